@@ -1,0 +1,216 @@
+#include "base/Files.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "base/AnsiText.h"
+#include "base/Paths.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace vindra {
+namespace {
+
+#ifdef _WIN32
+std::wstring Wide(const std::string& path) {
+  std::u16string w = AnsiToUtf16(path);
+  return std::wstring(w.begin(), w.end());
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  ~Handle() { if (valid()) CloseHandle(h_); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+#else
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { if (fd_ >= 0) close(fd_); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+#endif
+
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".tmp" + std::to_string(counter++);
+}
+
+void WriteNewFile(const std::string& path, std::string_view content) {
+#ifdef _WIN32
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) throw FileError("cannot create " + path);
+  DWORD written = 0;
+  if (!WriteFile(h.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+      written != content.size() || !FlushFileBuffers(h.get()))
+    throw FileError("cannot write " + path);
+#else
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.valid()) throw FileError("cannot create " + path);
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd.get(), content.data() + done, content.size() - done);
+    if (n <= 0) throw FileError("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd.get()) != 0) throw FileError("cannot write " + path);
+#endif
+}
+
+void RemoveQuietly(const std::string& path) {
+#ifdef _WIN32
+  DeleteFileW(Wide(path).c_str());
+#else
+  unlink(path.c_str());
+#endif
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+#ifdef _WIN32
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+#else
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+#endif
+}
+
+bool DirectoryExists(const std::string& path) {
+#ifdef _WIN32
+  DWORD a = GetFileAttributesW(Wide(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+#else
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
+std::string ReadWholeFile(const std::string& path) {
+#ifdef _WIN32
+  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) throw FileError("cannot open " + path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h.get(), &size)) throw FileError("cannot read " + path);
+  std::string data(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!data.empty() && (!ReadFile(h.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) ||
+                        got != data.size()))
+    throw FileError("cannot read " + path);
+  return data;
+#else
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) throw FileError("cannot open " + path);
+  struct stat st{};
+  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FileError("cannot read " + path);
+  std::string data;
+  data.resize(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  for (;;) {
+    if (done == data.size()) data.resize(data.size() + 4096);  // the file grew, or is a special file
+    ssize_t n = read(fd.get(), data.data() + done, data.size() - done);
+    if (n < 0) throw FileError("cannot read " + path);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  data.resize(done);
+  return data;
+#endif
+}
+
+void ReplaceFileContents(const std::string& path, std::string_view content) {
+  const std::string temporary = TemporaryNameBeside(path);
+  try {
+    WriteNewFile(temporary, content);
+#ifdef _WIN32
+    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      throw FileError("cannot replace " + path);
+#else
+    if (rename(temporary.c_str(), path.c_str()) != 0) throw FileError("cannot replace " + path);
+#endif
+  } catch (...) {
+    RemoveQuietly(temporary);
+    throw;
+  }
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string dir = path;
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == kPathDelim)) dir.pop_back();
+  if (dir.empty() || DirectoryExists(dir)) return !dir.empty();
+  std::string parent = ExtractFilePath(dir);
+  if (!parent.empty() && parent != dir && !ForceDirectories(parent)) return false;
+#ifdef _WIN32
+  if (!CreateDirectoryW(Wide(dir).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+#else
+  if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
+#endif
+  return DirectoryExists(dir);
+}
+
+#ifdef _WIN32
+AppendOnlyFile::AppendOnlyFile(const std::string& path)
+    : handle_(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  if (handle_ != INVALID_HANDLE_VALUE && SetFilePointer(handle_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+}
+
+AppendOnlyFile::~AppendOnlyFile() {
+  if (IsOpen()) CloseHandle(handle_);
+}
+
+bool AppendOnlyFile::IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+bool AppendOnlyFile::Write(std::string_view bytes) {
+  DWORD written = 0;
+  return IsOpen() && WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+#else
+// A second writer is refused through an exclusive advisory lock, as the Windows share mode does.
+AppendOnlyFile::AppendOnlyFile(const std::string& path) : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)) {
+  if (fd_ < 0) return;
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0 || lseek(fd_, 0, SEEK_END) < 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+AppendOnlyFile::~AppendOnlyFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool AppendOnlyFile::IsOpen() const { return fd_ >= 0; }
+
+bool AppendOnlyFile::Write(std::string_view bytes) {
+  return IsOpen() && write(fd_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+#endif
+
+}  // namespace vindra

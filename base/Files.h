@@ -1,0 +1,48 @@
+#pragma once
+// Whole-file reads and safe whole-file writes, directories, and the append-only file the log uses.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vindra {
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// The file's bytes; throws FileError when it is missing or cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Writes `content` to a temporary file beside `path` and puts it in place of `path` in one
+// step. On any failure the original stays as it was and FileError is thrown.
+void ReplaceFileContents(const std::string& path, std::string_view content);
+
+// Creates the directory and every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+// A file opened for appending, created when missing, that others may read but no second
+// writer may open while this one holds it.
+class AppendOnlyFile {
+ public:
+  explicit AppendOnlyFile(const std::string& path);
+  ~AppendOnlyFile();
+  AppendOnlyFile(const AppendOnlyFile&) = delete;
+  AppendOnlyFile& operator=(const AppendOnlyFile&) = delete;
+
+  bool IsOpen() const;
+  // One write call of all the bytes; true when the system reports them all written.
+  bool Write(std::string_view bytes);
+
+ private:
+#ifdef _WIN32
+  void* handle_;
+#else
+  int fd_;
+#endif
+};
+
+}  // namespace vindra

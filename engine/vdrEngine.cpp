@@ -1,0 +1,176 @@
+#include "engine/vdrEngine.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "base/AnsiText.h"
+#include "base/Files.h"
+#include "base/IniText.h"
+#include "support/uLog.h"
+
+namespace vindra {
+namespace {
+
+// The registry of topic kinds, sorted by name without regard to case, searched by bisection.
+class TopicKindRegistry {
+ public:
+  std::int32_t Register(const std::string& kind, tTopicClass topicClass) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = LowerBound(kind);
+    if (it != kinds_.end() && CompareText(it->first, kind) == 0) return -1;
+    kinds_.insert(it, {kind, topicClass});
+    return 0;
+  }
+
+  tTopicClass Find(const std::string& kind) {
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = LowerBound(kind);
+    return it != kinds_.end() && CompareText(it->first, kind) == 0 ? it->second : nullptr;
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> guard(lock_);
+    kinds_.clear();
+  }
+
+ private:
+  using Entry = std::pair<std::string, tTopicClass>;
+  std::vector<Entry>::iterator LowerBound(const std::string& kind) {
+    return std::lower_bound(kinds_.begin(), kinds_.end(), kind,
+                            [](const Entry& e, const std::string& k) { return CompareText(e.first, k) < 0; });
+  }
+
+  std::mutex lock_;
+  std::vector<Entry> kinds_;
+};
+
+TopicKindRegistry g_topicKinds;
+tCustomTopic* g_defaultTopic = nullptr;
+
+constexpr const char* kTopicMarker = ".dsc";
+constexpr const char* kBaseTypeKey = "BaseType";
+
+}  // namespace
+
+void tCustomTopic::Log(const std::string& text) {
+  LogMessage("Topic: " + name_ + "\r\n" + std::string(15, ' ') + text);
+}
+
+std::int32_t RegisterTopicKind(const std::string& kind, tTopicClass topicClass) {
+  return g_topicKinds.Register(kind, topicClass);
+}
+
+tTopicClass FindTopicKind(const std::string& kind) { return kind.empty() ? nullptr : g_topicKinds.Find(kind); }
+
+tCustomTopic* DefaultTopic() { return g_defaultTopic; }
+void SetDefaultTopic(tCustomTopic* topic) { g_defaultTopic = topic; }
+
+// --- tVindraEngine ----------------------------------------------------------------------
+
+tVindraEngine::tVindraEngine(std::string fileName) : fileName_(std::move(fileName)) { LoadTopics(); }
+
+tVindraEngine::~tVindraEngine() {
+  NotifyDestroy();
+  ClearTopics();
+}
+
+std::string tVindraEngine::ReadDescriptionFile() const {
+  try {
+    return ReadWholeFile(fileName_);
+  } catch (const FileError&) {
+    return {};  // a missing or unreadable file reads as an empty one
+  }
+}
+
+void tVindraEngine::ReadSection(const std::string& section, TextList* values) const {
+  if (!values) return;
+  values->Lines() = ReadIniSection(ReadDescriptionFile(), section);
+}
+
+void tVindraEngine::WriteSection(const std::string& section,
+                                 const std::vector<std::pair<std::string, std::string>>& values) const {
+  // A file that exists but cannot be read is left alone: writing would lose its contents.
+  std::string bytes = FileExists(fileName_) ? ReadWholeFile(fileName_) : std::string();
+  IniText ini = IniText::Parse(bytes);
+  for (const auto& [key, value] : values) ini.WriteValue(section, key, value);
+  ReplaceFileContents(fileName_, ini.Serialize());
+}
+
+bool tVindraEngine::IsTopicSection(const std::string& name) const {
+  return name.find(kTopicMarker) != std::string::npos;
+}
+
+void tVindraEngine::LoadTopics() {
+  ClearTopics();
+  IniText ini = IniText::Parse(ReadDescriptionFile());
+  for (const IniSection& section : ini.Sections()) {
+    if (!IsTopicSection(section.name)) continue;
+    bool listed = std::any_of(topics_.begin(), topics_.end(),
+                              [&](const std::string& t) { return SameText(t, section.name); });
+    if (!listed) topics_.push_back(section.name);
+  }
+}
+
+void tVindraEngine::ClearTopics() {
+  topics_.clear();
+  currentTopic_.reset();
+  closedTopic_.reset();
+}
+
+std::unique_ptr<tCustomTopic> tVindraEngine::CreateTopic(const std::string& section) const {
+  TextList lines;
+  ReadSection(section, &lines);
+  tTopicClass topicClass = FindTopicKind(lines.Value(kBaseTypeKey));
+  return topicClass ? topicClass(section) : nullptr;
+}
+
+void tVindraEngine::ShowTopic(const std::string& name) {
+  if (!name.empty() && currentTopic_ && currentTopic_->Name() != name) CloseTopic(closeRelease);
+  if (currentTopic_) {
+    currentTopic_->Show(*this, kRestoreParam);
+    return;
+  }
+  bool isTopic = std::any_of(topics_.begin(), topics_.end(), [&](const std::string& t) { return SameText(t, name); });
+  if (isTopic && !name.empty()) {
+    currentTopic_ = CreateTopic(name);
+    if (currentTopic_) currentTopic_->Show(*this, "");
+    return;
+  }
+  if (name.empty() && g_defaultTopic) {
+    try {
+      g_defaultTopic->Show(*this, "");
+    } catch (...) {
+      // the menu's own failures never reach the host
+    }
+  }
+}
+
+void tVindraEngine::OpenAddress(const std::string& address) {
+  tTopicClass html = FindTopicKind("HTML");
+  if (!html) return;
+  std::unique_ptr<tCustomTopic> topic = html("");
+  topic->ShowAddress(*this, address);
+}
+
+void tVindraEngine::CloseTopic(tCloseReason reason) {
+  if (!currentTopic_) return;
+  // The engine lets go of the topic; it stays alive until the next topic replaces it, so a
+  // closed topic is never released while its own Close or a view still refers to it.
+  std::unique_ptr<tCustomTopic> closing = std::move(currentTopic_);
+  closing->Close(reason);
+  closedTopic_ = std::move(closing);
+}
+
+void tVindraEngine::NotifyDestroy() {
+  if (OnDestroy) OnDestroy(*this);
+}
+
+namespace vdrEngine {
+void Initialize() {
+  g_defaultTopic = nullptr;
+  g_topicKinds.Clear();
+}
+void Finalize() { g_topicKinds.Clear(); }
+}  // namespace vdrEngine
+
+}  // namespace vindra

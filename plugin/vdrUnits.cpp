@@ -1,0 +1,44 @@
+#include "plugin/vdrUnits.h"
+
+#include "engine/vdrEngine.h"
+#include "plugin/pgnVindra.h"
+#include "plugin/vdrPGNCallback.h"
+#include "support/uLog.h"
+#include "support/uTranslatorStrings.h"
+#include "support/uTranslatorWorks.h"
+
+namespace vindra {
+namespace {
+bool g_loaded = false;
+}
+
+const std::vector<UnitEntry>& Units() {
+  // The window units (main window with the menu topic, client site) follow pgnVindra, then the
+  // units that register the topic kinds "RTF", "HTML", "IB" and "ADO", in that order.
+  static const std::vector<UnitEntry> units = {
+      {"uLog", uLog::Initialize, uLog::Finalize},
+      {"vdrPGNCallback", vdrPGNCallback::Initialize, vdrPGNCallback::Finalize},
+      {"vdrEngine", vdrEngine::Initialize, vdrEngine::Finalize},
+      {"uTranslatorStrings", uTranslatorStrings::Initialize, uTranslatorStrings::Finalize},
+      {"uTranslatorWorks", uTranslatorWorks::Initialize, uTranslatorWorks::Finalize},
+      {"pgnVindra", pgnVindra::Initialize, pgnVindra::Finalize},
+  };
+  return units;
+}
+
+void LoadUnits() {
+  if (g_loaded) return;
+  for (const UnitEntry& unit : Units()) unit.initialize();
+  g_loaded = true;
+}
+
+void UnloadUnits() {
+  if (!g_loaded) return;
+  const auto& units = Units();
+  for (auto it = units.rbegin(); it != units.rend(); ++it) it->finalize();
+  g_loaded = false;
+}
+
+bool UnitsLoaded() { return g_loaded; }
+
+}  // namespace vindra

@@ -1,0 +1,108 @@
+#include "support/uTranslatorWorks.h"
+
+#include <cstdio>
+
+#include "base/AnsiText.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "support/uTranslatorStrings.h"
+
+namespace vindra {
+namespace {
+
+std::string g_languageFileName;
+std::optional<IniText> g_languageFile;
+
+std::string MessageKey(int n) {
+  char key[8];
+  std::snprintf(key, sizeof key, "%04d", n);
+  return key;
+}
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+}
+
+// A whole text as a signed 32-bit integer: decimal, or hexadecimal after "0x"/"$".
+std::optional<long long> ParseInteger(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) negative = s[0] == '-', s.remove_prefix(1);
+  int base = 10;
+  if (!s.empty() && s[0] == '$') base = 16, s.remove_prefix(1);
+  else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) base = 16, s.remove_prefix(2);
+  if (s.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : s) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFLL) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+void LoadLanguage() { SetLanguageFile(ChangeFileExt(OwnModulePath(), ".lng")); }
+
+void SetLanguageFile(const std::string& fileName) {
+  g_languageFileName = fileName;
+  OpenLanguageFile();
+}
+
+void OpenLanguageFile() {
+  g_languageFile.reset();
+  if (g_languageFileName.empty() || !FileExists(g_languageFileName)) return;
+  g_languageFile = IniText::Parse(ReadWholeFile(g_languageFileName));
+  LoadMessages();
+}
+
+void LoadMessages() {
+  if (!g_languageFile) OpenLanguageFile();
+  if (!g_languageFile) return;
+  const IniSection* messages = g_languageFile->Find("Messages");
+  for (int n = 1; n <= kMessageCount; ++n) {
+    std::optional<std::string> value = messages ? LastValueOf(*messages, MessageKey(n)) : std::nullopt;
+    MessageTable().Set(n, DecodeLngValue(value ? *value : MessageTable()[n]));
+  }
+}
+
+void CloseLanguageFile() { g_languageFile.reset(); }
+
+const std::string& LanguageFileName() { return g_languageFileName; }
+
+const IniText* LanguageFile() { return g_languageFile ? &*g_languageFile : nullptr; }
+
+std::string DecodeLngValue(std::string_view text) {
+  std::string s(text);
+  if (!s.empty() && s.front() == '"' && s.back() == '"') s = s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string();
+  ReplaceAll(s, "\\n", "\r\n");
+  ReplaceAll(s, "\\t", "\t");
+  return s;
+}
+
+unsigned char LanguageCharSet(const IniText& file) {
+  const IniSection* common = file.Find("Common");
+  std::optional<std::string> text = common ? LastValueOf(*common, "CharSet") : std::nullopt;
+  std::optional<long long> value = text ? ParseInteger(*text) : std::nullopt;
+  return static_cast<unsigned char>(value ? (*value & 0xFF) : 1);
+}
+
+std::optional<std::string> LastValueOf(const IniSection& section, std::string_view key) {
+  for (auto it = section.lines.rbegin(); it != section.lines.rend(); ++it) {
+    std::string_view k = IniLineKey(*it);
+    if (!k.empty() && SameText(k, key)) return it->substr(k.size() + 1);
+  }
+  return std::nullopt;
+}
+
+namespace uTranslatorWorks {
+void Initialize() {}
+void Finalize() {
+  CloseLanguageFile();
+  g_languageFileName.clear();
+}
+}  // namespace uTranslatorWorks
+
+}  // namespace vindra

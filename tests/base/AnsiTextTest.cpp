@@ -3,7 +3,7 @@
 #include "base/AnsiText.h"
 #include "base/Paths.h"
 #include "base/TextList.h"
-#include "tests/support/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace vindra {
 namespace {

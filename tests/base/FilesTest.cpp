@@ -2,7 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "tests/support/TempDir.h"
+#include "tests/common/TempDir.h"
 
 namespace vindra {
 namespace {

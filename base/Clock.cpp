@@ -30,8 +30,8 @@ class SystemClock final : public ClockSource {
   }
 };
 
-const SystemClock g_systemClock;
-std::atomic<const ClockSource*> g_clock{&g_systemClock};
+constinit const SystemClock g_systemClock;
+constinit std::atomic<const ClockSource*> g_clock{&g_systemClock};
 
 // Days from 1 January 1970 to the given civil date (proleptic Gregorian calendar).
 int64_t DaysFromCivil(int y, int m, int d) {

@@ -44,7 +44,10 @@ class TopicKindRegistry {
   std::vector<Entry> kinds_;
 };
 
-TopicKindRegistry g_topicKinds;
+TopicKindRegistry& TopicKinds() {
+  static TopicKindRegistry registry;
+  return registry;
+}
 tCustomTopic* g_defaultTopic = nullptr;
 
 constexpr const char* kTopicMarker = ".dsc";
@@ -57,10 +60,10 @@ void tCustomTopic::Log(const std::string& text) {
 }
 
 std::int32_t RegisterTopicKind(const std::string& kind, tTopicClass topicClass) {
-  return g_topicKinds.Register(kind, topicClass);
+  return TopicKinds().Register(kind, topicClass);
 }
 
-tTopicClass FindTopicKind(const std::string& kind) { return kind.empty() ? nullptr : g_topicKinds.Find(kind); }
+tTopicClass FindTopicKind(const std::string& kind) { return kind.empty() ? nullptr : TopicKinds().Find(kind); }
 
 tCustomTopic* DefaultTopic() { return g_defaultTopic; }
 void SetDefaultTopic(tCustomTopic* topic) { g_defaultTopic = topic; }
@@ -168,9 +171,10 @@ void tVindraEngine::NotifyDestroy() {
 namespace vdrEngine {
 void Initialize() {
   g_defaultTopic = nullptr;
-  g_topicKinds.Clear();
+  TopicKinds();
+  TopicKinds().Clear();
 }
-void Finalize() { g_topicKinds.Clear(); }
+void Finalize() { TopicKinds().Clear(); }
 }  // namespace vdrEngine
 
 }  // namespace vindra

@@ -19,6 +19,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 #else
-__attribute__((constructor)) static void OnLibraryLoad() { vindra::LoadUnits(); }
-__attribute__((destructor)) static void OnLibraryUnload() { vindra::UnloadUnits(); }
+namespace {
+// Torn down before any state the units create during load: the runtime destroys statics in
+// the reverse order of their construction, and this object is complete only after LoadUnits.
+struct LibraryLifetime {
+  LibraryLifetime() { vindra::LoadUnits(); }
+  ~LibraryLifetime() { vindra::UnloadUnits(); }
+} g_libraryLifetime;
+}  // namespace
 #endif

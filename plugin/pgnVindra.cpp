@@ -17,9 +17,18 @@
 namespace vindra {
 namespace {
 
-std::string g_installInfoText;
-std::unique_ptr<tVindraEngine> g_engine;
-void* g_previousApplicationHandle = nullptr;
+// The unit's state lives in a function-local static that the unit's initialisation creates,
+// so it outlives the unit's finalisation whatever order the runtime tears statics down in.
+struct ExportState {
+  std::string installInfoText;
+  std::unique_ptr<tVindraEngine> engine;
+  void* previousApplicationHandle = nullptr;
+};
+
+ExportState& State() {
+  static ExportState state;
+  return state;
+}
 
 void WriteStatus(std::int32_t* status, std::int32_t value) {
   if (status) *status = value;
@@ -42,13 +51,13 @@ std::string FailureText(const char* where) {
 
 }  // namespace
 
-tVindraEngine* GlobalEngine() { return g_engine.get(); }
+tVindraEngine* GlobalEngine() { return State().engine.get(); }
 
 namespace pgnVindra {
-void Initialize() { g_installInfoText.clear(); }
+void Initialize() { State().installInfoText.clear(); }
 void Finalize() {
-  g_installInfoText.clear();
-  g_installInfoText.shrink_to_fit();
+  State().installInfoText.clear();
+  State().installInfoText.shrink_to_fit();
 }
 }  // namespace pgnVindra
 
@@ -57,23 +66,23 @@ void Finalize() {
 using namespace vindra;
 
 extern "C" const char* VDR_STDCALL PluginInstallInfo() {
-  g_installInfoText.clear();
+  State().installInfoText.clear();
   TextList info;
   info.Add("Name=Reference");
   info.Add("DisplayName=" + MessageTable()[msgDisplayName]);
-  g_installInfoText = info.CommaText();
-  return g_installInfoText.c_str();
+  State().installInfoText = info.CommaText();
+  return State().installInfoText.c_str();
 }
 
 extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callback, std::int32_t* status) {
   StartLog();
   try {
     LoadLanguage();
-    g_previousApplicationHandle = ui::ApplicationHandle();
+    State().previousApplicationHandle = ui::ApplicationHandle();
     ui::SetApplicationHandle(hostWindow);
     SetHostCallback(callback);
-    g_engine.reset();
-    g_engine = std::make_unique<tVindraEngine>(ChangeFileExt(OwnModulePath(), ".ini"));
+    State().engine.reset();
+    State().engine = std::make_unique<tVindraEngine>(ChangeFileExt(OwnModulePath(), ".ini"));
     WriteStatus(status, pgnOK);
     return kTrue;
   } catch (...) {
@@ -88,12 +97,12 @@ extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callb
 extern "C" ByteBool VDR_STDCALL PluginDone(std::int32_t* status) {
   std::int32_t result = pgnOK;
   try {
-    g_engine.reset();
+    State().engine.reset();
   } catch (...) {
     LogMessage(FailureText("PluginDone"));
     result = pgnFailed;
   }
-  ui::SetApplicationHandle(g_previousApplicationHandle);
+  ui::SetApplicationHandle(State().previousApplicationHandle);
   WriteStatus(status, result);
   StopLog();
   return kTrue;
@@ -102,12 +111,12 @@ extern "C" ByteBool VDR_STDCALL PluginDone(std::int32_t* status) {
 extern "C" ByteBool VDR_STDCALL PluginCall(std::int32_t code, const tPluginCallRec* rec, std::int32_t* status) {
   std::int32_t result = pgnOK;
   try {
-    if (g_engine) {
+    if (State().engine) {
       std::string text = CallText(rec);
       if (code == pgnCallOpenAddress)
-        g_engine->OpenAddress(text);
+        State().engine->OpenAddress(text);
       else
-        g_engine->ShowTopic(text);
+        State().engine->ShowTopic(text);
     }
   } catch (...) {
     LogMessage(FailureText("PluginCall"));

@@ -10,9 +10,17 @@
 namespace vindra {
 namespace {
 
-std::unique_ptr<tUniLog> g_globalLog;
-std::string g_hostExeName;
-std::string g_moduleFileName;
+// Created by the unit's initialisation, so it outlives the unit's finalisation.
+struct LogState {
+  std::unique_ptr<tUniLog> globalLog;
+  std::string hostExeName;
+  std::string moduleFileName;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
 
 std::string TwoDigits(int v) {
   char b[8];
@@ -21,7 +29,7 @@ std::string TwoDigits(int v) {
 }
 
 std::string ReadDebugSetting() {
-  return ReadProfileString(ChangeFileExt(HostExecutablePath(), ".ini"), "Debug", g_moduleFileName);
+  return ReadProfileString(ChangeFileExt(HostExecutablePath(), ".ini"), "Debug", State().moduleFileName);
 }
 
 // The path template of the hourly files: "<host dir>Logs\" YYYY "_" MM "_" DD "\" HH "_<module>.log".
@@ -102,7 +110,7 @@ void tUniLog::ConnectLogServer(const std::string& initText) {
 bool tUniLog::OfferToServer(const std::string& text, const std::string& channel, bool stamped) {
   if (!DLL_MessageToLogServer) return false;
   double time = stamped ? ToDateTimeValue(NowLocal()) : 0.0;
-  return (DLL_MessageToLogServer(time, g_hostExeName.c_str(), g_moduleFileName.c_str(), channel.c_str(),
+  return (DLL_MessageToLogServer(time, State().hostExeName.c_str(), State().moduleFileName.c_str(), channel.c_str(),
                                  text.c_str()) &
           0xFF) != 0;
 }
@@ -164,7 +172,7 @@ DynamicLibrary LoadLibraryNearHost(const std::string& name) {
 }
 
 bool LogMessage(const std::string& text) {
-  tUniLog* log = g_globalLog.get();
+  tUniLog* log = State().globalLog.get();
   if (!log) return false;
   try {
     log->WriteStamped(text);
@@ -175,29 +183,29 @@ bool LogMessage(const std::string& text) {
 }
 
 void StartLog() {
-  if (g_globalLog) return;
+  if (State().globalLog) return;
   try {
     const std::string hostExe = HostExecutablePath();
-    g_hostExeName = ExtractFileName(hostExe);
-    g_moduleFileName = ExtractFileName(OwnModulePath());
-    if (g_moduleFileName.empty()) return;
-    std::string nameTemplate = BuildNameTemplate(ExtractFilePath(hostExe), g_moduleFileName);
-    g_globalLog = std::make_unique<tUniLog>(std::move(nameTemplate), ReadDebugSetting());
+    State().hostExeName = ExtractFileName(hostExe);
+    State().moduleFileName = ExtractFileName(OwnModulePath());
+    if (State().moduleFileName.empty()) return;
+    std::string nameTemplate = BuildNameTemplate(ExtractFilePath(hostExe), State().moduleFileName);
+    State().globalLog = std::make_unique<tUniLog>(std::move(nameTemplate), ReadDebugSetting());
   } catch (...) {
-    g_globalLog.reset();
+    State().globalLog.reset();
   }
 }
 
-void StopLog() { g_globalLog.reset(); }
+void StopLog() { State().globalLog.reset(); }
 
-tUniLog* GlobalLog() { return g_globalLog.get(); }
+tUniLog* GlobalLog() { return State().globalLog.get(); }
 
 namespace uLog {
-void Initialize() {}
+void Initialize() { State(); }
 void Finalize() {
   StopLog();  // a host that never called PluginDone still gets DLL_Finalize and its library released
-  g_hostExeName.clear();
-  g_moduleFileName.clear();
+  State().hostExeName.clear();
+  State().moduleFileName.clear();
 }
 }  // namespace uLog
 

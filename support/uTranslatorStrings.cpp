@@ -29,13 +29,21 @@ constexpr DefaultText kDefaults[] = {
     {msgDisplayName, "Виндра"},
 };
 
-tMessageTable g_table;
-const std::string kNoText;
+// Function-local: the table must exist before the library's load sequence runs, whatever
+// order the runtime constructs globals in.
+tMessageTable& Table() {
+  static tMessageTable table;
+  return table;
+}
+const std::string& NoText() {
+  static const std::string none;
+  return none;
+}
 
 }  // namespace
 
 const std::string& tMessageTable::operator[](int n) const {
-  return n >= 1 && n <= kMessageCount ? entries_[n - 1] : kNoText;
+  return n >= 1 && n <= kMessageCount ? entries_[n - 1] : NoText();
 }
 
 void tMessageTable::Set(int n, std::string text) {
@@ -47,12 +55,12 @@ void tMessageTable::ResetToDefaults() {
   for (const DefaultText& d : kDefaults) Set(d.id, Utf8ToCp1251(d.utf8));
 }
 
-tMessageTable& MessageTable() { return g_table; }
+tMessageTable& MessageTable() { return Table(); }
 
 namespace uTranslatorStrings {
-void Initialize() { g_table.ResetToDefaults(); }
+void Initialize() { Table().ResetToDefaults(); }
 void Finalize() {
-  for (int n = 1; n <= kMessageCount; ++n) g_table.Set(n, {});
+  for (int n = 1; n <= kMessageCount; ++n) Table().Set(n, {});
 }
 }  // namespace uTranslatorStrings
 

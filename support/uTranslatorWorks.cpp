@@ -10,8 +10,16 @@
 namespace vindra {
 namespace {
 
-std::string g_languageFileName;
-std::optional<IniText> g_languageFile;
+// Created by the unit's initialisation, so it outlives the unit's finalisation.
+struct LanguageState {
+  std::string fileName;
+  std::optional<IniText> file;
+};
+
+LanguageState& State() {
+  static LanguageState state;
+  return state;
+}
 
 std::string MessageKey(int n) {
   char key[8];
@@ -47,32 +55,32 @@ std::optional<long long> ParseInteger(std::string_view s) {
 void LoadLanguage() { SetLanguageFile(ChangeFileExt(OwnModulePath(), ".lng")); }
 
 void SetLanguageFile(const std::string& fileName) {
-  g_languageFileName = fileName;
+  State().fileName = fileName;
   OpenLanguageFile();
 }
 
 void OpenLanguageFile() {
-  g_languageFile.reset();
-  if (g_languageFileName.empty() || !FileExists(g_languageFileName)) return;
-  g_languageFile = IniText::Parse(ReadWholeFile(g_languageFileName));
+  State().file.reset();
+  if (State().fileName.empty() || !FileExists(State().fileName)) return;
+  State().file = IniText::Parse(ReadWholeFile(State().fileName));
   LoadMessages();
 }
 
 void LoadMessages() {
-  if (!g_languageFile) OpenLanguageFile();
-  if (!g_languageFile) return;
-  const IniSection* messages = g_languageFile->Find("Messages");
+  if (!State().file) OpenLanguageFile();
+  if (!State().file) return;
+  const IniSection* messages = State().file->Find("Messages");
   for (int n = 1; n <= kMessageCount; ++n) {
     std::optional<std::string> value = messages ? LastValueOf(*messages, MessageKey(n)) : std::nullopt;
     MessageTable().Set(n, DecodeLngValue(value ? *value : MessageTable()[n]));
   }
 }
 
-void CloseLanguageFile() { g_languageFile.reset(); }
+void CloseLanguageFile() { State().file.reset(); }
 
-const std::string& LanguageFileName() { return g_languageFileName; }
+const std::string& LanguageFileName() { return State().fileName; }
 
-const IniText* LanguageFile() { return g_languageFile ? &*g_languageFile : nullptr; }
+const IniText* LanguageFile() { return State().file ? &*State().file : nullptr; }
 
 std::string DecodeLngValue(std::string_view text) {
   std::string s(text);
@@ -98,10 +106,10 @@ std::optional<std::string> LastValueOf(const IniSection& section, std::string_vi
 }
 
 namespace uTranslatorWorks {
-void Initialize() {}
+void Initialize() { State(); }
 void Finalize() {
   CloseLanguageFile();
-  g_languageFileName.clear();
+  State().fileName.clear();
 }
 }  // namespace uTranslatorWorks
 

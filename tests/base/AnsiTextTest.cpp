@@ -24,12 +24,14 @@ TEST(AnsiText, TrimRemovesControlBytesAndBlanksOnly) {
 }
 
 TEST(AnsiText, Cp1251RoundTripsThroughUtf16) {
+  SetAnsiCodePage(1251);  // on Windows the system's code page may be another one
   std::string all;
   for (int b = 1; b < 256; ++b)
     if (b != 0x98) all += static_cast<char>(b);  // 0x98 is unassigned in code page 1251
   EXPECT_EQ(Utf16ToAnsi(AnsiToUtf16(all)), all);
   EXPECT_EQ(AnsiToUtf16(Cp("Ёё№")), u"Ёё№");
   EXPECT_EQ(Cp1251ToUtf8(Cp("Виндра")), "Виндра");
+  SetAnsiCodePage(0);
 }
 
 TEST(TextList, NameValueRules) {

@@ -97,6 +97,7 @@ TEST_F(PluginTest, ANullCallbackSendsNothing) {
   EXPECT_TRUE(g_hostMessages.empty());
 }
 
+#ifndef _WIN32  // the Windows build meets a locked language file in the host suite
 TEST_F(PluginTest, AnUnreadableLanguageFileFailsInit) {
   std::filesystem::create_symlink("/proc/self/mem", dir.File("Vindra.lng"));
   std::int32_t status = -1;
@@ -105,6 +106,8 @@ TEST_F(PluginTest, AnUnreadableLanguageFileFailsInit) {
   EXPECT_EQ(GlobalEngine(), nullptr);
   EXPECT_NE(test::Slurp(dir.Path() + "Logs/2024_03_05/14_Vindra.dll.log").find("PluginInit"), std::string::npos);
 }
+
+#endif
 
 TEST_F(PluginTest, CallRecordsShorterThanTenBytesMeanAnEmptyName) {
   Init();

@@ -63,8 +63,11 @@ TEST_F(LanguageTest, NoFileKeepsEverythingAndAFileThatCannotBeReadFails) {
   SetLanguageFile(dir.File("missing.lng"));
   EXPECT_EQ(LanguageFile(), nullptr);
   EXPECT_EQ(MessageTable()[msgTitle], Cp("Виндра"));
-  // Exists but reading it fails (the kernel refuses reads at offset 0 of this file).
+#ifndef _WIN32
+  // Exists but reading it fails (the kernel refuses reads at offset 0 of this file); the
+  // Windows build meets a file locked by another program in the host suite.
   EXPECT_THROW(SetLanguageFile("/proc/self/mem"), FileError);
+#endif
 }
 
 TEST_F(LanguageTest, TheFileIsReadAgainWhenMessagesAreReloadedAfterItWasDiscarded) {

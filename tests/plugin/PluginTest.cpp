@@ -118,6 +118,7 @@ TEST_F(PluginTest, CallRecordsShorterThanTenBytesMeanAnEmptyName) {
   };
   Case cases[] = {
       {{}, true, {"show  []"}},
+      {CallRecord("Codes.dsc", 0), false, {"show  []"}},
       {CallRecord("Codes.dsc", 9), false, {"show  []"}},
       {CallRecord("", 10), false, {"show  []"}},
       {CallRecord("Codes.dsc"), false, {"create Codes.dsc", "show Codes.dsc [] current"}},

@@ -68,6 +68,10 @@ void StatusBar::Paint(Canvas& canvas) {
 
 // ---------------------------------------------------------------- TabSheet, PageControl
 
+TabSheet::~TabSheet() {
+  if (PageControl* pages = Pages()) pages->RemovePage(*this);
+}
+
 PageControl* TabSheet::Pages() const { return dynamic_cast<PageControl*>(Parent()); }
 
 void TabSheet::SetPageControl(PageControl* pages) {

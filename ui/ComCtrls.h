@@ -48,6 +48,7 @@ class PageControl;
 class TabSheet : public WinControl {
  public:
   TabSheet() { SetVisible(false); }
+  ~TabSheet() override;
   WindowKind Kind() const override { return WindowKind::TabSheet; }
   std::string ClassName() const override { return "TabSheet"; }
   PageControl* Pages() const;

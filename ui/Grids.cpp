@@ -61,6 +61,12 @@ void DataGrid::CurrentChanged() {
   Repaint();
 }
 
+void DataGrid::DataSetDestroyed() {
+  data_ = nullptr;
+  RebuildColumns();
+  Repaint();
+}
+
 void DataGrid::SetColumnWidth(int column, int width) {
   columns_.at(column).width = std::max(0, width);
   Repaint();

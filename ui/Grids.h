@@ -15,6 +15,8 @@ class DataSetObserver {
   virtual void DataSetChanged() = 0;
   // The current record moved.
   virtual void CurrentChanged() = 0;
+  // The data set is going away: forget it.
+  virtual void DataSetDestroyed() = 0;
 };
 
 // What a grid needs of a data set. Records are the rows of the current view (after the
@@ -31,6 +33,7 @@ class DataSetView {
   // -1 when the view is empty.
   virtual int CurrentRecord() const = 0;
   virtual void SetCurrentRecord(int record) = 0;
+  // Observers are told of changes and, from the data set's destructor, of its end.
   virtual void AddObserver(DataSetObserver& observer) = 0;
   virtual void RemoveObserver(DataSetObserver& observer) = 0;
 };
@@ -111,6 +114,7 @@ class DataGrid : public WinControl, private DataSetObserver {
  private:
   void DataSetChanged() override;
   void CurrentChanged() override;
+  void DataSetDestroyed() override;
   void RebuildColumns();
   void PaintTitles(Canvas& canvas);
   int ColumnLeft(int column) const;

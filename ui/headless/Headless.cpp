@@ -166,8 +166,7 @@ class HeadlessBackend::Peer : public ui::Peer {
  public:
   Peer(HeadlessBackend& backend, WinControl& control) : backend_(backend), control_(control) {}
   void Changed(Change what) override {
-    if (what == Change::Repaint) ++backend_.repaints_[&control_];
-    if (what == Change::Focus) ++backend_.focusRequests_[&control_];
+    ++backend_.changes_[{&control_, what}];
   }
   void BeginSystemMove() override { ++backend_.systemMoves_[&control_]; }
 
@@ -321,9 +320,9 @@ MenuItem* HeadlessBackend::TrackPopupMenu(PopupMenu& menu, Point screen) {
   return chosen;
 }
 
-int HeadlessBackend::Repaints(const WinControl& c) const {
-  auto it = repaints_.find(&c);
-  return it == repaints_.end() ? 0 : it->second;
+int HeadlessBackend::Changes(const WinControl& c, Change what) const {
+  auto it = changes_.find({&c, what});
+  return it == changes_.end() ? 0 : it->second;
 }
 
 int HeadlessBackend::SystemMoves(const Form& f) const {
@@ -331,10 +330,6 @@ int HeadlessBackend::SystemMoves(const Form& f) const {
   return it == systemMoves_.end() ? 0 : it->second;
 }
 
-int HeadlessBackend::FocusRequests(const WinControl& c) const {
-  auto it = focusRequests_.find(&c);
-  return it == focusRequests_.end() ? 0 : it->second;
-}
 
 // ---------------------------------------------------------------- input
 

@@ -133,9 +133,10 @@ class HeadlessBackend : public Backend, private PeerFactory {
   void SetMenuChooser(std::function<MenuItem*(PopupMenu&)> chooser) { chooser_ = std::move(chooser); }
 
   // Counters kept by the peers.
-  int Repaints(const WinControl& c) const;
+  int Repaints(const WinControl& c) const { return Changes(c, Change::Repaint); }
+  int Changes(const WinControl& c, Change what) const;
   int SystemMoves(const Form& f) const;
-  int FocusRequests(const WinControl& c) const;
+  int FocusRequests(const WinControl& c) const { return Changes(c, Change::Focus); }
 
   // Input, as the user would give it.
   void PressKey(Form& form, int key, ShiftState shift = 0);
@@ -173,9 +174,8 @@ class HeadlessBackend : public Backend, private PeerFactory {
   std::vector<HostWindow> hostWindows_;
   std::vector<MenuRecord> menus_;
   std::function<MenuItem*(PopupMenu&)> chooser_;
-  std::map<const WinControl*, int> repaints_;
+  std::map<std::pair<const WinControl*, Change>, int> changes_;
   std::map<const WinControl*, int> systemMoves_;
-  std::map<const WinControl*, int> focusRequests_;
 };
 
 }  // namespace vindra::ui

@@ -326,7 +326,7 @@ void TreeView::Paint(Canvas& canvas) {
     bool selected = n == selected_;
     canvas.GetBrush().color = ColorToRgb(selected ? clHighlight : GetColor());
     canvas.GetFont().SetColor(selected ? clHighlightText : GetFont().GetColor());
-    canvas.TextOut(x, y, n->Text());
+    canvas.TextAt(x, y, n->Text());
     y += RowHeight();
   }
 }
@@ -394,10 +394,10 @@ void ListView::Paint(Canvas& canvas) {
   int rowHeight = GetFont().PixelHeight() + 4;
   int x = 0;
   for (int c = 0; c < ColumnCount(); ++c) {
-    canvas.TextOut(x + 2, 2, columns_[c].caption);
+    canvas.TextAt(x + 2, 2, columns_[c].caption);
     int y = rowHeight + 2;
     for (const auto& row : rows_) {
-      if (c < static_cast<int>(row.size())) canvas.TextOut(x + 2, y, row[c]);
+      if (c < static_cast<int>(row.size())) canvas.TextAt(x + 2, y, row[c]);
       y += rowHeight;
     }
     x += columns_[c].width;
@@ -481,7 +481,7 @@ void RichEdit::Paint(Canvas& canvas) {
   int y = 1;
   for (const std::string& line : Lines()) {
     if (y > ClientHeight()) break;
-    canvas.TextOut(1, y, line);
+    canvas.TextAt(1, y, line);
     y += canvas.TextHeight(line);
   }
 }

@@ -152,6 +152,8 @@ class TreeView : public WinControl {
   void SetSelected(TreeNode* node);
   // The selection made by the user in the native window.
   void SelectedFromUser(TreeNode* node);
+  // A node the user expanded or collapsed in the native window.
+  void ExpandedFromUser(TreeNode& node, bool expanded) { node.expanded_ = expanded; }
   // Milliseconds between a selection change and OnChange; 0 reports at once.
   int ChangeDelay() const { return changeDelay_; }
   void SetChangeDelay(int ms) { changeDelay_ = std::max(0, ms); }

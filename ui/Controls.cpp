@@ -237,6 +237,17 @@ void WinControl::DestroyPeers() {
   peer_.reset();
 }
 
+void WinControl::RecreatePeer() {
+  if (!peer_) return;
+  DestroyPeers();
+  CreatePeers();
+}
+
+void WinControl::Paint(Canvas& canvas) {
+  canvas.GetBrush() = {ColorToRgb(GetColor()), BrushStyle::Solid};
+  canvas.FillRect(ClientRect());
+}
+
 void WinControl::Notify(Change what) {
   if (peer_) peer_->Changed(what);
 }

@@ -223,10 +223,14 @@ class WinControl : public Control {
   void PaintWindowlessChildren(Canvas& canvas);
 
   void Repaint() override;
+  // The background in the control's colour; controls that draw more override it.
+  void Paint(Canvas& canvas) override;
 
   // Peers: made when the control joins a parent that has one (a form has its own at once).
   void CreatePeers();
   void DestroyPeers();
+  // A new native window after a change that its style cannot follow.
+  void RecreatePeer();
 
   void DoEnter();
   void DoExit();

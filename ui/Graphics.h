@@ -141,8 +141,8 @@ class Canvas {
   virtual void LineTo(int x, int y) = 0;
   virtual void DrawEdge(const Rect& r, Edge edge, unsigned sides) = 0;
   // Text with the font; the background is the brush colour unless transparent text is on.
-  virtual void TextOut(int x, int y, std::string_view text) = 0;
-  // Like TextOut, clipped to `clip` (which is filled with the brush first unless transparent).
+  virtual void TextAt(int x, int y, std::string_view text) = 0;
+  // Like TextAt, clipped to `clip` (which is filled with the brush first unless transparent).
   virtual void TextRect(const Rect& clip, int x, int y, std::string_view text) = 0;
   virtual Size TextExtent(std::string_view text) = 0;
   int TextWidth(std::string_view text) { return TextExtent(text).cx; }

@@ -44,7 +44,7 @@ void MenuItem::Draw(Canvas& canvas, const Rect& rect, bool selected) {
   canvas.FillRect(rect);
   canvas.GetFont().SetColor(selected ? clHighlightText : clBtnText);
   canvas.SetTransparentText(true);
-  canvas.TextOut(rect.left + 4, rect.top + 1, StripAccelerators(caption_));
+  canvas.TextAt(rect.left + 4, rect.top + 1, StripAccelerators(caption_));
   canvas.SetTransparentText(false);
 }
 

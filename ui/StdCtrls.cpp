@@ -507,7 +507,7 @@ void SpeedButton::Paint(Canvas& canvas) {
     canvas.SetTransparentText(true);
     std::string text = StripAccelerators(Caption());
     Size ext = canvas.TextExtent(text);
-    canvas.TextOut((r.Width() - ext.cx) / 2 + shift, (r.Height() - ext.cy) / 2 + shift, text);
+    canvas.TextAt((r.Width() - ext.cx) / 2 + shift, (r.Height() - ext.cy) / 2 + shift, text);
     canvas.SetTransparentText(false);
   }
 }
@@ -526,8 +526,10 @@ ListBox::ListBox() : items_([this] { Notify(Change::Items); }) {
 }
 
 void ListBox::SetStyle(ListBoxStyle s) {
+  if (s == style_) return;
   style_ = s;
-  Notify(Change::Style);
+  // A native list cannot change between virtual, owner-drawn and plain once made.
+  RecreatePeer();
 }
 
 void ListBox::SetCount(int count) {
@@ -599,7 +601,7 @@ void ListBox::DrawItem(Canvas& canvas, int index, const Rect& rect, unsigned sta
     return;
   }
   canvas.FillRect(rect);
-  canvas.TextOut(rect.left + 2, rect.top, ItemText(index));
+  canvas.TextAt(rect.left + 2, rect.top, ItemText(index));
 }
 
 void ListBox::Paint(Canvas& canvas) {

@@ -60,7 +60,7 @@ TEST_F(ControlsTest, VirtualListAsksOnlyForTheRowsOnScreen) {
   list.OnDrawItem = [&](ListBox& lb, Canvas& canvas, int index, const Rect& r, unsigned state) {
     drawn.push_back({index, state});
     canvas.FillRect(r);
-    canvas.TextOut(r.left + 2, r.top + 2, lb.ItemText(index));
+    canvas.TextAt(r.left + 2, r.top + 2, lb.ItemText(index));
   };
   list.SetItemIndex(500001);
   auto canvas = backend.Paint(list);

@@ -55,7 +55,7 @@ class MenuTest : public UiTest {
     item.OnDrawItem = [](MenuItem& i, Canvas& canvas, const Rect& r, bool selected) {
       canvas.GetBrush().color = selected ? clHighlight : clWhite;
       canvas.FillRect(r);
-      canvas.TextOut(r.left + 2, r.top + 2, i.Caption());
+      canvas.TextAt(r.left + 2, r.top + 2, i.Caption());
     };
     return item;
   }

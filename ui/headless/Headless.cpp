@@ -80,7 +80,7 @@ void RecordingCanvas::DrawEdge(const Rect& r, ui::Edge edge, unsigned sides) {
   Add(std::move(op));
 }
 
-void RecordingCanvas::TextOut(int x, int y, std::string_view text) { TextRect({}, x, y, text); }
+void RecordingCanvas::TextAt(int x, int y, std::string_view text) { TextRect({}, x, y, text); }
 
 void RecordingCanvas::TextRect(const Rect& clip, int x, int y, std::string_view text) {
   DrawOp op = Make(DrawOp::Text);
@@ -303,7 +303,7 @@ void HeadlessBackend::RecordMenu(PopupMenu& menu, Point at) {
       Rect r = MakeRect(depth * 200, y, size.cx, size.cy);
       canvas.SetFont(Font{});
       if (menu.OwnerDraw()) item.Draw(canvas, r, false);
-      else canvas.TextOut(r.left, r.top, item.Caption());
+      else canvas.TextAt(r.left, r.top, item.Caption());
       y += size.cy;
       walk(item, depth + 1);
     }
@@ -392,11 +392,13 @@ void HeadlessBackend::PressKey(Form& form, int key, ShiftState shift) {
 void HeadlessBackend::TypeText(Form& form, std::string_view text) {
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
-    int key = (u >= 'a' && u <= 'z') ? u - 32 : (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' ? u : 0;
+    int key = 0;
+    if (u >= 'a' && u <= 'z') key = u - 32;
+    else if ((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ') key = u;
     WinControl& target = InputTarget(form);
     if (key) {
       // Letters and digits arrive as a key press followed by their character.
-      int left = form.KeyDown(target, key, (u >= 'A' && u <= 'Z') ? ssShift : 0);
+      int left = form.KeyDown(target, key, (u >= 'A' && u <= 'Z') ? ShiftState{ssShift} : ShiftState{0});
       if (left == 0) continue;
       target.DefaultKeyDown(left, 0);
       if (left == 0) continue;

@@ -57,7 +57,7 @@ class RecordingCanvas : public Canvas {
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
   void DrawEdge(const Rect& r, ui::Edge edge, unsigned sides) override;
-  void TextOut(int x, int y, std::string_view text) override;
+  void TextAt(int x, int y, std::string_view text) override;
   void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
   Size TextExtent(std::string_view text) override;
   Rect ClipRect() const override { return clip_.Offset(-origin_.x, -origin_.y); }

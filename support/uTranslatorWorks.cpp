@@ -114,3 +114,114 @@ void Finalize() {
 }  // namespace uTranslatorWorks
 
 }  // namespace vindra
+
+// ---- Form translation
+
+#include "base/CommaText.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
+
+namespace vindra {
+namespace {
+
+// Discards the parsed language file when the translation of a form ends, however it ends.
+class LanguageFileRelease {
+ public:
+  LanguageFileRelease() = default;
+  ~LanguageFileRelease() { CloseLanguageFile(); }
+  LanguageFileRelease(const LanguageFileRelease&) = delete;
+  LanguageFileRelease& operator=(const LanguageFileRelease&) = delete;
+};
+
+void SetCharSet(ui::Control& control, unsigned char charSet) {
+  ui::Font font = control.GetFont();
+  font.SetCharSet(charSet);
+  control.SetFont(font);
+}
+
+// The value of the first line named `key`, or the empty text.
+std::string FirstValueOf(const IniSection& section, std::string_view key) {
+  for (const std::string& line : section.lines) {
+    std::string_view k = IniLineKey(line);
+    if (!k.empty() && SameText(k, key)) return line.substr(k.size() + 1);
+  }
+  return {};
+}
+
+// Replaces items by position until the control has no more; surplus values are ignored.
+template <class SetItem>
+void ReplaceItems(const std::string& value, SetItem setItem) {
+  std::vector<std::string> items = SplitCommaText(value);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!setItem(static_cast<int>(i), std::move(items[i]))) return;
+}
+
+void ReplaceStringList(ui::Component& component, const std::string& value) {
+  if (auto* memo = dynamic_cast<ui::RichEdit*>(&component)) {
+    ReplaceItems(value, [&](int i, std::string s) { return memo->SetLine(i, std::move(s)); });
+  } else if (auto* combo = dynamic_cast<ui::ComboBox*>(&component)) {
+    int selected = combo->ItemIndex();
+    ReplaceItems(value, [&](int i, std::string s) { return combo->Items().Set(i, std::move(s)); });
+    combo->SetItemIndex(selected);
+  } else if (auto* list = dynamic_cast<ui::ListBox*>(&component)) {
+    ReplaceItems(value, [&](int i, std::string s) { return list->Items().Set(i, std::move(s)); });
+  }
+}
+
+}  // namespace
+
+void TranslateProperty(ui::Component& component, std::string_view propertyName, const std::string& value) {
+  if (auto* listView = dynamic_cast<ui::ListView*>(&component)) {
+    if (propertyName == "LVCOLUMNS")
+      ReplaceItems(value, [&](int i, std::string s) { return listView->SetColumnCaption(i, std::move(s)); });
+    return;
+  }
+  if (auto* statusBar = dynamic_cast<ui::StatusBar*>(&component)) {
+    if (propertyName == "SBPANELS")
+      ReplaceItems(value, [&](int i, std::string s) { return statusBar->SetPanelText(i, std::move(s)); });
+    return;
+  }
+  std::vector<ui::Property> properties = component.Properties();
+  const ui::Property* property = component.FindProperty(properties, propertyName);
+  if (!property) return;
+  if (property->type == ui::PropertyType::StringList) {
+    ReplaceStringList(component, value);
+  } else if (property->type == ui::PropertyType::String && property->set) {
+    try {
+      property->set(value);
+    } catch (const std::exception&) {
+      // A value the component refuses (a name already taken) leaves it as it was.
+    }
+  }
+}
+
+void TranslateForm(ui::Form* form, std::string_view sectionName) {
+  if (!form) return;
+  std::string section(sectionName.empty() ? std::string_view(form->Name()) : sectionName);
+  if (section.empty()) return;
+  if (!LanguageFile()) OpenLanguageFile();
+  const IniText* file = LanguageFile();
+  if (!file) return;
+  LanguageFileRelease release;
+
+  const unsigned char charSet = LanguageCharSet(*file);
+  SetCharSet(*form, charSet);
+  if (const IniSection* lines = file->Find(section)) {
+    for (const std::string& line : lines->lines) {
+      std::string_view name = IniLineKey(line);
+      if (name.empty()) continue;
+      std::string value = DecodeLngValue(FirstValueOf(*lines, name));
+      size_t dot = name.find('.');
+      ui::Component* target = form;
+      std::string_view property = name;
+      if (dot != std::string_view::npos) {
+        target = form->FindComponent(name.substr(0, dot));
+        property = name.substr(dot + 1);
+      }
+      if (target) TranslateProperty(*target, property, value);
+    }
+  }
+  for (ui::Control* child : form->Children()) SetCharSet(*child, charSet);
+}
+
+}  // namespace vindra

@@ -38,3 +38,26 @@ void Finalize();
 }  // namespace uTranslatorWorks
 
 }  // namespace vindra
+
+// ---- Form translation
+
+namespace vindra::ui {
+class Component;
+class Form;
+}  // namespace vindra::ui
+
+namespace vindra {
+
+// Applies the language file's section of a form (the form's component name unless another
+// section is named): the font character set of "Common", then every "<Component>.<Property>"
+// or "<Property>" line. The parsed file is discarded afterwards, so the next form reads the
+// file from disk again. Without a language file nothing changes.
+void TranslateForm(ui::Form* form, std::string_view sectionName = "");
+
+// Applies one decoded value: a list view's "LVCOLUMNS" and a status bar's "SBPANELS" replace
+// column captions and panel texts; otherwise a published string-list property replaces the
+// items of a memo, combo box or list box, and a published string property is assigned
+// through its setter. Items are replaced by position, never added or removed.
+void TranslateProperty(ui::Component& component, std::string_view propertyName, const std::string& value);
+
+}  // namespace vindra

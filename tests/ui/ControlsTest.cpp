@@ -1,0 +1,366 @@
+#include <nlohmann/json.hpp>
+
+#include "tests/common/TempDir.h"
+#include "tests/ui/UiFixture.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dump.h"
+#include "ui/Grids.h"
+#include "ui/Menus.h"
+
+namespace vindra::ui::test {
+namespace {
+
+using ControlsTest = UiTest;
+
+TEST_F(ControlsTest, OwnerFindsComponentsByNameWithoutCaseAndRefusesTwins) {
+  auto& edit = Add<Edit>("edtCode");
+  EXPECT_EQ(form->FindComponent("EDTCODE"), &edit);
+  EXPECT_EQ(form->FindComponent("other"), nullptr);
+  EXPECT_THROW(form->Make<Panel>("EdtCode"), UiError);
+  EXPECT_EQ(form->Components().size(), 1u);
+}
+
+TEST_F(ControlsTest, DestroyingAComponentClearsTheReferencesToIt) {
+  auto& edit = Add<Edit>("edit");
+  auto& label = Add<Label>("label");
+  label.SetFocusControl(&edit);
+  edit.SetFocus();
+  form->DestroyComponent(edit);
+  EXPECT_EQ(label.FocusControl(), nullptr);
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_TRUE(form->Children().size() == 1);
+}
+
+TEST_F(ControlsTest, PropertiesAreFoundByNameAndSetThroughTheirSetters) {
+  auto& panel = Add<Panel>("panel");
+  EXPECT_TRUE(panel.SetStringProperty("caption", "Hello"));
+  EXPECT_EQ(panel.Caption(), "Hello");
+  EXPECT_EQ(backend.Changes(panel, Change::Text), 1);
+  EXPECT_FALSE(panel.SetStringProperty("NoSuchThing", "x"));
+  auto& list = Add<ListBox>("list");
+  std::vector<Property> props = list.Properties();
+  const Property* items = list.FindProperty(props, "ITEMS");
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->type, PropertyType::StringList);
+}
+
+TEST_F(ControlsTest, VirtualListAsksOnlyForTheRowsOnScreen) {
+  auto& list = Add<ListBox>("lb");
+  list.SetBorder(false);
+  list.SetBounds(0, 0, 200, 100);
+  list.SetStyle(ListBoxStyle::VirtualOwnerDraw);
+  list.SetItemHeight(20);
+  list.SetCount(1000000);
+  int asked = 0;
+  list.OnData = [&](ListBox&, int index, std::string& text) {
+    ++asked;
+    text = "item " + std::to_string(index);
+  };
+  std::vector<std::pair<int, unsigned>> drawn;
+  list.OnDrawItem = [&](ListBox& lb, Canvas& canvas, int index, const Rect& r, unsigned state) {
+    drawn.push_back({index, state});
+    canvas.FillRect(r);
+    canvas.TextAt(r.left + 2, r.top + 2, lb.ItemText(index));
+  };
+  list.SetItemIndex(500001);
+  auto canvas = backend.Paint(list);
+  // Five rows fit; a sixth partly visible one is drawn too.
+  ASSERT_EQ(drawn.size(), 6u);
+  EXPECT_EQ(drawn.front().first, 499997);
+  EXPECT_EQ(drawn[4], (std::pair<int, unsigned>{500001, isSelected}));
+  EXPECT_EQ(asked, 6);
+  const auto texts = canvas->Texts();
+  EXPECT_EQ(texts[4], "item 500001");
+  // The selected row is drawn on the highlight colour.
+  auto fills = canvas->OpsOf(DrawOp::Fill);
+  EXPECT_EQ(fills[5]->color, ColorToRgb(clHighlight));
+  EXPECT_EQ(fills[5]->rect, (Rect{0, 80, 200, 100}));
+}
+
+// A small data set for the grid.
+class TestDataSet : public DataSetView {
+ public:
+  std::vector<std::string> names{"ID", "NAME", "SECRET"};
+  std::vector<std::vector<std::string>> rows;
+  int current = -1;
+  std::vector<DataSetObserver*> observers;
+  ~TestDataSet() override {
+    for (auto* o : std::vector<DataSetObserver*>(observers)) o->DataSetDestroyed();
+  }
+
+  int FieldCount() const override { return 3; }
+  std::string FieldName(int f) const override { return names[f]; }
+  std::string FieldLabel(int f) const override { return f == 1 ? "Name" : names[f]; }
+  bool FieldVisible(int f) const override { return f != 2; }
+  int RecordCount() const override { return static_cast<int>(rows.size()); }
+  std::string CellText(int r, int f) const override { return rows[r][f]; }
+  int CurrentRecord() const override { return current; }
+  void SetCurrentRecord(int r) override {
+    current = r;
+    for (auto* o : observers) o->CurrentChanged();
+  }
+  void AddObserver(DataSetObserver& o) override { observers.push_back(&o); }
+  void RemoveObserver(DataSetObserver& o) override { std::erase(observers, &o); }
+  void Fill(int n) {
+    rows.clear();
+    for (int i = 0; i < n; ++i) rows.push_back({std::to_string(i), "name" + std::to_string(i), "x"});
+    current = n ? 0 : -1;
+    for (auto* o : observers) o->DataSetChanged();
+  }
+};
+
+class GridTest : public UiTest {
+ protected:
+  TestDataSet data;
+  DataGrid& grid = Add<DataGrid>("grGrid");
+  void SetUp() override {
+    grid.SetBounds(0, 0, 300, 100);
+    grid.SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines);
+    Font f;
+    f.SetHeight(-16);
+    grid.SetFont(f);
+    f.SetHeight(-13);
+    f.SetBold(true);
+    grid.SetTitleFont(f);
+    grid.SetDataSet(&data);
+    data.Fill(1000);
+  }
+};
+
+TEST_F(GridTest, ADestroyedDataSetLeavesTheGridEmpty) {
+  auto other = std::make_unique<TestDataSet>();
+  grid.SetDataSet(other.get());
+  other.reset();
+  EXPECT_EQ(grid.DataSet(), nullptr);
+  EXPECT_EQ(grid.ColumnCount(), 0);
+  EXPECT_EQ(grid.SelectedColumn(), -1);
+}
+
+TEST_F(GridTest, ColumnsComeFromTheVisibleFieldsWithTheirLabels) {
+  ASSERT_EQ(grid.ColumnCount(), 2);
+  EXPECT_EQ(grid.Columns()[0].title, "ID");
+  EXPECT_EQ(grid.Columns()[1].title, "Name");
+  EXPECT_EQ(grid.Columns()[1].field, 1);
+  grid.SetColumnWidth(1, 120);
+  data.Fill(10);
+  EXPECT_EQ(grid.Columns()[1].width, 120);
+}
+
+TEST_F(GridTest, PaintsTitlesAndTheVisibleRowsThroughTheCellHandler) {
+  // Titles 13 + 4 + 1 = 18 px; rows 16 + 4 + 1 = 21 px: 3 whole rows and a part.
+  ASSERT_EQ(grid.TitleHeight(), 18);
+  ASSERT_EQ(grid.RowHeight(), 21);
+  std::vector<std::tuple<int, int, unsigned>> cells;
+  grid.OnDrawColumnCell = [&](DataGrid& g, Canvas& canvas, const Rect& r, int column, unsigned state) {
+    cells.push_back({g.DrawingRecord(), column, state});
+    g.DefaultDrawColumnCell(canvas, r, column, state);
+  };
+  grid.SetSelectedColumn(1);
+  data.SetCurrentRecord(2);
+  auto canvas = backend.Paint(grid);
+  ASSERT_EQ(cells.size(), 8u);
+  EXPECT_EQ(cells[5], (std::tuple<int, int, unsigned>{2, 1, gdSelected}));
+  EXPECT_EQ(cells[4], (std::tuple<int, int, unsigned>{2, 0, 0u}));
+  auto texts = canvas->Texts();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "ID");
+  EXPECT_EQ(texts[1], "Name");
+  EXPECT_EQ(texts[3], "name0");
+  const DrawOp* title = canvas->OpsOf(DrawOp::Text)[0];
+  EXPECT_TRUE(title->bold);
+  EXPECT_EQ(title->fontHeight, 13);
+}
+
+TEST_F(GridTest, KeysMoveTheCurrentRecordAndScrollItIntoView) {
+  grid.SetFocus();
+  backend.PressKey(*form, vk::Next);
+  EXPECT_EQ(data.current, 3);
+  backend.PressKey(*form, vk::Down);
+  EXPECT_EQ(data.current, 4);
+  EXPECT_EQ(grid.TopRecord(), 2);
+  backend.PressKey(*form, vk::End, ssCtrl);
+  EXPECT_EQ(data.current, 999);
+  EXPECT_EQ(grid.TopRecord(), 997);
+  backend.PressKey(*form, vk::Right);
+  EXPECT_EQ(grid.SelectedColumn(), 1);
+}
+
+TEST_F(GridTest, ClickSelectsACellAndDraggingATitleBorderResizesItsColumn) {
+  form->SetBounds(0, 0, 400, 300);
+  backend.Click(*form, {70, 18 + 21 + 5});
+  EXPECT_EQ(data.current, 1);
+  EXPECT_EQ(grid.SelectedColumn(), 1);
+  backend.MouseDown(*form, {64, 5});
+  backend.MouseMove(*form, {94, 5});
+  backend.MouseUp(*form, {94, 5});
+  EXPECT_EQ(grid.Columns()[0].width, 94);
+}
+
+TEST_F(ControlsTest, TreeSortsEveryLevelAndReportsSelectionAfterTheDelay) {
+  auto& tree = Add<TreeView>("tv");
+  tree.BeginUpdate();
+  TreeNode& b = tree.AddChild(nullptr, "beta");
+  TreeNode& a = tree.AddChild(nullptr, "Alpha");
+  tree.AddChild(&b, "z");
+  tree.AddChild(&b, "Y");
+  tree.AddChild(&b, "y");
+  int repaintsBefore = backend.Repaints(tree);
+  tree.Sort();
+  tree.EndUpdate();
+  EXPECT_EQ(backend.Repaints(tree), repaintsBefore);
+  EXPECT_EQ(tree.NodeCount(), 5);
+  EXPECT_EQ(tree.TopNodes()[0].get(), &a);
+  EXPECT_EQ(b.Child(0).Text(), "Y");  // equal texts keep their order
+  EXPECT_EQ(b.Child(1).Text(), "y");
+  EXPECT_EQ(b.Child(2).Text(), "z");
+  EXPECT_EQ(b.Child(2).Level(), 1);
+
+  std::vector<std::string> changes;
+  tree.SetChangeDelay(300);
+  tree.OnChange = [&](TreeView&, TreeNode* n) { changes.push_back(n ? n->Text() : "-"); };
+  tree.SetSelected(&a);
+  backend.Advance(200);
+  tree.SetSelected(&b.Child(0));
+  backend.Advance(299);
+  EXPECT_TRUE(changes.empty());
+  backend.Advance(1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"Y"}));
+  EXPECT_TRUE(b.Expanded());
+  tree.Delete(b);
+  backend.Advance(300);
+  EXPECT_EQ(changes.back(), "-");
+  EXPECT_EQ(tree.NodeCount(), 1);
+}
+
+TEST_F(ControlsTest, StatusPanelsStretchTheLastOneAndIgnoreMissingIndexes) {
+  auto& bar = Add<StatusBar>("StatusBar");
+  bar.AddPanel(250);
+  bar.AddPanel(50);
+  EXPECT_EQ(bar.PanelRect(0), (Rect{0, 0, 250, 19}));
+  EXPECT_EQ(bar.PanelRect(1), (Rect{250, 0, 400, 19}));
+  EXPECT_TRUE(bar.SetPanelText(1, "file.rtf"));
+  EXPECT_FALSE(bar.SetPanelText(2, "x"));
+  auto canvas = backend.Paint(bar);
+  EXPECT_EQ(canvas->Texts(), (std::vector<std::string>{"", "file.rtf"}));
+}
+
+TEST_F(ControlsTest, SpeedButtonsOfOneGroupToggle) {
+  auto& a = Add<SpeedButton>("a");
+  auto& b = Add<SpeedButton>("b");
+  a.SetGroupIndex(1);
+  b.SetGroupIndex(1);
+  a.Click();
+  EXPECT_TRUE(a.Down());
+  b.Click();
+  EXPECT_TRUE(b.Down());
+  EXPECT_FALSE(a.Down());
+  b.Click();
+  EXPECT_TRUE(b.Down());  // one stays down without AllowAllUp
+  b.SetAllowAllUp(true);
+  b.Click();
+  EXPECT_FALSE(b.Down());
+}
+
+TEST_F(ControlsTest, SpeedButtonDrawsItsGlyphResourceCentred) {
+  backend.AddBitmapResource("GLYPH", {16, 16});
+  auto& button = Add<SpeedButton>("button");
+  button.SetBounds(0, 0, 24, 24);
+  button.SetFlat(true);
+  button.SetGlyph("GLYPH");
+  auto canvas = backend.Paint(button);
+  auto fills = canvas->OpsOf(DrawOp::Fill);
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[1]->rect, (Rect{4, 4, 20, 20}));
+  EXPECT_TRUE(canvas->OpsOf(DrawOp::Edge).empty());  // flat and up: no edge
+}
+
+TEST_F(ControlsTest, ShapeDrawsItsRectangleWithPenAndBrush) {
+  auto& shape = Add<Shape>("UParam1");
+  shape.SetBounds(10, 10, 100, 2);
+  shape.SetPen({clNavy, 1, PenStyle::Dot});
+  shape.SetBrush({clWhite, BrushStyle::Clear});
+  auto canvas = backend.Paint(*form);
+  auto rects = canvas->OpsOf(DrawOp::Rectangle);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0]->rect, (Rect{10, 10, 110, 12}));
+  EXPECT_EQ(rects[0]->penColor, clNavy);
+  EXPECT_EQ(rects[0]->color, clNone);
+}
+
+TEST_F(ControlsTest, RichEditLoadsRichTextOrFallsBackToPlainText) {
+  vindra::test::TempDir dir;
+  auto& rich = Add<RichEdit>("re");
+  rich.LoadFromFile(dir.Write("a.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\'e0\\par World\\par}"));
+  EXPECT_TRUE(rich.IsRichText());
+  EXPECT_EQ(rich.Lines(), (std::vector<std::string>{"Hello \xE0", "World"}));
+  rich.LoadFromFile(dir.Write("b.txt", "plain {text}\r\nline 2"));
+  EXPECT_FALSE(rich.IsRichText());
+  EXPECT_EQ(rich.Lines(), (std::vector<std::string>{"plain {text}", "line 2"}));
+  EXPECT_THROW(rich.LoadFromFile(dir.File("missing.rtf")), std::exception);
+  EXPECT_EQ(rich.Lines().size(), 2u);
+}
+
+TEST_F(ControlsTest, ScreenServicesBusyCursorClipboardAndHostWindows) {
+  {
+    BusyCursor busy;
+    EXPECT_EQ(backend.ScreenCursor(), Cursor::HourGlass);
+  }
+  EXPECT_EQ(backend.ScreenCursor(), Cursor::Default);
+  SetClipboardText("copied");
+  EXPECT_EQ(ClipboardText(), "copied");
+  int host = backend.AddHostWindow("host");
+  int hidden = backend.AddHostWindow("hidden", false);
+  int off = backend.AddHostWindow("off", true, false);
+  {
+    auto lock = DisableTaskWindows(form.get());
+    EXPECT_FALSE(backend.GetHostWindow(host).enabled);
+  }
+  EXPECT_TRUE(backend.GetHostWindow(host).enabled);
+  EXPECT_TRUE(backend.GetHostWindow(hidden).enabled);
+  EXPECT_FALSE(backend.GetHostWindow(off).enabled);  // was disabled before: stays so
+  EXPECT_EQ(ScreenSize(), (Size{1024, 768}));
+}
+
+TEST_F(ControlsTest, FormShowHideEventsAndShowingWithoutActivation) {
+  std::vector<std::string> events;
+  form->OnShow = [&](Control& f) { events.push_back(f.Visible() ? "show after" : "show before"); };
+  form->OnHide = [&](Control& f) { events.push_back(f.Visible() ? "hide before" : "hide after"); };
+  form->Show();
+  form->Hide();
+  form->ShowNoActivate();
+  EXPECT_EQ(events, (std::vector<std::string>{"show before", "hide before", "show before"}));
+  EXPECT_TRUE(form->ShownWithoutActivation());
+}
+
+TEST_F(ControlsTest, DumpDescribesTheFormTree) {
+  auto& panel = Add<Panel>("pnl");
+  panel.SetBounds(10, 20, 200, 100);
+  panel.SetCaption("Caption");
+  auto& edit = Add<Edit>("edt", &panel);
+  edit.SetBounds(5, 5, 50, 20);
+  edit.SetText("value");
+  auto& bar = Add<StatusBar>("sb");
+  bar.AddPanel(100, "ready");
+  auto& tree = Add<TreeView>("tv");
+  tree.AddChild(&tree.AddChild(nullptr, "root"), "leaf");
+  form->Make<PopupMenu>("menu");
+  edit.SetFocus();
+
+  nlohmann::json dump = DumpComponents(*form);
+  EXPECT_EQ(dump["class"], "Form");
+  EXPECT_EQ(dump["activeControl"], "edt");
+  const auto& p = dump["children"][0];
+  EXPECT_EQ(p["name"], "pnl");
+  EXPECT_EQ(p["text"], "Caption");
+  const auto& e = p["children"][0];
+  EXPECT_EQ(e["bounds"], nlohmann::json({15, 25, 50, 20}));
+  EXPECT_EQ(e["text"], "value");
+  EXPECT_EQ(e["focused"], true);
+  EXPECT_EQ(dump["children"][1]["panels"][0]["text"], "ready");
+  EXPECT_EQ(dump["children"][2]["nodes"][0]["nodes"][0]["text"], "leaf");
+  EXPECT_EQ(dump["components"].size(), 5u);
+  EXPECT_EQ(dump["components"][4]["class"], "PopupMenu");
+}
+
+}  // namespace
+}  // namespace vindra::ui::test

@@ -1,0 +1,215 @@
+#include "tests/ui/UiFixture.h"
+#include "ui/ComCtrls.h"
+
+namespace vindra::ui::test {
+namespace {
+
+using LayoutTest = UiTest;
+
+TEST_F(LayoutTest, AlignedControlsShareTheClientAreaTopBottomLeftRightThenClient) {
+  // Created in an order unlike the alignment order: the order rules, not creation, decide.
+  auto& client = Add<Panel>("client");
+  client.SetAlign(Align::Client);
+  auto& right = Add<Panel>("right");
+  right.SetWidth(30);
+  right.SetAlign(Align::Right);
+  auto& left = Add<Panel>("left");
+  left.SetWidth(20);
+  left.SetAlign(Align::Left);
+  auto& bottom = Add<Panel>("bottom");
+  bottom.SetHeight(40);
+  bottom.SetAlign(Align::Bottom);
+  auto& top = Add<Panel>("top");
+  top.SetHeight(25);
+  top.SetAlign(Align::Top);
+
+  EXPECT_EQ(Bounds(top), (Rect{0, 0, 400, 25}));
+  EXPECT_EQ(Bounds(bottom), (Rect{0, 260, 400, 300}));
+  EXPECT_EQ(Bounds(left), (Rect{0, 25, 20, 260}));
+  EXPECT_EQ(Bounds(right), (Rect{370, 25, 400, 260}));
+  EXPECT_EQ(Bounds(client), (Rect{20, 25, 370, 260}));
+
+  // The form grows: every aligned control follows.
+  form->SetBounds(0, 0, 500, 400);
+  EXPECT_EQ(Bounds(bottom), (Rect{0, 360, 500, 400}));
+  EXPECT_EQ(Bounds(client), (Rect{20, 25, 470, 360}));
+
+  // A hidden control gives its room back.
+  top.Hide();
+  EXPECT_EQ(Bounds(client), (Rect{20, 0, 470, 360}));
+}
+
+TEST_F(LayoutTest, PositionDecidesTheOrderAmongControlsOfOneAlignment) {
+  auto& a = Add<Panel>("a");
+  a.SetHeight(10);
+  a.SetAlign(Align::Top);
+  auto& b = Add<Panel>("b");
+  b.SetHeight(20);
+  b.SetAlign(Align::Top);
+  EXPECT_EQ(a.Top(), 0);
+  EXPECT_EQ(b.Top(), 10);
+  // Moving b above a puts it first.
+  b.SetTop(-1);
+  EXPECT_EQ(b.Top(), 0);
+  EXPECT_EQ(a.Top(), 20);
+}
+
+TEST_F(LayoutTest, MainWindowFrameWithBorderPanelStatusBarCaptionAndClientSite) {
+  form->SetBounds(220, 158, 750, 525);
+  auto& border = Add<Panel>("pnlBorder");
+  border.SetBevels(Bevel::None, Bevel::None);
+  border.SetBorderWidth(2);
+  border.SetAlign(Align::Client);
+  auto& status = Add<StatusBar>("StatusBar", &border);
+  status.SetHeight(29);
+  auto& caption = Add<Panel>("pnlCaption", &border);
+  caption.SetHeight(25);
+  caption.SetAlign(Align::Top);
+  auto& site = Add<Panel>("pnlClientSite", &border);
+  site.SetAlign(Align::Client);
+
+  EXPECT_EQ(Bounds(border), (Rect{0, 0, 750, 525}));
+  EXPECT_EQ(Bounds(caption), (Rect{2, 2, 748, 27}));
+  EXPECT_EQ(Bounds(status), (Rect{2, 494, 748, 523}));
+  EXPECT_EQ(Bounds(site), (Rect{2, 27, 748, 494}));
+  EXPECT_EQ(site.OriginInForm(), (Point{2, 27}));
+}
+
+TEST_F(LayoutTest, BevelsAndBorderWidthNarrowThePanelsInnerArea) {
+  auto& p = Add<Panel>("p");
+  p.SetBounds(0, 0, 100, 50);
+  p.SetBevels(Bevel::Raised, Bevel::Lowered);
+  p.SetBevelWidth(2);
+  p.SetBorderWidth(3);
+  auto& inner = Add<Panel>("inner", &p);
+  inner.SetAlign(Align::Client);
+  EXPECT_EQ(Bounds(inner), (Rect{7, 7, 93, 43}));
+}
+
+TEST_F(LayoutTest, AnchorsKeepDistancesWhenTheParentResizes) {
+  struct Case {
+    unsigned anchors;
+    Rect after;
+  } cases[] = {
+      {akLeft | akTop, {10, 10, 60, 30}},
+      {akRight | akTop, {110, 10, 160, 30}},
+      {akLeft | akRight | akTop, {10, 10, 160, 30}},
+      {akLeft | akBottom, {10, 60, 60, 80}},
+      {akLeft | akTop | akRight | akBottom, {10, 10, 160, 80}},
+  };
+  for (const Case& c : cases) {
+    auto holder = std::make_unique<Form>();
+    holder->SetBounds(0, 0, 200, 100);
+    Panel& p = holder->Make<Panel>("p");
+    p.SetParent(holder.get());
+    p.SetBounds(10, 10, 50, 20);
+    p.SetAnchors(c.anchors);
+    holder->SetBounds(0, 0, 300, 150);
+    EXPECT_EQ(Bounds(p), c.after) << "anchors " << c.anchors;
+  }
+}
+
+TEST_F(LayoutTest, AutoSizedLabelsTakeTheFixedTextMetrics) {
+  auto& l = Add<Label>("l");
+  Font f;
+  f.SetHeight(-16);
+  l.SetFont(f);
+  l.SetCaption("Search");  // 6 bytes of 8 px
+  EXPECT_EQ(l.Width(), 48);
+  EXPECT_EQ(l.Height(), 16);
+  f.SetBold(true);
+  l.SetFont(f);
+  EXPECT_EQ(l.Width(), 54);
+  // "&" counts as a character when accelerators are not shown.
+  l.SetCaption("A&B");
+  EXPECT_EQ(l.Width(), 2 * 9);
+  l.SetShowAccelChar(false);
+  EXPECT_EQ(l.ShownText(), "A&B");
+  EXPECT_EQ(l.Width(), 3 * 9);
+}
+
+TEST_F(LayoutTest, MarginsOfAlignedLabelsInAStatusPanel) {
+  auto& status = Add<Panel>("pStatus");
+  status.SetBevels(Bevel::None, Bevel::None);
+  status.SetHeight(23);
+  status.SetAlign(Align::Bottom);
+  auto& result = Add<Label>("lResult", &status);
+  result.SetAlign(Align::Left);
+  result.SetMargins({10, 0, 10, 0});
+  result.SetCaption("Found: 5");
+  auto& time = Add<Label>("lSearchTime", &status);
+  time.SetAlign(Align::Right);
+  time.SetMargins({10, 0, 10, 0});
+  time.SetCaption("0:01");
+  // Default font: 11 px high, 5 px per byte.
+  EXPECT_EQ(Bounds(result), (Rect{10, 0, 50, 23}));
+  EXPECT_EQ(Bounds(time), (Rect{370, 0, 390, 23}));
+}
+
+TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
+  auto& box = Add<ScrollBox>("ScrollBox");
+  box.SetBorder(false);
+  box.SetBounds(0, 0, 200, 100);
+  auto& last = Add<Edit>("last", &box);
+  last.SetBounds(5, 280, 100, 20);
+  EXPECT_TRUE(box.VertScrollBarShown());
+  EXPECT_EQ(box.ClientWidth(), 200 - kScrollBarWidth);
+  EXPECT_EQ(box.VertRange(), 300);
+  box.SetVertPosition(1000);
+  EXPECT_EQ(box.VertPosition(), 200);
+  EXPECT_EQ(last.Top(), 80);
+  box.SetVertPosition(0);
+  EXPECT_EQ(last.Top(), 280);
+  box.ScrollInView(last);
+  EXPECT_EQ(last.BoundsRect().bottom, 100);
+}
+
+TEST_F(LayoutTest, SplitterResizesTheControlBeforeItAndStopsAtTheMinimum) {
+  auto& tree = Add<TreeView>("tvPreview");
+  tree.SetHeight(100);
+  tree.SetAlign(Align::Top);
+  auto& splitter = Add<Splitter>("splTree");
+  splitter.SetAlign(Align::Top);
+  splitter.SetTop(200);
+  splitter.SetHeight(4);
+  auto& grid = Add<Panel>("grid");
+  grid.SetAlign(Align::Client);
+  int moved = 0;
+  splitter.OnMoved = [&](Control&) { ++moved; };
+  ASSERT_EQ(splitter.Top(), 100);
+  EXPECT_EQ(splitter.ResizedControl(), &tree);
+
+  backend.MouseDown(*form, {50, 101});
+  backend.MouseMove(*form, {50, 141});
+  EXPECT_EQ(tree.Height(), 140);
+  EXPECT_EQ(grid.Top(), 144);
+  backend.MouseMove(*form, {50, 0});
+  EXPECT_EQ(tree.Height(), splitter.MinSize());
+  backend.MouseUp(*form, {50, 0});
+  EXPECT_EQ(moved, 1);
+}
+
+TEST_F(LayoutTest, PageControlWithoutTabsGivesThePageItsWholeArea) {
+  auto& pages = Add<PageControl>("pcTopics");
+  pages.SetBounds(0, 0, 300, 200);
+  auto& one = form->Make<TabSheet>("one");
+  one.SetPageControl(&pages);
+  one.SetTabVisible(false);
+  auto& two = form->Make<TabSheet>("two");
+  two.SetPageControl(&pages);
+  two.SetTabVisible(false);
+  EXPECT_EQ(Bounds(one), (Rect{0, 0, 300, 200}));
+  EXPECT_EQ(pages.ActivePage(), &one);
+  EXPECT_FALSE(two.Visible());
+  pages.SetActivePage(&two);
+  EXPECT_TRUE(two.Visible());
+  EXPECT_FALSE(one.Visible());
+  EXPECT_EQ(Bounds(two), (Rect{0, 0, 300, 200}));
+  // A page that goes takes the active page along to the first one left.
+  form->DestroyComponent(two);
+  EXPECT_EQ(pages.ActivePage(), &one);
+  EXPECT_TRUE(one.Visible());
+}
+
+}  // namespace
+}  // namespace vindra::ui::test

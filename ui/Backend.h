@@ -1,0 +1,103 @@
+#pragma once
+// What the toolkit asks of a backend: peers for window-backed controls, canvases, the clock and
+// timers, the screen, cursors, the clipboard, popup menus and the host's windows. The model
+// keeps all state; a backend mirrors it and reports user input back into the model.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/Graphics.h"
+
+namespace vindra::ui {
+
+class WinControl;
+class Form;
+class PopupMenu;
+class MenuItem;
+
+enum class Cursor { Default, Arrow, HourGlass, IBeam, SizeNWSE, SizeWE, SizeNS, HSplit, VSplit, HandPoint };
+
+// What changed in a control's model, for its peer to mirror.
+enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor };
+
+// The window-backed side of a control.
+class Peer {
+ public:
+  virtual ~Peer() = default;
+  virtual void Changed(Change what) = 0;
+  // The native window, or null.
+  virtual void* Handle() const { return nullptr; }
+  // The form's own work for the system move command (the user drags the window).
+  virtual void BeginSystemMove() {}
+};
+
+class PeerFactory {
+ public:
+  virtual ~PeerFactory() = default;
+  virtual std::unique_ptr<Peer> Make(WinControl& control) = 0;
+};
+
+// A periodic callback; stopped when destroyed.
+class TimerToken {
+ public:
+  virtual ~TimerToken() = default;
+  virtual void SetInterval(int milliseconds) = 0;
+};
+
+// The host's windows disabled while a modal form shows; destroying it enables them again.
+class TaskWindowLock {
+ public:
+  virtual ~TaskWindowLock() = default;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual PeerFactory& Peers() = 0;
+  virtual std::unique_ptr<Bitmap> CreateBitmap(int width, int height) = 0;
+  // Text measured without a canvas (auto-sized labels, menu items).
+  virtual Size MeasureText(const Font& font, std::string_view text) = 0;
+  virtual Color SystemColorRgb(int index) = 0;
+  // A bitmap resource of the module by name, or null when there is none.
+  virtual std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) = 0;
+  virtual Size ScreenSize() = 0;
+
+  // Milliseconds of the backend's clock.
+  virtual std::uint64_t NowMs() = 0;
+  virtual std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) = 0;
+  // Lets pending window messages run (timers included).
+  virtual void ProcessMessages() = 0;
+
+  // The cursor shown over every window of the plug-in; Default lets each control choose.
+  virtual void SetScreenCursor(Cursor cursor) = 0;
+  virtual void SetClipboardText(std::string_view ansi) = 0;
+  virtual std::string ClipboardText() = 0;
+
+  // Shows the menu at a screen position and returns the item chosen, or null.
+  virtual MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) = 0;
+
+  // Disables every visible, enabled top-level window of the thread except `keep`.
+  virtual std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) = 0;
+};
+
+// The backend every control uses; set once at start (tests set their own).
+Backend& CurrentBackend();
+bool HasBackend();
+void SetBackend(Backend* backend);
+
+// Installs a backend for the lifetime of this object and restores the previous one.
+class ScopedBackend {
+ public:
+  explicit ScopedBackend(Backend& backend);
+  ~ScopedBackend();
+  ScopedBackend(const ScopedBackend&) = delete;
+  ScopedBackend& operator=(const ScopedBackend&) = delete;
+
+ private:
+  Backend* previous_;
+};
+
+}  // namespace vindra::ui

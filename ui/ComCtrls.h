@@ -1,0 +1,296 @@
+#pragma once
+// Common controls: status bar, page control with pages, tree view, list view, rich edit,
+// web browser.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/StdCtrls.h"
+
+namespace vindra::ui {
+
+struct StatusPanel {
+  std::string text;
+  int width = 50;
+};
+
+class StatusBar : public WinControl {
+ public:
+  StatusBar();
+  WindowKind Kind() const override { return WindowKind::StatusBar; }
+  std::string ClassName() const override { return "StatusBar"; }
+
+  int PanelCount() const { return static_cast<int>(panels_.size()); }
+  const StatusPanel& GetPanel(int i) const { return panels_.at(i); }
+  int AddPanel(int width, std::string text = {});
+  // False when there is no panel i.
+  bool SetPanelText(int i, std::string text);
+  void SetPanelWidth(int i, int width);
+  // Panel rectangles; the last one reaches the right end.
+  Rect PanelRect(int i) const;
+  bool SizeGrip() const { return sizeGrip_; }
+  void SetSizeGrip(bool on);
+  // Off: the bar's own font is used rather than the system's.
+  bool UseSystemFont() const { return useSystemFont_; }
+  void SetUseSystemFont(bool on);
+
+  void Paint(Canvas& canvas) override;
+
+ private:
+  std::vector<StatusPanel> panels_;
+  bool sizeGrip_ = true;
+  bool useSystemFont_ = true;
+};
+
+class PageControl;
+
+class TabSheet : public WinControl {
+ public:
+  TabSheet() { SetVisible(false); }
+  ~TabSheet() override;
+  WindowKind Kind() const override { return WindowKind::TabSheet; }
+  std::string ClassName() const override { return "TabSheet"; }
+  PageControl* Pages() const;
+  // The page joins a page control (its parent) as its last page.
+  void SetPageControl(PageControl* pages);
+  bool TabVisible() const { return tabVisible_; }
+  void SetTabVisible(bool on);
+  int PageIndex() const;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  bool tabVisible_ = true;
+};
+
+enum class TabStyle { Tabs, Buttons, FlatButtons };
+
+class PageControl : public WinControl {
+ public:
+  PageControl();
+  ~PageControl() override;
+  WindowKind Kind() const override { return WindowKind::PageControl; }
+  std::string ClassName() const override { return "PageControl"; }
+
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TabSheet& Page(int i) const { return *pages_.at(i); }
+  TabSheet* ActivePage() const { return active_; }
+  void SetActivePage(TabSheet* page);
+  TabStyle Style() const { return style_; }
+  void SetStyle(TabStyle s);
+  // Tabs take no room when no page shows one.
+  bool ShowsTabs() const;
+  Rect AlignRect() const override;
+  NotifyEvent OnChange;
+
+ private:
+  friend class TabSheet;
+  void InsertPage(TabSheet& page);
+  void RemovePage(TabSheet& page);
+  std::vector<TabSheet*> pages_;
+  TabSheet* active_ = nullptr;
+  TabStyle style_ = TabStyle::Tabs;
+};
+
+class TreeView;
+
+class TreeNode {
+ public:
+  TreeNode(TreeView& owner, TreeNode* parent, std::string text) : owner_(owner), parent_(parent), text_(std::move(text)) {}
+  const std::string& Text() const { return text_; }
+  void SetText(std::string text);
+  TreeNode* Parent() const { return parent_; }
+  int Level() const;
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int i) { imageIndex_ = i; }
+  int SelectedIndex() const { return selectedIndex_; }
+  void SetSelectedIndex(int i) { selectedIndex_ = i; }
+  std::intptr_t Data() const { return data_; }
+  void SetData(std::intptr_t d) { data_ = d; }
+  bool Expanded() const { return expanded_; }
+  void SetExpanded(bool on);
+  int Count() const { return static_cast<int>(children_.size()); }
+  TreeNode& Child(int i) const { return *children_.at(i); }
+  const std::vector<std::unique_ptr<TreeNode>>& Children() const { return children_; }
+  // Position among the parent's children.
+  int Index() const;
+
+ private:
+  friend class TreeView;
+  TreeView& owner_;
+  TreeNode* parent_;
+  std::string text_;
+  int imageIndex_ = -1;
+  int selectedIndex_ = -1;
+  std::intptr_t data_ = 0;
+  bool expanded_ = false;
+  std::vector<std::unique_ptr<TreeNode>> children_;
+};
+
+class TreeView : public WinControl {
+ public:
+  TreeView();
+  ~TreeView() override;
+  WindowKind Kind() const override { return WindowKind::TreeView; }
+  std::string ClassName() const override { return "TreeView"; }
+
+  // Adds a node as the last child of `parent` (null: a top-level node).
+  TreeNode& AddChild(TreeNode* parent, std::string text);
+  void Clear();
+  void Delete(TreeNode& node);
+  const std::vector<std::unique_ptr<TreeNode>>& TopNodes() const { return roots_; }
+  int NodeCount() const { return count_; }
+  // Every level sorted by text without regard to case; equal texts keep their order.
+  void Sort();
+  // Changes while updating reach the window once, at EndUpdate.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+
+  TreeNode* Selected() const { return selected_; }
+  void SetSelected(TreeNode* node);
+  // The selection made by the user in the native window.
+  void SelectedFromUser(TreeNode* node);
+  // A node the user expanded or collapsed in the native window.
+  void ExpandedFromUser(TreeNode& node, bool expanded) { node.expanded_ = expanded; }
+  // Milliseconds between a selection change and OnChange; 0 reports at once.
+  int ChangeDelay() const { return changeDelay_; }
+  void SetChangeDelay(int ms) { changeDelay_ = std::max(0, ms); }
+  std::function<void(TreeView& sender, TreeNode* node)> OnChange;
+
+  ImageList* Images() const { return images_; }
+  void SetImages(ImageList* images);
+  int Indent() const { return indent_; }
+  void SetIndent(int px);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  bool HasBorder() const { return border_; }
+  void SetBorder(bool on);
+  int RowHeight() const;
+
+  // Expanded nodes in display order, from the top.
+  std::vector<TreeNode*> VisibleNodes() const;
+  // Called by nodes when their text or expansion changes.
+  void NodeChanged();
+
+  void Paint(Canvas& canvas) override;
+  void DefaultKeyDown(int& key, ShiftState shift) override;
+
+ protected:
+  void ForgetReference(Component& gone) override;
+
+ private:
+  void ScheduleChange();
+  void FireChange();
+  void SortLevel(std::vector<std::unique_ptr<TreeNode>>& level);
+  bool Contains(const TreeNode* within, const TreeNode* node) const;
+
+  std::vector<std::unique_ptr<TreeNode>> roots_;
+  int count_ = 0;
+  int updating_ = 0;
+  bool changedWhileUpdating_ = false;
+  TreeNode* selected_ = nullptr;
+  int changeDelay_ = 500;
+  std::unique_ptr<TimerToken> changeTimer_;
+  ImageList* images_ = nullptr;
+  int indent_ = 19;
+  bool readOnly_ = false;
+  bool border_ = true;
+};
+
+struct ListColumn {
+  std::string caption;
+  int width = 50;
+};
+
+// A report-style list: columns with captions, rows of texts.
+class ListView : public WinControl {
+ public:
+  ListView();
+  WindowKind Kind() const override { return WindowKind::ListView; }
+  std::string ClassName() const override { return "ListView"; }
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  const ListColumn& Column(int i) const { return columns_.at(i); }
+  int AddColumn(std::string caption, int width = 50);
+  // False when there is no column i.
+  bool SetColumnCaption(int i, std::string caption);
+  const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
+  void AddRow(std::vector<std::string> cells);
+  void Paint(Canvas& canvas) override;
+
+ private:
+  std::vector<ListColumn> columns_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+enum class ScrollBars { None, Horizontal, Vertical, Both };
+
+class RichEdit : public WinControl {
+ public:
+  RichEdit();
+  WindowKind Kind() const override { return WindowKind::RichEdit; }
+  std::string ClassName() const override { return "RichEdit"; }
+
+  // Reads the file as rich text, or as plain text when it is not rich text. A file that
+  // cannot be read throws FileError and leaves the content as it was.
+  void LoadFromFile(const std::string& path);
+  // The document as loaded (rich or plain) and whether it is rich text.
+  const std::string& Document() const { return document_; }
+  bool IsRichText() const { return rich_; }
+  // The text lines shown (for a rich document: its plain text).
+  std::vector<std::string> Lines() const;
+  bool SetLine(int i, std::string text);
+  void SetText(std::string text) override;
+
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool on);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool on);
+  ScrollBars GetScrollBars() const { return scrollBars_; }
+  void SetScrollBars(ScrollBars s);
+
+  void Paint(Canvas& canvas) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  std::string document_;
+  bool rich_ = false;
+  bool readOnly_ = false;
+  bool wordWrap_ = true;
+  ScrollBars scrollBars_ = ScrollBars::None;
+};
+
+// The plain text of a rich-text document: groups of destinations and pictures skipped,
+// paragraphs and line breaks as CR LF, escaped bytes decoded.
+std::string RichTextToPlain(std::string_view rtf);
+
+class WebBrowser : public WinControl {
+ public:
+  WebBrowser();
+  WindowKind Kind() const override { return WindowKind::WebBrowser; }
+  std::string ClassName() const override { return "WebBrowser"; }
+  // The page keeps its keys: the form does not preview them.
+  bool KeepsKeys() const override { return true; }
+
+  void Navigate(std::string url);
+  const std::string& LocationUrl() const { return url_; }
+  // The address asked for last; the backend loads it.
+  const std::string& PendingUrl() const { return pending_; }
+  // Set by the backend when the browser engine cannot be started.
+  bool Available() const { return available_; }
+  void SetAvailable(bool on) { available_ = on; }
+
+  // Reported by the backend when a page has loaded.
+  void DocumentCompleted(const std::string& url);
+  std::function<void(WebBrowser& sender, const std::string& url)> OnDocumentComplete;
+
+ private:
+  std::string url_;
+  std::string pending_;
+  bool available_ = true;
+};
+
+}  // namespace vindra::ui

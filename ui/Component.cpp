@@ -1,0 +1,108 @@
+#include "ui/Component.h"
+
+#include <algorithm>
+
+#include "base/AnsiText.h"
+
+namespace vindra::ui {
+
+Component::~Component() {
+  // Destroy owned components last-created first; each one tells the rest to forget it.
+  while (!components_.empty()) {
+    std::unique_ptr<Component> last = std::move(components_.back());
+    components_.pop_back();
+    last.reset();
+  }
+  if (owner_) owner_->Removed(*this);
+}
+
+void Component::Adopt(std::unique_ptr<Component> component, std::string name) {
+  component->owner_ = this;
+  components_.push_back(std::move(component));
+  try {
+    components_.back()->SetName(std::move(name));
+  } catch (...) {
+    components_.back()->owner_ = nullptr;
+    components_.pop_back();
+    throw;
+  }
+}
+
+void Component::SetName(std::string name) {
+  if (owner_ && !name.empty()) {
+    Component* other = owner_->FindComponent(name);
+    if (other && other != this) throw UiError("A component named " + name + " already exists");
+  }
+  name_ = std::move(name);
+}
+
+Component* Component::FindComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (const auto& c : components_)
+    if (SameText(c->Name(), name)) return c.get();
+  return nullptr;
+}
+
+void Component::DestroyComponent(Component& component) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &component; });
+  if (it == components_.end()) throw UiError("Not an owned component: " + component.Name());
+  std::unique_ptr<Component> doomed = std::move(*it);
+  components_.erase(it);
+  doomed.reset();
+}
+
+void Component::Removed(Component& gone) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &gone; });
+  if (it != components_.end()) {
+    (void)it->release();  // being destroyed by its own destructor right now
+    components_.erase(it);
+  }
+  ForgetReference(gone);
+  for (const auto& c : components_) c->ForgetReference(gone);
+}
+
+std::vector<Property> Component::Properties() {
+  std::vector<Property> list;
+  PublishProperties(list);
+  return list;
+}
+
+const Property* Component::FindProperty(std::vector<Property>& list, std::string_view name) const {
+  for (const Property& p : list)
+    if (SameText(p.name, name)) return &p;
+  return nullptr;
+}
+
+bool Component::SetStringProperty(std::string_view name, const std::string& value) {
+  std::vector<Property> list = Properties();
+  const Property* p = FindProperty(list, name);
+  if (!p || p->type != PropertyType::String || !p->set) return false;
+  p->set(value);
+  return true;
+}
+
+std::string Component::GetStringProperty(std::string_view name) {
+  std::vector<Property> list = Properties();
+  const Property* p = FindProperty(list, name);
+  return p && p->get ? p->get() : std::string();
+}
+
+void Component::PublishProperties(std::vector<Property>& out) {
+  out.push_back(StringProperty("Name", [this] { return name_; }, [this](const std::string& v) { SetName(v); }));
+  out.push_back(IntegerProperty("Tag", [this] { return std::to_string(tag_); },
+                                [this](const std::string& v) { tag_ = std::stoll(v); }));
+}
+
+Property StringProperty(std::string name, std::function<std::string()> get, std::function<void(const std::string&)> set) {
+  return Property{std::move(name), PropertyType::String, std::move(get), std::move(set)};
+}
+
+Property StringListProperty(std::string name, std::function<std::string()> getCommaText) {
+  return Property{std::move(name), PropertyType::StringList, std::move(getCommaText), nullptr};
+}
+
+Property IntegerProperty(std::string name, std::function<std::string()> get, std::function<void(const std::string&)> set) {
+  return Property{std::move(name), PropertyType::Integer, std::move(get), std::move(set)};
+}
+
+}  // namespace vindra::ui

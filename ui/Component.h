@@ -1,0 +1,94 @@
+#pragma once
+// Components: a name, an owner that owns and destroys them and finds them by name without
+// regard to case, a tag, and properties published by name (for translating forms).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vindra::ui {
+
+class UiError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class PropertyType { String, StringList, Integer, Boolean };
+
+// A published property. String properties are read and written as text through the
+// component's own getter and setter, so a change shows at once.
+struct Property {
+  std::string name;
+  PropertyType type = PropertyType::String;
+  std::function<std::string()> get;
+  std::function<void(const std::string&)> set;
+};
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  // Creates a component owned by `owner`; the owner destroys it.
+  template <class T, class... Args>
+  static T& Create(Component& owner, std::string name, Args&&... args) {
+    auto made = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *made;
+    owner.Adopt(std::move(made), std::move(name));
+    return ref;
+  }
+  template <class T, class... Args>
+  T& Make(std::string name, Args&&... args) {
+    return Create<T>(*this, std::move(name), std::forward<Args>(args)...);
+  }
+
+  const std::string& Name() const { return name_; }
+  // Names are unique among the components of one owner (case ignored); a clash throws.
+  void SetName(std::string name);
+  Component* Owner() const { return owner_; }
+  std::intptr_t Tag() const { return tag_; }
+  void SetTag(std::intptr_t tag) { tag_ = tag; }
+  // The component that stands behind the tag (used by forms that cross-link their parts).
+  Component* TagComponent() const { return tagComponent_; }
+  void SetTagComponent(Component* c) { tagComponent_ = c; }
+
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  Component* FindComponent(std::string_view name) const;
+  void DestroyComponent(Component& component);
+
+  // The kind of component, as the dump and messages name it ("Panel", "Edit", ...).
+  virtual std::string ClassName() const { return "Component"; }
+
+  // Published properties: found by name without regard to case.
+  std::vector<Property> Properties();
+  const Property* FindProperty(std::vector<Property>& list, std::string_view name) const;
+  bool SetStringProperty(std::string_view name, const std::string& value);
+  std::string GetStringProperty(std::string_view name);
+
+ protected:
+  virtual void PublishProperties(std::vector<Property>& out);
+  // Another component of the same owner is going away: drop references to it.
+  virtual void ForgetReference(Component& gone) {}
+
+ private:
+  void Adopt(std::unique_ptr<Component> component, std::string name);
+  void Removed(Component& gone);
+
+  std::string name_;
+  Component* owner_ = nullptr;
+  std::intptr_t tag_ = 0;
+  Component* tagComponent_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Helpers for publishing properties.
+Property StringProperty(std::string name, std::function<std::string()> get, std::function<void(const std::string&)> set);
+Property StringListProperty(std::string name, std::function<std::string()> getCommaText);
+Property IntegerProperty(std::string name, std::function<std::string()> get, std::function<void(const std::string&)> set);
+
+}  // namespace vindra::ui

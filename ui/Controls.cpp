@@ -1,0 +1,452 @@
+#include "ui/Controls.h"
+
+#include <algorithm>
+
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+
+namespace vindra::ui {
+namespace {
+Control* g_capture = nullptr;
+}
+
+Control* MouseCapture() { return g_capture; }
+void SetMouseCapture(Control* control) { g_capture = control; }
+
+// ---------------------------------------------------------------- Control
+
+Control::Control() { bounds_ = {0, 0, 0, 0}; }
+
+Control::~Control() {
+  if (g_capture == this) g_capture = nullptr;
+  if (parent_) parent_->RemoveChild(*this);
+}
+
+void Control::SetParent(WinControl* parent) {
+  if (parent == parent_) return;
+  if (parent == this) throw UiError("A control cannot be its own parent");
+  for (WinControl* p = parent; p; p = p->Parent())
+    if (p == this) throw UiError("A control cannot be placed inside itself");
+  if (parent_) parent_->RemoveChild(*this);
+  parent_ = parent;
+  if (parent_) {
+    if (parentFont_) font_ = parent_->GetFont();
+    parent_->AddChild(*this);
+  }
+}
+
+Form* Control::ParentForm() {
+  Control* c = this;
+  while (c->parent_) c = c->parent_;
+  return dynamic_cast<Form*>(c);
+}
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  Rect r = MakeRect(left, top, std::max(0, width), std::max(0, height));
+  if (r == bounds_) return;
+  Rect old = bounds_;
+  bounds_ = r;
+  BoundsChanged(old);
+  Notify(Change::Bounds);
+  if (align_ != Align::None) RequestParentRealign();
+  if (old.Width() != r.Width() || old.Height() != r.Height())
+    if (OnResize) OnResize(*this);
+}
+
+void Control::SetBoundsFromLayout(const Rect& r) {
+  Rect clean{r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom)};
+  if (clean == bounds_) return;
+  Rect old = bounds_;
+  bounds_ = clean;
+  BoundsChanged(old);
+  Notify(Change::Bounds);
+  if (old.Width() != clean.Width() || old.Height() != clean.Height())
+    if (OnResize) OnResize(*this);
+}
+
+void Control::RequestParentRealign() {
+  if (parent_) parent_->Realign();
+}
+
+Point Control::OriginInForm() const {
+  Point p{0, 0};
+  for (const Control* c = this; c->parent_; c = c->parent_) {
+    Rect client = c->parent_->ClientRect();
+    p.x += c->bounds_.left + client.left;
+    p.y += c->bounds_.top + client.top;
+  }
+  return p;
+}
+
+Point Control::ClientToScreen(Point p) const {
+  const Control* top = this;
+  while (top->parent_) top = top->parent_;
+  Point o = OriginInForm();
+  return {p.x + o.x + top->bounds_.left, p.y + o.y + top->bounds_.top};
+}
+
+Point Control::ScreenToClient(Point p) const {
+  Point origin = ClientToScreen({0, 0});
+  return {p.x - origin.x, p.y - origin.y};
+}
+
+void Control::SetAlign(Align a) {
+  if (a == align_) return;
+  align_ = a;
+  RequestParentRealign();
+}
+
+void Control::SetMargins(const Margins& m, bool alignWithMargins) {
+  margins_ = m;
+  alignWithMargins_ = alignWithMargins;
+  if (align_ != Align::None) RequestParentRealign();
+}
+
+void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Notify(Change::Visible);
+  if (align_ != Align::None) RequestParentRealign();
+  if (!visible) {
+    if (Form* f = ParentForm(); f && f != this) f->ControlHidden(*this);
+  }
+}
+
+bool Control::Showing() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (!c->visible_) return false;
+  return true;
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(Change::Enabled);
+}
+
+void Control::SetColor(Color c) {
+  if (c == color_) return;
+  color_ = c;
+  Notify(Change::Color);
+}
+
+void Control::SetFont(const Font& f) {
+  parentFont_ = false;
+  if (f == font_) return;
+  font_ = f;
+  FontChanged();
+  Notify(Change::Font);
+}
+
+void Control::ParentFontChanged(const Font& f) {
+  if (!parentFont_ || f == font_) return;
+  font_ = f;
+  FontChanged();
+  Notify(Change::Font);
+}
+
+void Control::SetText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  TextChanged();
+  Notify(Change::Text);
+}
+
+void Control::SetTextSilently(std::string text) {
+  text_ = std::move(text);
+  TextChanged();
+}
+
+void Control::SetCursor(Cursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  Notify(Change::Cursor);
+}
+
+void Control::Repaint() { Notify(Change::Repaint); }
+
+void Control::Notify(Change what) {
+  // Windowless: the parent's surface shows the change.
+  if (parent_ && what != Change::Cursor && what != Change::Focus) parent_->Notify(Change::Repaint);
+}
+
+void Control::MouseDown(MouseButton button, ShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(*this, button, shift, x, y);
+}
+
+void Control::MouseMove(ShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(*this, shift, x, y);
+}
+
+void Control::MouseUp(MouseButton button, ShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(*this, button, shift, x, y);
+}
+
+void Control::Click() {
+  if (OnClick) OnClick(*this);
+}
+
+void Control::ForgetReference(Component& gone) {
+  if (popupMenu_ == &gone) popupMenu_ = nullptr;
+}
+
+void Control::PublishProperties(std::vector<Property>& out) {
+  Component::PublishProperties(out);
+  out.push_back(StringProperty("Hint", [this] { return hint_; }, [this](const std::string& v) { SetHint(v); }));
+}
+
+// ---------------------------------------------------------------- WinControl
+
+WinControl::WinControl() = default;
+
+WinControl::~WinControl() {
+  SetParent(nullptr);
+  // Children owned elsewhere are detached, not destroyed; their windows go first.
+  while (!children_.empty()) children_.back()->SetParent(nullptr);
+  peer_.reset();
+}
+
+void WinControl::AddChild(Control& c) {
+  children_.push_back(&c);
+  if (auto* w = dynamic_cast<WinControl*>(&c)) {
+    tabList_.push_back(w);
+    if (peer_) w->CreatePeers();
+  }
+  if (c.align_ != Align::None) Realign();
+  Notify(Change::Repaint);
+}
+
+void WinControl::RemoveChild(Control& c) {
+  if (Form* f = ParentForm()) f->ControlHidden(c);
+  children_.erase(std::remove(children_.begin(), children_.end(), &c), children_.end());
+  if (auto* w = dynamic_cast<WinControl*>(&c)) {
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), w), tabList_.end());
+    w->DestroyPeers();
+  }
+  if (c.align_ != Align::None) Realign();
+  Notify(Change::Repaint);
+}
+
+void WinControl::CreatePeers() {
+  if (!peer_ && HasBackend()) peer_ = CurrentBackend().Peers().Make(*this);
+  for (WinControl* w : tabList_) w->CreatePeers();
+}
+
+void WinControl::DestroyPeers() {
+  for (WinControl* w : tabList_) w->DestroyPeers();
+  peer_.reset();
+}
+
+void WinControl::RecreatePeer() {
+  if (!peer_) return;
+  DestroyPeers();
+  CreatePeers();
+}
+
+void WinControl::Paint(Canvas& canvas) {
+  canvas.GetBrush() = {ColorToRgb(GetColor()), BrushStyle::Solid};
+  canvas.FillRect(ClientRect());
+}
+
+void WinControl::Notify(Change what) {
+  if (peer_) peer_->Changed(what);
+}
+
+void WinControl::Repaint() { Notify(Change::Repaint); }
+
+void WinControl::BoundsChanged(const Rect& old) {
+  if (old.Width() != Width() || old.Height() != Height()) {
+    ApplyAnchors({old.Width(), old.Height()});
+    Realign();
+  }
+}
+
+void WinControl::FontChanged() {
+  for (Control* c : children_) c->ParentFontChanged(GetFont());
+}
+
+void WinControl::ApplyAnchors(Size oldSize) {
+  // The client grew or shrank by as much as the bounds did.
+  int dw = Width() - oldSize.cx;
+  int dh = Height() - oldSize.cy;
+  if (oldSize.cx == 0 && oldSize.cy == 0) return;  // first sizing: nothing was anchored yet
+  for (Control* c : children_) {
+    if (c->align_ != Align::None) continue;
+    Rect r = c->bounds_;
+    unsigned a = c->anchors_;
+    if (a & akRight) {
+      if (a & akLeft) r.right += dw;
+      else r = r.Offset(dw, 0);
+    }
+    if (a & akBottom) {
+      if (a & akTop) r.bottom += dh;
+      else r = r.Offset(0, dh);
+    }
+    if (r != c->bounds_) c->SetBoundsFromLayout(r);
+  }
+}
+
+void WinControl::EnableAlign() {
+  if (alignLock_ > 0 && --alignLock_ == 0) Realign();
+}
+
+void WinControl::Realign() {
+  if (alignLock_ > 0 || aligning_) return;
+  aligning_ = true;
+  Rect space = AlignRect();
+  const Align order[] = {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client};
+  for (Align kind : order) {
+    std::vector<Control*> list;
+    for (Control* c : children_)
+      if (c->visible_ && c->align_ == kind) list.push_back(c);
+    // Among controls of one alignment, their present position decides the order.
+    auto key = [kind](const Control* c) {
+      switch (kind) {
+        case Align::Top: return c->bounds_.top;
+        case Align::Bottom: return -c->bounds_.bottom;
+        case Align::Left: return c->bounds_.left;
+        case Align::Right: return -c->bounds_.right;
+        default: return 0;
+      }
+    };
+    std::stable_sort(list.begin(), list.end(), [&](const Control* a, const Control* b) { return key(a) < key(b); });
+    for (Control* c : list) {
+      Margins m = c->alignWithMargins_ ? c->margins_ : Margins{};
+      int w = c->Width() + m.left + m.right;
+      int h = c->Height() + m.top + m.bottom;
+      Rect r;
+      switch (kind) {
+        case Align::Top: r = {space.left, space.top, space.right, space.top + h}; space.top += h; break;
+        case Align::Bottom: r = {space.left, space.bottom - h, space.right, space.bottom}; space.bottom -= h; break;
+        case Align::Left: r = {space.left, space.top, space.left + w, space.bottom}; space.left += w; break;
+        case Align::Right: r = {space.right - w, space.top, space.right, space.bottom}; space.right -= w; break;
+        default: r = space; break;
+      }
+      r = {r.left + m.left, r.top + m.top, r.right - m.right, r.bottom - m.bottom};
+      c->SetBoundsFromLayout(r);
+    }
+  }
+  aligning_ = false;
+}
+
+int WinControl::TabOrder() const {
+  if (!Parent()) return -1;
+  const auto& list = Parent()->tabList_;
+  return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void WinControl::SetTabOrder(int order) {
+  if (!Parent()) return;
+  auto& list = Parent()->tabList_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  order = std::clamp(order, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + order, this);
+}
+
+bool WinControl::CanFocus() const {
+  // Every control from here up to (not including) the form must be visible and enabled.
+  const Control* c = this;
+  while (c->Parent()) {
+    if (!c->Visible() || !c->Enabled()) return false;
+    c = c->Parent();
+  }
+  return dynamic_cast<const Form*>(c) != nullptr || c == this;
+}
+
+bool WinControl::Focused() const {
+  Form* f = const_cast<WinControl*>(this)->ParentForm();
+  return f && f->ActiveControl() == this;
+}
+
+void WinControl::SetFocus() {
+  Form* f = ParentForm();
+  if (!f) throw UiError("Control " + Name() + " is not on a form");
+  if (f == this) {
+    f->SetActiveControl(nullptr);
+    return;
+  }
+  if (!CanFocus()) throw UiError("Cannot focus a disabled or invisible control: " + Name());
+  f->SetActiveControl(this);
+}
+
+void WinControl::DoEnter() {
+  if (OnEnter) OnEnter(*this);
+}
+
+void WinControl::DoExit() {
+  if (OnExit) OnExit(*this);
+}
+
+void WinControl::DoKeyDown(int& key, ShiftState shift) {
+  if (OnKeyDown) OnKeyDown(*this, key, shift);
+}
+
+void WinControl::DoKeyPress(char& key) {
+  if (OnKeyPress) OnKeyPress(*this, key);
+}
+
+Control* WinControl::ControlAtPos(Point p, bool windowedToo) {
+  // Last child is on top.
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Control* c = *it;
+    if (!c->Visible() || !c->BoundsRect().Contains(p)) continue;
+    if (!c->IsWindowed()) return c;
+    if (!windowedToo) continue;
+    auto* w = static_cast<WinControl*>(c);
+    Rect client = w->ClientRect();
+    Point inner{p.x - c->Left() - client.left, p.y - c->Top() - client.top};
+    return w->ControlAtPos(inner, true);
+  }
+  return this;
+}
+
+namespace {
+Point ToControl(WinControl& from, Control& to, Point p) {
+  Point a = from.OriginInForm();
+  Point b = to.OriginInForm();
+  return {p.x + a.x - b.x, p.y + a.y - b.y};
+}
+}  // namespace
+
+void WinControl::RouteMouseDown(MouseButton button, ShiftState shift, Point p) {
+  Control* target = ControlAtPos(p, false);
+  if (!target->Enabled()) return;
+  SetMouseCapture(target);
+  Point q = ToControl(*this, *target, p);
+  target->MouseDown(button, shift, q.x, q.y);
+}
+
+void WinControl::RouteMouseMove(ShiftState shift, Point p) {
+  Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
+  Point q = ToControl(*this, *target, p);
+  target->MouseMove(shift, q.x, q.y);
+}
+
+void WinControl::RouteMouseUp(MouseButton button, ShiftState shift, Point p) {
+  Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
+  SetMouseCapture(nullptr);
+  Point q = ToControl(*this, *target, p);
+  target->MouseUp(button, shift, q.x, q.y);
+  if (button == MouseButton::Left && target->ClientRect().Contains(q)) target->Click();
+}
+
+void WinControl::PaintWithChildren(Canvas& canvas) {
+  Paint(canvas);
+  PaintWindowlessChildren(canvas);
+}
+
+void WinControl::PaintWindowlessChildren(Canvas& canvas) {
+  for (Control* c : children_) {
+    if (c->IsWindowed() || !c->Visible()) continue;
+    if (canvas.ClipRect().Intersect(c->BoundsRect()).Empty()) continue;
+    canvas.BeginChild(c->BoundsRect());
+    try {
+      c->Paint(canvas);
+    } catch (...) {
+      // A failure while drawing must not take the window down; the next paint tries again.
+    }
+    canvas.EndChild();
+  }
+}
+
+}  // namespace vindra::ui

@@ -1,0 +1,273 @@
+#pragma once
+// Controls: visual components placed on a parent. A WinControl is window-backed (it gets a
+// peer from the backend, can hold the focus and contain other controls); a GraphicControl
+// paints on its parent's canvas.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Backend.h"
+#include "ui/Component.h"
+#include "ui/Graphics.h"
+
+namespace vindra::ui {
+
+class Control;
+class WinControl;
+class Form;
+class PopupMenu;
+
+enum class Align { None, Top, Bottom, Left, Right, Client };
+enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+inline constexpr unsigned kDefaultAnchors = akLeft | akTop;
+
+using ShiftState = unsigned;
+enum Shift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
+enum class MouseButton { Left, Right, Middle };
+
+// Virtual-key codes as Windows numbers them.
+namespace vk {
+inline constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19,
+                     Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
+                     Right = 39, Down = 40, Insert = 45, Delete = 46, Apps = 93, Multiply = 106, Add = 107,
+                     Subtract = 109, F1 = 112, F2 = 113, F3 = 114, F10 = 121;
+}
+
+enum class Alignment { Left, Right, Center };
+enum class TextLayout { Top, Center, Bottom };
+
+struct Margins {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+using NotifyEvent = std::function<void(Control& sender)>;
+using MouseEvent = std::function<void(Control& sender, MouseButton button, ShiftState shift, int x, int y)>;
+using MouseMoveEvent = std::function<void(Control& sender, ShiftState shift, int x, int y)>;
+using KeyEvent = std::function<void(Control& sender, int& key, ShiftState shift)>;
+using KeyPressEvent = std::function<void(Control& sender, char& key)>;
+
+class Control : public Component {
+ public:
+  Control();
+  ~Control() override;
+
+  WinControl* Parent() const { return parent_; }
+  void SetParent(WinControl* parent);
+  // The form this control sits on (itself for a form), or null.
+  Form* ParentForm();
+  virtual bool IsWindowed() const { return false; }
+
+  // Bounds in the parent's client coordinates (for a form: on the screen).
+  const Rect& BoundsRect() const { return bounds_; }
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+  void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+  void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+  void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+  virtual Rect ClientRect() const { return {0, 0, Width(), Height()}; }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  // This control's client origin in its form's client coordinates.
+  Point OriginInForm() const;
+  Point ClientToScreen(Point p) const;
+  Point ScreenToClient(Point p) const;
+
+  Align GetAlign() const { return align_; }
+  void SetAlign(Align a);
+  unsigned Anchors() const { return anchors_; }
+  void SetAnchors(unsigned a) { anchors_ = a; }
+  // Space kept around the control when it is aligned (used only when AlignWithMargins is on).
+  const Margins& GetMargins() const { return margins_; }
+  void SetMargins(const Margins& m, bool alignWithMargins = true);
+  bool AlignWithMargins() const { return alignWithMargins_; }
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible itself and every parent up to the form.
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  Color GetColor() const { return color_; }
+  void SetColor(Color c);
+  const Font& GetFont() const { return font_; }
+  void SetFont(const Font& f);
+  bool ParentFont() const { return parentFont_; }
+
+  const std::string& Caption() const { return text_; }
+  void SetCaption(std::string text) { SetText(std::move(text)); }
+  const std::string& Text() const { return text_; }
+  virtual void SetText(std::string text);
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint) { hint_ = std::move(hint); }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool on) { showHint_ = on; }
+  Cursor GetCursor() const { return cursor_; }
+  void SetCursor(Cursor c);
+  PopupMenu* GetPopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
+
+  // Invalidates and repaints at once.
+  virtual void Repaint();
+  // Draws the control at (0, 0) on `canvas`: own drawing of graphic controls and own-class windows.
+  virtual void Paint(Canvas& canvas) {}
+
+  // Mouse input in this control's client coordinates.
+  virtual void MouseDown(MouseButton button, ShiftState shift, int x, int y);
+  virtual void MouseMove(ShiftState shift, int x, int y);
+  virtual void MouseUp(MouseButton button, ShiftState shift, int x, int y);
+  virtual void Click();
+
+  MouseEvent OnMouseDown, OnMouseUp;
+  MouseMoveEvent OnMouseMove;
+  NotifyEvent OnClick;
+  NotifyEvent OnResize;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+  void ForgetReference(Component& gone) override;
+  // Mirrors a model change: the peer for a windowed control, the parent's surface otherwise.
+  virtual void Notify(Change what);
+  // Bounds set by the parent's alignment, without realigning the parent again.
+  void SetBoundsFromLayout(const Rect& r);
+  // Text that the native window already shows (typed by the user): stored without echo.
+  void SetTextSilently(std::string text);
+  virtual void BoundsChanged(const Rect& old) {}
+  virtual void TextChanged() {}
+  virtual void FontChanged() {}
+  void ParentFontChanged(const Font& f);
+  void RequestParentRealign();
+
+ private:
+  friend class WinControl;
+  WinControl* parent_ = nullptr;
+  Rect bounds_;
+  Align align_ = Align::None;
+  unsigned anchors_ = kDefaultAnchors;
+  Margins margins_;
+  bool alignWithMargins_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  Color color_ = clBtnFace;
+  Font font_;
+  bool parentFont_ = true;
+  std::string text_;
+  std::string hint_;
+  bool showHint_ = false;
+  Cursor cursor_ = Cursor::Default;
+  PopupMenu* popupMenu_ = nullptr;
+};
+
+// The native window class a peer makes for a control.
+enum class WindowKind {
+  Form, Panel, Edit, ScrollBox, StatusBar, PageControl, TabSheet, TreeView, ListView,
+  DataGrid, ListBox, ComboBox, RichEdit, WebBrowser
+};
+
+class WinControl : public Control {
+ public:
+  WinControl();
+  ~WinControl() override;
+
+  bool IsWindowed() const override { return true; }
+  virtual WindowKind Kind() const = 0;
+  Peer* GetPeer() const { return peer_.get(); }
+  // The native window, or null without one.
+  void* Handle() const { return peer_ ? peer_->Handle() : nullptr; }
+
+  const std::vector<Control*>& Children() const { return children_; }
+  // The area children are aligned in: the client rectangle less borders.
+  virtual Rect AlignRect() const { return ClientRect(); }
+  void Realign();
+  // Stops realigning while many controls change; EnableAlign realigns once.
+  void DisableAlign() { ++alignLock_; }
+  void EnableAlign();
+
+  // Focus.
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool on) { tabStop_ = on; }
+  int TabOrder() const;
+  void SetTabOrder(int order);
+  const std::vector<WinControl*>& TabList() const { return tabList_; }
+  bool CanFocus() const;
+  bool Focused() const;
+  // Throws UiError when the control cannot take the focus.
+  void SetFocus();
+
+  NotifyEvent OnEnter, OnExit;
+  KeyEvent OnKeyDown, OnKeyUp;
+  KeyPressEvent OnKeyPress;
+
+  // Keys kept to itself: the form does not preview them (a web browser).
+  virtual bool KeepsKeys() const { return false; }
+  // The model's own handling of keys the handlers left alone, where no native window does it.
+  virtual void DefaultKeyDown(int& key, ShiftState shift) {}
+  virtual void DefaultKeyPress(char& key) {}
+
+  // The deepest visible control under `p` (client coordinates), this control when none.
+  Control* ControlAtPos(Point p, bool windowedToo);
+  // Mouse input from a backend, routed to a windowless child under the point (or captured).
+  void RouteMouseDown(MouseButton button, ShiftState shift, Point p);
+  void RouteMouseMove(ShiftState shift, Point p);
+  void RouteMouseUp(MouseButton button, ShiftState shift, Point p);
+
+  // Paints the control's own drawing and then its windowless children, clipped.
+  void PaintWithChildren(Canvas& canvas);
+  void PaintWindowlessChildren(Canvas& canvas);
+
+  void Repaint() override;
+  // The background in the control's colour; controls that draw more override it.
+  void Paint(Canvas& canvas) override;
+
+  // Peers: made when the control joins a parent that has one (a form has its own at once).
+  void CreatePeers();
+  void DestroyPeers();
+  // A new native window after a change that its style cannot follow.
+  void RecreatePeer();
+
+  void DoEnter();
+  void DoExit();
+  // Key events of this control only (the form's preview comes first, see Form).
+  void DoKeyDown(int& key, ShiftState shift);
+  void DoKeyPress(char& key);
+
+ protected:
+  void Notify(Change what) override;
+  void BoundsChanged(const Rect& old) override;
+  void FontChanged() override;
+
+ private:
+  friend class Control;
+  void AddChild(Control& c);
+  void RemoveChild(Control& c);
+  void ApplyAnchors(Size oldClient);
+
+  std::vector<Control*> children_;
+  std::vector<WinControl*> tabList_;
+  std::unique_ptr<Peer> peer_;
+  bool tabStop_ = false;
+  int alignLock_ = 0;
+  bool aligning_ = false;
+};
+
+class GraphicControl : public Control {
+ public:
+  std::function<void(Control& sender, Canvas& canvas)> OnPaint;
+  void Paint(Canvas& canvas) override {
+    if (OnPaint) OnPaint(*this, canvas);
+  }
+  std::string ClassName() const override { return "GraphicControl"; }
+};
+
+// The control under the mouse's capture, or null; set on a button press, dropped on release.
+Control* MouseCapture();
+void SetMouseCapture(Control* control);
+
+}  // namespace vindra::ui

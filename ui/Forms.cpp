@@ -1,0 +1,165 @@
+#include "ui/Forms.h"
+
+#include <functional>
+
+namespace vindra::ui {
+
+Form::Form() {
+  SetVisible(false);
+  SetBounds(0, 0, 320, 240);
+  CreatePeers();
+}
+
+Form::~Form() {
+  destroying_ = true;
+  if (OnDestroy) {
+    try {
+      OnDestroy(*this);
+    } catch (...) {
+      // Tearing down goes on whatever a handler does.
+    }
+  }
+  active_ = nullptr;
+}
+
+void Form::SetBorderStyle(BorderStyle s) {
+  if (s == borderStyle_) return;
+  borderStyle_ = s;
+  Notify(Change::Style);
+}
+
+void Form::SetPopupParent(Form* parent) {
+  popupParent_ = parent;
+  Notify(Change::Style);
+}
+
+void Form::SetVisible(bool visible) {
+  if (visible == Visible()) {
+    if (visible && !noActivate_) Notify(Change::Style);  // to the front again
+    return;
+  }
+  // Show runs before the window appears, hide before it goes.
+  if (visible && OnShow) OnShow(*this);
+  if (!visible && OnHide && !destroying_) OnHide(*this);
+  if (visible) noActivate_ = false;
+  Control::SetVisible(visible);
+  if (visible && OnActivate) OnActivate(*this);
+}
+
+void Form::ShowNoActivate() {
+  if (Visible()) return;
+  if (OnShow) OnShow(*this);
+  noActivate_ = true;
+  Control::SetVisible(true);
+}
+
+void Form::SetActiveControl(WinControl* control, bool fromWindow) {
+  if (control == active_) return;
+  if (control && control->ParentForm() != this) throw UiError("The control is not on this form");
+  WinControl* old = active_;
+  active_ = control;
+  if (old) old->DoExit();
+  // An exit handler may have moved the focus on.
+  if (active_ != control) return;
+  if (control) {
+    if (!fromWindow) control->GetPeer() ? control->GetPeer()->Changed(Change::Focus) : void();
+    control->DoEnter();
+  }
+}
+
+WinControl* Form::FindNextControl(WinControl* current, bool forward) const {
+  std::vector<WinControl*> order;
+  std::function<void(const WinControl&)> collect = [&](const WinControl& parent) {
+    for (WinControl* w : parent.TabList()) {
+      order.push_back(w);
+      collect(*w);
+    }
+  };
+  collect(*this);
+  auto candidate = [&](WinControl* w) { return w->TabStop() && w->CanFocus(); };
+  const int n = static_cast<int>(order.size());
+  if (n == 0) return nullptr;
+  int start = -1;
+  for (int i = 0; i < n; ++i)
+    if (order[i] == current) start = i;
+  for (int step = 1; step <= n; ++step) {
+    int i = start < 0 ? (forward ? step - 1 : n - step) : ((start + (forward ? step : -step)) % n + n) % n;
+    if (candidate(order[i])) return order[i];
+  }
+  return nullptr;
+}
+
+void Form::SelectNext(WinControl* current, bool forward) {
+  if (WinControl* next = FindNextControl(current, forward); next && next != current) next->SetFocus();
+}
+
+int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
+  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
+    DoKeyDown(key, shift);
+    if (key == 0) return 0;
+  }
+  target.DoKeyDown(key, shift);
+  if (key == 0) return 0;
+  if (key == vk::Tab && !(shift & (ssCtrl | ssAlt)) && !target.KeepsKeys()) {
+    SelectNext(active_, !(shift & ssShift));
+    return 0;
+  }
+  return key;
+}
+
+char Form::KeyPress(WinControl& target, char key) {
+  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
+    DoKeyPress(key);
+    if (key == 0) return 0;
+  }
+  target.DoKeyPress(key);
+  // Tab was used for moving the focus.
+  if (key == '\t' && !target.KeepsKeys()) return 0;
+  return key;
+}
+
+int Form::KeyUp(WinControl& target, int key, ShiftState shift) {
+  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
+    if (OnKeyUp) OnKeyUp(*this, key, shift);
+    if (key == 0) return 0;
+  }
+  if (target.OnKeyUp) target.OnKeyUp(target, key, shift);
+  return key;
+}
+
+void Form::BeginSystemMove() {
+  SetMouseCapture(nullptr);
+  if (GetPeer()) GetPeer()->BeginSystemMove();
+}
+
+void Form::ControlHidden(Control& control) {
+  if (!active_) return;
+  for (Control* c = active_; c; c = c->Parent()) {
+    if (c == &control) {
+      SetActiveControl(nullptr);
+      return;
+    }
+  }
+}
+
+void Form::ForgetReference(Component& gone) {
+  WinControl::ForgetReference(gone);
+  if (active_ == &gone) active_ = nullptr;
+  if (popupParent_ == &gone) popupParent_ = nullptr;
+}
+
+void Form::PublishProperties(std::vector<Property>& out) {
+  WinControl::PublishProperties(out);
+  out.push_back(StringProperty("Caption", [this] { return Caption(); }, [this](const std::string& v) { SetCaption(v); }));
+}
+
+BusyCursor::BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::HourGlass); }
+BusyCursor::~BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::Default); }
+
+Size ScreenSize() { return CurrentBackend().ScreenSize(); }
+void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboardText(ansi); }
+std::string ClipboardText() { return CurrentBackend().ClipboardText(); }
+std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) { return CurrentBackend().DisableTaskWindows(keep); }
+void ProcessMessages() { CurrentBackend().ProcessMessages(); }
+
+}  // namespace vindra::ui

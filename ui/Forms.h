@@ -1,0 +1,90 @@
+#pragma once
+// Forms: top-level windows owned by the host's window (or by another form), with the focus,
+// keyboard dispatch and Tab navigation that the host's message loop does not do for us.
+// Also the screen-wide services: busy cursor, clipboard, screen size, the host's windows.
+#include <memory>
+#include <string>
+
+#include "ui/Controls.h"
+
+namespace vindra::ui {
+
+enum class BorderStyle { None, Single, Sizeable };
+
+class Form : public WinControl {
+ public:
+  Form();
+  ~Form() override;
+
+  WindowKind Kind() const override { return WindowKind::Form; }
+  std::string ClassName() const override { return "Form"; }
+
+  BorderStyle GetBorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(BorderStyle s);
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool on) { keyPreview_ = on; }
+  // The form this one stays above; null: the application (host) window.
+  Form* PopupParent() const { return popupParent_; }
+  void SetPopupParent(Form* parent);
+  void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+
+  // Shows the form above its owner and activates it; ShowNoActivate keeps the focus where it is.
+  void SetVisible(bool visible) override;
+  void ShowNoActivate();
+  bool ShownWithoutActivation() const { return noActivate_; }
+  void BringToFront() { Notify(Change::Style); }
+
+  WinControl* ActiveControl() const { return active_; }
+  // Moves the focus (exit on the old control, enter on the new one). `fromWindow`: the
+  // native window already has the focus, so the peer is not asked to move it.
+  void SetActiveControl(WinControl* control, bool fromWindow = false);
+  // The next (or previous) focusable tab stop after `current`, wrapping; null when none.
+  WinControl* FindNextControl(WinControl* current, bool forward) const;
+  void SelectNext(WinControl* current, bool forward);
+
+  // Keyboard input aimed at `target` (the focused control, or the form): the form previews
+  // it when key preview is on, a key set to 0 is consumed, then the target's handlers, then
+  // Tab and Shift+Tab move the focus. Returns the key left for the native window (0: none).
+  int KeyDown(WinControl& target, int key, ShiftState shift);
+  char KeyPress(WinControl& target, char key);
+  int KeyUp(WinControl& target, int key, ShiftState shift);
+
+  // The system's move command: the user drags the window with the mouse.
+  void BeginSystemMove();
+
+  NotifyEvent OnShow, OnHide, OnDestroy, OnActivate;
+
+  // A control inside the form was hidden or removed: it cannot keep the focus.
+  void ControlHidden(Control& control);
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+  void ForgetReference(Component& gone) override;
+
+ private:
+  BorderStyle borderStyle_ = BorderStyle::Sizeable;
+  bool keyPreview_ = false;
+  bool noActivate_ = false;
+  bool destroying_ = false;
+  Form* popupParent_ = nullptr;
+  WinControl* active_ = nullptr;
+};
+
+// Shows the busy pointer over the plug-in's windows for its lifetime.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+Size ScreenSize();
+void SetClipboardText(std::string_view ansi);
+std::string ClipboardText();
+// Disables the host's visible, enabled top-level windows of the thread (all but `keep`);
+// destroying the lock enables them again.
+std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep);
+void ProcessMessages();
+
+}  // namespace vindra::ui

@@ -1,0 +1,383 @@
+#pragma once
+// The everyday controls: panel, label, edit, scroll box, shape, splitter, speed button,
+// list box, combo box; and the non-visual image list and timer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Controls.h"
+
+namespace vindra::ui {
+
+// A list of texts whose items a control shows; replacing keeps the count.
+class StringItems {
+ public:
+  explicit StringItems(std::function<void()> onChange = nullptr) : onChange_(std::move(onChange)) {}
+  int Count() const { return static_cast<int>(items_.size()); }
+  const std::string& operator[](int i) const { return items_.at(i); }
+  const std::vector<std::string>& All() const { return items_; }
+  void Add(std::string text);
+  void Clear();
+  void Assign(std::vector<std::string> items);
+  // Replaces item i; false when there is no item i.
+  bool Set(int i, std::string text);
+
+ private:
+  std::vector<std::string> items_;
+  std::function<void()> onChange_;
+};
+
+enum class Bevel { None, Lowered, Raised, Space };
+
+class Panel : public WinControl {
+ public:
+  Panel();
+  WindowKind Kind() const override { return WindowKind::Panel; }
+  std::string ClassName() const override { return "Panel"; }
+
+  Bevel BevelOuter() const { return bevelOuter_; }
+  Bevel BevelInner() const { return bevelInner_; }
+  void SetBevels(Bevel outer, Bevel inner);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int w);
+  int BorderWidth() const { return borderWidth_; }
+  void SetBorderWidth(int w);
+  Alignment GetAlignment() const { return alignment_; }
+  void SetAlignment(Alignment a);
+  // Pixels between the outer edge and the aligned children.
+  int FrameWidth() const;
+
+  Rect AlignRect() const override;
+  void Paint(Canvas& canvas) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  Bevel bevelOuter_ = Bevel::Raised;
+  Bevel bevelInner_ = Bevel::None;
+  int bevelWidth_ = 1;
+  int borderWidth_ = 0;
+  Alignment alignment_ = Alignment::Center;
+};
+
+class Label : public GraphicControl {
+ public:
+  Label();
+  std::string ClassName() const override { return "Label"; }
+
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool on);
+  WinControl* FocusControl() const { return focusControl_; }
+  void SetFocusControl(WinControl* c) { focusControl_ = c; }
+  TextLayout Layout() const { return layout_; }
+  void SetLayout(TextLayout l);
+  Alignment GetAlignment() const { return alignment_; }
+  void SetAlignment(Alignment a);
+  // Off: "&" is shown as it is rather than marking an accelerator.
+  bool ShowAccelChar() const { return showAccelChar_; }
+  void SetShowAccelChar(bool on);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool on);
+  // The text as drawn.
+  std::string ShownText() const;
+
+  void Paint(Canvas& canvas) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+  void ForgetReference(Component& gone) override;
+  void TextChanged() override { AdjustSize(); }
+  void FontChanged() override { AdjustSize(); }
+
+ private:
+  void AdjustSize();
+  bool autoSize_ = true;
+  WinControl* focusControl_ = nullptr;
+  TextLayout layout_ = TextLayout::Top;
+  Alignment alignment_ = Alignment::Left;
+  bool showAccelChar_ = true;
+  bool transparent_ = false;
+};
+
+enum class CharCase { Normal, Upper, Lower };
+
+class Edit : public WinControl {
+ public:
+  Edit();
+  WindowKind Kind() const override { return WindowKind::Edit; }
+  std::string ClassName() const override { return "Edit"; }
+
+  void SetText(std::string text) override;
+  CharCase GetCharCase() const { return charCase_; }
+  void SetCharCase(CharCase c);
+  // Set when the user changed the text; a text set by the program clears it.
+  bool Modified() const { return modified_; }
+  void SetModified(bool on) { modified_ = on; }
+  // The caret position (characters before it) and the selected length.
+  int SelStart() const { return selStart_; }
+  int SelLength() const { return selLength_; }
+  void SetSelection(int start, int length = 0);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool on);
+  bool HasBorder() const { return border_; }
+  void SetBorder(bool on);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  // Sides that get a 3-D bevel (EdgeSide bits) and its kind.
+  unsigned BevelEdges() const { return bevelEdges_; }
+  Edge BevelKind() const { return bevelKind_; }
+  void SetBevelEdges(unsigned sides, Edge kind);
+
+  // The text as the user left it in the native window: marks the edit modified.
+  void TextFromUser(std::string text, int caret);
+
+  NotifyEvent OnChange;
+
+  void DefaultKeyDown(int& key, ShiftState shift) override;
+  void DefaultKeyPress(char& key) override;
+  void Paint(Canvas& canvas) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  std::string ApplyCase(std::string text) const;
+  void UserEdit(std::string text, int caret);
+  CharCase charCase_ = CharCase::Normal;
+  bool modified_ = false;
+  int selStart_ = 0;
+  int selLength_ = 0;
+  bool readOnly_ = false;
+  bool border_ = true;
+  bool flat_ = false;
+  unsigned bevelEdges_ = 0;
+  Edge bevelKind_ = Edge::Sunken;
+};
+
+inline constexpr int kScrollBarWidth = 17;
+
+class ScrollBox : public WinControl {
+ public:
+  ScrollBox();
+  WindowKind Kind() const override { return WindowKind::ScrollBox; }
+  std::string ClassName() const override { return "ScrollBox"; }
+
+  Rect ClientRect() const override;
+  bool HasBorder() const { return border_; }
+  void SetBorder(bool on);
+  bool HorzScrollBarVisible() const { return false; }
+  // The height of everything inside, measured from the unscrolled top.
+  int VertRange() const;
+  bool VertScrollBarShown() const;
+  int VertPosition() const { return position_; }
+  // Scrolls by moving the children; the position is kept within the range.
+  void SetVertPosition(int position);
+  void ScrollInView(Control& c);
+  bool Smooth() const { return true; }
+
+ private:
+  bool border_ = true;
+  int position_ = 0;
+};
+
+enum class ShapeType { Rectangle, Ellipse };
+
+class Shape : public GraphicControl {
+ public:
+  Shape();
+  std::string ClassName() const override { return "Shape"; }
+  ShapeType GetShape() const { return shape_; }
+  void SetShape(ShapeType s);
+  const Pen& GetPen() const { return pen_; }
+  void SetPen(const Pen& p);
+  const Brush& GetBrush() const { return brush_; }
+  void SetBrush(const Brush& b);
+  void Paint(Canvas& canvas) override;
+
+ private:
+  ShapeType shape_ = ShapeType::Rectangle;
+  Pen pen_;
+  Brush brush_;
+};
+
+// Dragged with the mouse, resizes the control aligned to the same side just before it.
+class Splitter : public GraphicControl {
+ public:
+  Splitter();
+  std::string ClassName() const override { return "Splitter"; }
+  int MinSize() const { return minSize_; }
+  void SetMinSize(int v) { minSize_ = v; }
+  // The control it resizes, or null.
+  Control* ResizedControl() const;
+  NotifyEvent OnMoved;
+
+  void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+  void MouseMove(ShiftState shift, int x, int y) override;
+  void MouseUp(MouseButton button, ShiftState shift, int x, int y) override;
+  void Paint(Canvas& canvas) override;
+
+ private:
+  bool Vertical() const;  // splits left from right
+  Control* dragged_ = nullptr;
+  Point downAt_;
+  int startSize_ = 0;
+  int minSize_ = 30;
+};
+
+class SpeedButton : public GraphicControl {
+ public:
+  SpeedButton();
+  std::string ClassName() const override { return "SpeedButton"; }
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  // The glyph: a bitmap resource of the module, by name.
+  const std::string& Glyph() const { return glyph_; }
+  void SetGlyph(std::string resourceName);
+  // Buttons of one non-zero group index toggle: one down at a time (or none with AllowAllUp).
+  int GroupIndex() const { return groupIndex_; }
+  void SetGroupIndex(int g) { groupIndex_ = g; }
+  bool AllowAllUp() const { return allowAllUp_; }
+  void SetAllowAllUp(bool on) { allowAllUp_ = on; }
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+
+  void Click() override;
+  void Paint(Canvas& canvas) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  bool flat_ = false;
+  std::string glyph_;
+  std::unique_ptr<Bitmap> glyphBitmap_;
+  int groupIndex_ = 0;
+  bool allowAllUp_ = false;
+  bool down_ = false;
+};
+
+enum ItemState : unsigned { isSelected = 1, isFocused = 2, isDisabled = 4 };
+
+class ListBox;
+using ListDataEvent = std::function<void(ListBox& sender, int index, std::string& text)>;
+using ListDataObjectEvent = std::function<void(ListBox& sender, int index, std::intptr_t& tag)>;
+using ListDrawItemEvent = std::function<void(ListBox& sender, Canvas& canvas, int index, const Rect& rect, unsigned state)>;
+
+enum class ListBoxStyle { Standard, OwnerDrawFixed, Virtual, VirtualOwnerDraw };
+
+class ListBox : public WinControl {
+ public:
+  ListBox();
+  WindowKind Kind() const override { return WindowKind::ListBox; }
+  std::string ClassName() const override { return "ListBox"; }
+
+  ListBoxStyle Style() const { return style_; }
+  void SetStyle(ListBoxStyle s);
+  bool IsVirtual() const { return style_ == ListBoxStyle::Virtual || style_ == ListBoxStyle::VirtualOwnerDraw; }
+  bool IsOwnerDrawn() const { return style_ == ListBoxStyle::OwnerDrawFixed || style_ == ListBoxStyle::VirtualOwnerDraw; }
+  StringItems& Items() { return items_; }
+  // The number of items; for a virtual list it is set, otherwise it is the items'.
+  int Count() const { return IsVirtual() ? count_ : items_.Count(); }
+  void SetCount(int count);
+  std::string ItemText(int index);
+  std::intptr_t ItemTag(int index);
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int h);
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);
+  int TopIndex() const { return topIndex_; }
+  void SetTopIndex(int index);
+  int VisibleRows() const;
+  int ItemAtPos(Point p) const;
+  Rect ItemRect(int index) const;
+  bool HasBorder() const { return border_; }
+  void SetBorder(bool on);
+
+  ListDataEvent OnData;
+  ListDataObjectEvent OnDataObject;
+  std::function<int(ListBox& sender, const std::string& text)> OnDataFind;
+  ListDrawItemEvent OnDrawItem;
+
+  // Draws one item the owner's way or the default way.
+  void DrawItem(Canvas& canvas, int index, const Rect& rect, unsigned state);
+  // Selection by the user (mouse or keys): scrolls it into view and clicks.
+  void SelectFromUser(int index);
+
+  void Paint(Canvas& canvas) override;
+  void DefaultKeyDown(int& key, ShiftState shift) override;
+  void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  ListBoxStyle style_ = ListBoxStyle::Standard;
+  StringItems items_;
+  int count_ = 0;
+  int itemHeight_ = 16;
+  int itemIndex_ = -1;
+  int topIndex_ = 0;
+  bool border_ = true;
+};
+
+class ComboBox : public WinControl {
+ public:
+  ComboBox();
+  WindowKind Kind() const override { return WindowKind::ComboBox; }
+  std::string ClassName() const override { return "ComboBox"; }
+  StringItems& Items() { return items_; }
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int index);
+  NotifyEvent OnChange;
+
+ protected:
+  void PublishProperties(std::vector<Property>& out) override;
+
+ private:
+  StringItems items_;
+  int itemIndex_ = -1;
+};
+
+// Images of one size, as 32-bit pixels (0x00RRGGBB, top row first).
+class ImageList : public Component {
+ public:
+  ImageList(int width = 16, int height = 16) : width_(width), height_(height) {}
+  std::string ClassName() const override { return "ImageList"; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetSize(int width, int height);
+  int Count() const { return static_cast<int>(images_.size()); }
+  const std::vector<std::uint32_t>& Pixels(int index) const { return images_.at(index); }
+  // Adds an image; its pixel count must be Width × Height.
+  int Add(std::vector<std::uint32_t> pixels);
+  int AddSolid(std::uint32_t rgb);
+  void Clear() { images_.clear(); }
+
+ private:
+  int width_, height_;
+  std::vector<std::vector<std::uint32_t>> images_;
+};
+
+// Ticks through the backend's clock while enabled with a handler and a positive interval.
+class Timer : public Component {
+ public:
+  Timer() = default;
+  std::string ClassName() const override { return "Timer"; }
+  int Interval() const { return interval_; }
+  void SetInterval(int ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool Running() const { return token_ != nullptr; }
+  void SetOnTimer(std::function<void(Timer&)> handler);
+
+ private:
+  void Update();
+  int interval_ = 1000;
+  bool enabled_ = true;
+  std::function<void(Timer&)> onTimer_;
+  std::unique_ptr<TimerToken> token_;
+};
+
+}  // namespace vindra::ui

@@ -1,0 +1,181 @@
+#pragma once
+// The headless backend: no windows. Tests drive forms through it and read back what was
+// drawn. Its rules are fixed so that layout figures are exact:
+//  - text metrics: a font of character height h pixels (the font's pixel height) gives every
+//    byte a width of h / 2 (integer division, at least 1) plus 1 when bold; a text's height is
+//    h, also when it is empty;
+//  - system colours: the classic Windows scheme (see SystemColorRgb in Headless.cpp);
+//  - the screen is 1024 × 768 unless a test sets another size;
+//  - the clock starts at 0 and moves only when the test advances it; timers fire in time order;
+//  - a popup menu records that it opened, measures and draws its items on a recording canvas
+//    and returns what the test's chooser picks (nothing by default).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/Backend.h"
+#include "ui/Controls.h"
+
+namespace vindra::ui {
+
+class Form;
+
+// One recorded drawing call, in the canvas's own coordinates.
+struct DrawOp {
+  enum Kind { Fill, Frame, Rectangle, Line, Edge, Text } kind = Fill;
+  Rect rect;            // Fill, Frame, Rectangle, Edge; Text: the clip (or empty)
+  Point from, to;       // Line (the end point itself is not drawn)
+  std::string text;     // Text
+  Point at;             // Text: where it starts
+  Color color = 0;      // plain RGB: brush (Fill, Frame, Rectangle's inside), pen (Line, Rectangle), font (Text)
+  Color penColor = 0;   // Rectangle: the outline
+  Color background = clNone;  // Text: the background, clNone when transparent
+  int penWidth = 1;
+  std::string fontName;
+  int fontHeight = 0;
+  bool bold = false;
+  int charSet = 0;
+  ui::Edge edge = ui::Edge::Sunken;
+};
+
+class RecordingCanvas : public Canvas {
+ public:
+  RecordingCanvas(int width, int height) : clip_{0, 0, width, height} {}
+
+  const std::vector<DrawOp>& Ops() const { return ops_; }
+  void Clear() { ops_.clear(); }
+  std::vector<const DrawOp*> OpsOf(DrawOp::Kind kind) const;
+  // Texts drawn, in order.
+  std::vector<std::string> Texts() const;
+
+  void FillRect(const Rect& r) override;
+  void FrameRect(const Rect& r) override;
+  void Rectangle(const Rect& r) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void DrawEdge(const Rect& r, ui::Edge edge, unsigned sides) override;
+  void TextAt(int x, int y, std::string_view text) override;
+  void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
+  Size TextExtent(std::string_view text) override;
+  Rect ClipRect() const override { return clip_.Offset(-origin_.x, -origin_.y); }
+  void CopyRect(const Rect& dest, Canvas& source, const Rect& sourceRect) override;
+  void BeginChild(const Rect& bounds) override;
+  void EndChild() override;
+
+ private:
+  DrawOp Make(DrawOp::Kind kind) const;
+  Rect ToDevice(const Rect& r) const { return r.Offset(origin_.x, origin_.y); }
+  void Add(DrawOp op);
+
+  std::vector<DrawOp> ops_;
+  Point origin_;
+  Rect clip_;
+  Point pos_;
+  std::vector<std::pair<Point, Rect>> saved_;
+};
+
+// The fixed text metrics, also used by the recording canvas.
+Size HeadlessTextExtent(const Font& font, std::string_view text);
+
+class HeadlessBackend : public Backend, private PeerFactory {
+ public:
+  HeadlessBackend();
+  ~HeadlessBackend() override;
+
+  // Backend
+  PeerFactory& Peers() override { return *this; }
+  std::unique_ptr<Bitmap> CreateBitmap(int width, int height) override;
+  Size MeasureText(const Font& font, std::string_view text) override { return HeadlessTextExtent(font, text); }
+  Color SystemColorRgb(int index) override;
+  std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
+  Size ScreenSize() override { return screen_; }
+  std::uint64_t NowMs() override { return now_; }
+  std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
+  void ProcessMessages() override { ++processMessagesCalls_; }
+  void SetScreenCursor(Cursor cursor) override { screenCursor_ = cursor; }
+  void SetClipboardText(std::string_view ansi) override { clipboard_ = ansi; }
+  std::string ClipboardText() override { return clipboard_; }
+  MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
+  std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
+
+  // What tests set and read.
+  void SetScreenSize(Size s) { screen_ = s; }
+  Cursor ScreenCursor() const { return screenCursor_; }
+  int ProcessMessagesCalls() const { return processMessagesCalls_; }
+  // Moves the clock on, firing every timer that falls due on the way.
+  void Advance(std::uint64_t ms);
+  int RunningTimers() const { return static_cast<int>(timers_.size()); }
+  // Bitmap resources the program may load by name.
+  void AddBitmapResource(const std::string& name, Size size) { resources_[name] = size; }
+
+  // Top-level windows of the host, for the modal disabling.
+  struct HostWindow {
+    std::string name;
+    bool visible = true;
+    bool enabled = true;
+  };
+  int AddHostWindow(std::string name, bool visible = true, bool enabled = true);
+  const HostWindow& GetHostWindow(int i) const { return hostWindows_.at(i); }
+
+  // Popup menus that opened, with what they drew.
+  struct MenuRecord {
+    PopupMenu* menu = nullptr;
+    Point at;
+    std::vector<std::string> captions;  // every item, sub-items after their parent, "  " per level
+    std::vector<Size> sizes;            // measured, in the same order
+    std::unique_ptr<RecordingCanvas> drawing;
+  };
+  const std::vector<MenuRecord>& Menus() const { return menus_; }
+  // Picks the item a popup menu returns; null: the menu is closed without a choice.
+  void SetMenuChooser(std::function<MenuItem*(PopupMenu&)> chooser) { chooser_ = std::move(chooser); }
+
+  // Counters kept by the peers.
+  int Repaints(const WinControl& c) const { return Changes(c, Change::Repaint); }
+  int Changes(const WinControl& c, Change what) const;
+  int SystemMoves(const Form& f) const;
+  int FocusRequests(const WinControl& c) const { return Changes(c, Change::Focus); }
+
+  // Input, as the user would give it.
+  void PressKey(Form& form, int key, ShiftState shift = 0);
+  void TypeText(Form& form, std::string_view text);
+  void MouseDown(Form& form, Point formClient, MouseButton button = MouseButton::Left, ShiftState shift = 0);
+  void MouseMove(Form& form, Point formClient, ShiftState shift = 0);
+  void MouseUp(Form& form, Point formClient, MouseButton button = MouseButton::Left, ShiftState shift = 0);
+  void Click(Form& form, Point formClient);
+
+  // Paints one control at (0, 0) on a fresh recording canvas of its size.
+  std::unique_ptr<RecordingCanvas> Paint(Control& control);
+
+ private:
+  class Peer;
+  class TimerHandle;
+  class TaskLock;
+  struct TimerEntry {
+    int interval;
+    std::uint64_t due;
+    std::function<void()> onTick;
+  };
+  std::unique_ptr<ui::Peer> Make(WinControl& control) override;
+  WinControl& InputTarget(Form& form);
+  void DeliverChar(Form& form, WinControl& target, char c);
+  void RecordMenu(PopupMenu& menu, Point at);
+
+  Size screen_{1024, 768};
+  Cursor screenCursor_ = Cursor::Default;
+  std::string clipboard_;
+  std::uint64_t now_ = 0;
+  int nextTimerId_ = 1;
+  std::map<int, TimerEntry> timers_;
+  int processMessagesCalls_ = 0;
+  std::map<std::string, Size> resources_;
+  std::vector<HostWindow> hostWindows_;
+  std::vector<MenuRecord> menus_;
+  std::function<MenuItem*(PopupMenu&)> chooser_;
+  std::map<std::pair<const WinControl*, Change>, int> changes_;
+  std::map<const WinControl*, int> systemMoves_;
+};
+
+}  // namespace vindra::ui

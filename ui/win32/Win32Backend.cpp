@@ -1,0 +1,305 @@
+#include "ui/win32/Win32Backend.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "base/AnsiText.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/win32/GdiCanvas.h"
+#include "ui/win32/Win32Peers.h"
+
+namespace vindra::ui::win32 {
+namespace {
+
+constexpr wchar_t kTimerClass[] = L"VindraTimers";
+constexpr wchar_t kMenuOwnerClass[] = L"VindraMenuOwner";
+
+Win32Backend* g_backend = nullptr;
+
+void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(OwnModule(), name, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = OwnModule();
+  wc.lpszClassName = name;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  if (!RegisterClassExW(&wc)) throw UiError("Cannot register a window class");
+}
+
+}  // namespace
+
+HMODULE OwnModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&OwnModule), &module);
+  return module;
+}
+
+HCURSOR SystemCursor(Cursor cursor) {
+  LPCWSTR id = IDC_ARROW;
+  switch (cursor) {
+    case Cursor::HourGlass: id = IDC_WAIT; break;
+    case Cursor::IBeam: id = IDC_IBEAM; break;
+    case Cursor::SizeNWSE: id = IDC_SIZENWSE; break;
+    case Cursor::SizeWE:
+    case Cursor::HSplit: id = IDC_SIZEWE; break;
+    case Cursor::SizeNS:
+    case Cursor::VSplit: id = IDC_SIZENS; break;
+    case Cursor::HandPoint: id = IDC_HAND; break;
+    default: break;
+  }
+  return LoadCursorW(nullptr, id);
+}
+
+UINT Win32Backend::DumpMessage() {
+  static const UINT message = RegisterWindowMessageW(L"VindraDumpComponents");
+  return message;
+}
+
+// A periodic timer on the backend's message-only window.
+class Win32Backend::Timer : public TimerToken {
+ public:
+  Timer(Win32Backend& backend, UINT_PTR id) : backend_(backend), id_(id) {}
+  ~Timer() override {
+    KillTimer(backend_.timerWindow_.Get(), id_);
+    backend_.timers_.erase(id_);
+  }
+  void SetInterval(int ms) override { SetTimer(backend_.timerWindow_.Get(), id_, std::max(1, ms), nullptr); }
+
+ private:
+  Win32Backend& backend_;
+  UINT_PTR id_;
+};
+
+Win32Backend::Win32Backend() {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  RegisterClassOnce(kTimerClass, TimerWindowProc);
+  RegisterClassOnce(kMenuOwnerClass, MenuOwnerProc);
+  timerWindow_.Reset(CreateWindowExW(0, kTimerClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, OwnModule(), nullptr));
+  // Popup menus need a real (never shown) window to own them and receive their drawing.
+  menuOwner_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   OwnModule(), nullptr));
+  if (!timerWindow_ || !menuOwner_) throw UiError("Cannot create the toolkit's helper windows");
+  peers_ = MakePeerFactory();
+  g_backend = this;
+}
+
+Win32Backend::~Win32Backend() {
+  if (g_backend == this) g_backend = nullptr;
+  for (auto& [id, tick] : timers_) KillTimer(timerWindow_.Get(), id);
+}
+
+LRESULT CALLBACK Win32Backend::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && g_backend) {
+    auto it = g_backend->timers_.find(wParam);
+    if (it != g_backend->timers_.end()) {
+      // The handler may stop this timer: keep a copy while it runs.
+      std::function<void()> tick = it->second;
+      try {
+        tick();
+      } catch (...) {
+        // A failing tick handler must not end the host's message loop.
+      }
+    }
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+std::unique_ptr<TimerToken> Win32Backend::StartTimer(int intervalMs, std::function<void()> onTick) {
+  UINT_PTR id = nextTimerId_++;
+  if (!SetTimer(timerWindow_.Get(), id, std::max(1, intervalMs), nullptr)) throw UiError("Cannot start a timer");
+  timers_[id] = std::move(onTick);
+  return std::make_unique<Timer>(*this, id);
+}
+
+void Win32Backend::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+std::unique_ptr<Bitmap> Win32Backend::CreateBitmap(int width, int height) {
+  return std::make_unique<GdiBitmap>(width, height);
+}
+
+Size Win32Backend::MeasureText(const Font& font, std::string_view text) {
+  WindowDc screen(nullptr);
+  GdiCanvas canvas(screen.Get(), {0, 0, 1, 1});
+  canvas.SetFont(font);
+  return canvas.TextExtent(text);
+}
+
+Color Win32Backend::SystemColorRgb(int index) { return static_cast<Color>(GetSysColor(index)); }
+
+std::unique_ptr<Bitmap> Win32Backend::LoadBitmapResource(const std::string& name) {
+  std::wstring wide = Wide(name);
+  auto bitmap = static_cast<HBITMAP>(LoadImageW(OwnModule(), wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!bitmap) return nullptr;
+  return std::make_unique<GdiBitmap>(bitmap);
+}
+
+Size Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+void Win32Backend::SetScreenCursor(Cursor cursor) {
+  screenCursor_ = cursor;
+  ::SetCursor(SystemCursor(cursor == Cursor::Default ? Cursor::Arrow : cursor));
+}
+
+void Win32Backend::SetClipboardText(std::string_view ansi) {
+  std::wstring text = Wide(ansi);
+  if (!OpenClipboard(nullptr)) throw UiError("Cannot open the clipboard");
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  bool placed = false;
+  if (memory) {
+    if (void* p = GlobalLock(memory)) {
+      std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(p));
+      GlobalUnlock(memory);
+      placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    }
+    if (!placed) GlobalFree(memory);
+  }
+  CloseClipboard();
+  if (!placed) throw UiError("Cannot put the text on the clipboard");
+}
+
+std::string Win32Backend::ClipboardText() {
+  if (!OpenClipboard(nullptr)) return {};
+  std::string out;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      std::wstring_view w(p);
+      out = Utf16ToAnsi(std::u16string(w.begin(), w.end()));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
+// ---------------------------------------------------------------- popup menus
+
+namespace {
+
+struct MenuBuild {
+  std::vector<MenuItem*> commands;  // command id - 1
+};
+
+UniqueMenu BuildMenu(MenuItem& parent, bool ownerDraw, MenuBuild& build) {
+  UniqueMenu menu(CreatePopupMenu());
+  for (int i = 0; i < parent.Count(); ++i) {
+    MenuItem& item = parent.Item(i);
+    if (!item.Visible()) continue;
+    UINT flags = item.Enabled() ? MF_ENABLED : MF_GRAYED;
+    std::wstring caption = Wide(item.Caption());
+    if (ownerDraw) flags |= MF_OWNERDRAW;
+    else if (item.IsSeparator()) flags |= MF_SEPARATOR;
+    else flags |= MF_STRING;
+    // Owner-drawn items carry the model item; the caption is the text otherwise.
+    LPCWSTR content = ownerDraw ? reinterpret_cast<LPCWSTR>(&item) : caption.c_str();
+    if (item.Count() > 0) {
+      UniqueMenu sub = BuildMenu(item, ownerDraw, build);
+      AppendMenuW(menu.Get(), flags | MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Release()), content);
+    } else {
+      build.commands.push_back(&item);
+      AppendMenuW(menu.Get(), flags, build.commands.size(), content);
+    }
+  }
+  return menu;
+}
+
+}  // namespace
+
+LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    if (message == WM_MEASUREITEM) {
+      auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (m->CtlType == ODT_MENU && m->itemData) {
+        auto* item = reinterpret_cast<MenuItem*>(m->itemData);
+        WindowDc screen(nullptr);
+        GdiCanvas canvas(screen.Get(), {0, 0, 1, 1});
+        Size s = item->Measure(canvas);
+        m->itemWidth = s.cx;
+        m->itemHeight = s.cy;
+        return TRUE;
+      }
+    } else if (message == WM_DRAWITEM) {
+      auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (d->CtlType == ODT_MENU && d->itemData) {
+        auto* item = reinterpret_cast<MenuItem*>(d->itemData);
+        Rect r{d->rcItem.left, d->rcItem.top, d->rcItem.right, d->rcItem.bottom};
+        GdiCanvas canvas(d->hDC, r);
+        item->Draw(canvas, r, (d->itemState & ODS_SELECTED) != 0);
+        return TRUE;
+      }
+    }
+  } catch (...) {
+    // Failures while drawing are not allowed to break the menu's loop.
+    return TRUE;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+MenuItem* Win32Backend::TrackPopupMenu(PopupMenu& menu, Point screen) {
+  MenuBuild build;
+  UniqueMenu handle = BuildMenu(menu.Items(), menu.OwnerDraw(), build);
+  // The owner must be the foreground window or the menu will not close when clicked away.
+  SetForegroundWindow(menuOwner_.Get());
+  UINT chosen = TrackPopupMenuEx(handle.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x,
+                                 screen.y, menuOwner_.Get(), nullptr);
+  PostMessageW(menuOwner_.Get(), WM_NULL, 0, 0);
+  if (chosen == 0 || chosen > build.commands.size()) return nullptr;
+  return build.commands[chosen - 1];
+}
+
+// ---------------------------------------------------------------- host windows
+
+namespace {
+
+class DisabledWindows : public TaskWindowLock {
+ public:
+  explicit DisabledWindows(std::vector<HWND> windows) : windows_(std::move(windows)) {}
+  ~DisabledWindows() override {
+    for (HWND w : windows_)
+      if (IsWindow(w)) EnableWindow(w, TRUE);
+  }
+
+ private:
+  std::vector<HWND> windows_;
+};
+
+struct EnumState {
+  HWND keep;
+  std::vector<HWND> disabled;
+};
+
+BOOL CALLBACK DisableOne(HWND window, LPARAM param) {
+  auto* state = reinterpret_cast<EnumState*>(param);
+  if (window != state->keep && IsWindowVisible(window) && IsWindowEnabled(window)) {
+    EnableWindow(window, FALSE);
+    state->disabled.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<TaskWindowLock> Win32Backend::DisableTaskWindows(const Form* keep) {
+  EnumState state{keep ? static_cast<HWND>(keep->Handle()) : nullptr, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&state));
+  return std::make_unique<DisabledWindows>(std::move(state.disabled));
+}
+
+}  // namespace vindra::ui::win32

@@ -1,0 +1,58 @@
+#pragma once
+// The Win32 backend: real windows through the wide API, GDI canvases, common controls,
+// rich edit, timers on a message-only window, owner-drawn popup menus.
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "ui/Backend.h"
+#include "ui/win32/Win32Handles.h"
+
+namespace vindra::ui::win32 {
+
+class Win32Backend : public Backend {
+ public:
+  // Registers the window classes; throws UiError when that fails.
+  Win32Backend();
+  ~Win32Backend() override;
+
+  PeerFactory& Peers() override { return *peers_; }
+  std::unique_ptr<Bitmap> CreateBitmap(int width, int height) override;
+  Size MeasureText(const Font& font, std::string_view text) override;
+  Color SystemColorRgb(int index) override;
+  std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
+  Size ScreenSize() override;
+  std::uint64_t NowMs() override { return GetTickCount64(); }
+  std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
+  void ProcessMessages() override;
+  void SetScreenCursor(Cursor cursor) override;
+  void SetClipboardText(std::string_view ansi) override;
+  std::string ClipboardText() override;
+  MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
+  std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
+
+  Cursor ScreenCursor() const { return screenCursor_; }
+  // The message that asks a form for its component dump.
+  static UINT DumpMessage();
+
+ private:
+  static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  class Timer;
+
+  std::unique_ptr<PeerFactory> peers_;
+  UniqueWindow timerWindow_;
+  UniqueWindow menuOwner_;
+  std::map<UINT_PTR, std::function<void()>> timers_;
+  UINT_PTR nextTimerId_ = 1;
+  Cursor screenCursor_ = Cursor::Default;
+};
+
+HCURSOR SystemCursor(Cursor cursor);
+// The module this code is linked into (the plug-in DLL or the test program).
+HMODULE OwnModule();
+
+}  // namespace vindra::ui::win32

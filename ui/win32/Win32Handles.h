@@ -1,0 +1,91 @@
+#pragma once
+// Owners of Win32 handles: each one frees its handle exactly once.
+#include <windows.h>
+
+#include <utility>
+
+namespace vindra::ui::win32 {
+
+template <class Handle, class Traits>
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(Handle h) : handle_(h) {}
+  ~UniqueHandle() { Reset(); }
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      handle_ = std::exchange(other.handle_, Handle{});
+    }
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+
+  Handle Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != Handle{}; }
+  Handle Release() { return std::exchange(handle_, Handle{}); }
+  void Reset(Handle h = Handle{}) {
+    if (handle_) Traits::Free(handle_);
+    handle_ = h;
+  }
+
+ private:
+  Handle handle_{};
+};
+
+struct WindowTraits {
+  static void Free(HWND h) {
+    if (IsWindow(h)) DestroyWindow(h);
+  }
+};
+struct GdiTraits {
+  static void Free(HGDIOBJ h) { DeleteObject(h); }
+};
+struct MemoryDcTraits {
+  static void Free(HDC h) { DeleteDC(h); }
+};
+struct MenuTraits {
+  static void Free(HMENU h) { DestroyMenu(h); }
+};
+struct ModuleTraits {
+  static void Free(HMODULE h) { FreeLibrary(h); }
+};
+
+using UniqueWindow = UniqueHandle<HWND, WindowTraits>;
+using UniqueGdi = UniqueHandle<HGDIOBJ, GdiTraits>;
+using UniqueMemoryDc = UniqueHandle<HDC, MemoryDcTraits>;
+using UniqueMenu = UniqueHandle<HMENU, MenuTraits>;
+using UniqueModule = UniqueHandle<HMODULE, ModuleTraits>;
+
+// A DC of a window for the lifetime of this object (null window: the screen).
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects a GDI object into a DC and puts the previous one back.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  ~SelectedObject() { SelectObject(dc_, previous_); }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+}  // namespace vindra::ui::win32

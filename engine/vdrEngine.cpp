@@ -72,9 +72,11 @@ void SetDefaultTopic(tCustomTopic* topic) { g_defaultTopic = topic; }
 
 tVindraEngine::tVindraEngine(std::string fileName) : fileName_(std::move(fileName)) { LoadTopics(); }
 
+// The topics go before the windows: a topic that refers to its view or window never meets
+// a destroyed one.
 tVindraEngine::~tVindraEngine() {
-  NotifyDestroy();
   ClearTopics();
+  NotifyDestroy();
 }
 
 std::string tVindraEngine::ReadDescriptionFile() const {

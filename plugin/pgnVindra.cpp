@@ -13,6 +13,12 @@
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 #include "ui/Application.h"
+#include "ui/Backend.h"
+#ifdef _WIN32
+#include "ui/win32/Win32Backend.h"
+#else
+#include "ui/headless/Headless.h"
+#endif
 
 namespace vindra {
 namespace {
@@ -21,6 +27,9 @@ namespace {
 // so it outlives the unit's finalisation whatever order the runtime tears statics down in.
 struct ExportState {
   std::string installInfoText;
+  // The windows' backend, made at the first PluginInit and kept until the library unloads:
+  // the windows outlive PluginDone only until then.
+  std::unique_ptr<ui::Backend> backend;
   std::unique_ptr<tVindraEngine> engine;
   void* previousApplicationHandle = nullptr;
 };
@@ -49,6 +58,16 @@ std::string FailureText(const char* where) {
   }
 }
 
+void EnsureBackend() {
+  if (ui::HasBackend()) return;  // a test program brings its own
+#ifdef _WIN32
+  State().backend = std::make_unique<ui::win32::Win32Backend>();
+#else
+  State().backend = std::make_unique<ui::HeadlessBackend>();
+#endif
+  ui::SetBackend(State().backend.get());
+}
+
 }  // namespace
 
 tVindraEngine* GlobalEngine() { return State().engine.get(); }
@@ -58,6 +77,11 @@ void Initialize() { State().installInfoText.clear(); }
 void Finalize() {
   State().installInfoText.clear();
   State().installInfoText.shrink_to_fit();
+  State().engine.reset();  // a host that never called PluginDone: its windows are gone already
+  if (State().backend) {
+    ui::SetBackend(nullptr);
+    State().backend.reset();
+  }
 }
 }  // namespace pgnVindra
 
@@ -78,6 +102,7 @@ extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callb
   StartLog();
   try {
     LoadLanguage();
+    EnsureBackend();
     State().previousApplicationHandle = ui::ApplicationHandle();
     ui::SetApplicationHandle(hostWindow);
     SetHostCallback(callback);

@@ -6,6 +6,8 @@
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
+#include "windows/vdrClientSite.h"
+#include "windows/vdrMainWnd.h"
 
 namespace vindra {
 namespace {
@@ -13,8 +15,7 @@ bool g_loaded = false;
 }
 
 const std::vector<UnitEntry>& Units() {
-  // The window units (main window with the menu topic, client site) follow pgnVindra, then the
-  // units that register the topic kinds "RTF", "HTML", "IB" and "ADO", in that order.
+  // The units that register the topic kinds "RTF", "HTML", "IB" and "ADO" follow, in that order.
   static const std::vector<UnitEntry> units = {
       {"uLog", uLog::Initialize, uLog::Finalize},
       {"vdrPGNCallback", vdrPGNCallback::Initialize, vdrPGNCallback::Finalize},
@@ -22,6 +23,8 @@ const std::vector<UnitEntry>& Units() {
       {"uTranslatorStrings", uTranslatorStrings::Initialize, uTranslatorStrings::Finalize},
       {"uTranslatorWorks", uTranslatorWorks::Initialize, uTranslatorWorks::Finalize},
       {"pgnVindra", pgnVindra::Initialize, pgnVindra::Finalize},
+      {"vdrMainWnd", vdrMainWnd::Initialize, vdrMainWnd::Finalize},
+      {"vdrClientSite", vdrClientSite::Initialize, vdrClientSite::Finalize},
   };
   return units;
 }

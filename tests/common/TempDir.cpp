@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "base/AnsiText.h"
@@ -11,12 +12,13 @@ namespace vindra::test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
+  // Test programs run side by side: the name must differ between processes, not only within one.
   static std::atomic<int> counter{0};
-  fs::path p = fs::temp_directory_path() /
-               ("vindra-" + std::to_string(std::hash<std::string>{}(fs::current_path().string()) % 100000) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000));
-  fs::remove_all(p);
-  fs::create_directories(p);
+  static const unsigned long long processPart = std::random_device{}();
+  fs::path p;
+  do {
+    p = fs::temp_directory_path() / ("vindra-" + std::to_string(processPart) + "-" + std::to_string(counter++));
+  } while (!fs::create_directories(p));
   path_ = p.string() + std::string(1, fs::path::preferred_separator);
 }
 

@@ -126,14 +126,14 @@ TEST_F(EngineTest, CreateTopicAcceptsAnySectionWithAKind) {
   EXPECT_EQ(Engine().CreateTopic("NoKind.dsc"), nullptr);
 }
 
-TEST_F(EngineTest, DestructionNotifiesFirstThenDestroysTheCurrentTopic) {
+TEST_F(EngineTest, DestructionDestroysTheTopicsBeforeNotifying) {
   Engine().ShowTopic("Codes.dsc");
   Take();
   Engine().OnDestroy = [](tVindraEngine& e) {
     Journal().push_back("notified" + std::string(e.CurrentTopic() ? " with topic" : ""));
   };
   engine.reset();
-  EXPECT_EQ(Take(), (Lines{"notified with topic", "destroy Codes.dsc"}));
+  EXPECT_EQ(Take(), (Lines{"destroy Codes.dsc", "notified"}));
 }
 
 TEST_F(EngineTest, ReadSectionReadsTheFileAfreshEachTime) {

@@ -67,7 +67,8 @@ class PluginTest : public testing::Test {
 TEST(Units, LoadInTheirFixedOrder) {
   Lines names;
   for (const UnitEntry& u : Units()) names.push_back(u.name);
-  EXPECT_EQ(names, (Lines{"uLog", "vdrPGNCallback", "vdrEngine", "uTranslatorStrings", "uTranslatorWorks", "pgnVindra"}));
+  EXPECT_EQ(names, (Lines{"uLog", "vdrPGNCallback", "vdrEngine", "uTranslatorStrings", "uTranslatorWorks", "pgnVindra",
+                          "vdrMainWnd", "vdrClientSite"}));
 }
 
 TEST_F(PluginTest, InstallInfoCarriesTheDisplayName) {

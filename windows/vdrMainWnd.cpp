@@ -1,0 +1,485 @@
+#include "windows/vdrMainWnd.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <exception>
+
+#include "base/AnsiText.h"
+#include "plugin/pgnMSGs.h"
+#include "plugin/vdrPGNCallback.h"
+#include "support/uLog.h"
+#include "support/uTranslatorStrings.h"
+#include "support/uTranslatorWorks.h"
+#include "windows/vdrClientSite.h"
+
+namespace vindra {
+namespace {
+
+constexpr ui::Color kPaleYellow = 14745599;  // #FFFFE0
+constexpr ui::Color kYellow = 0x00FFFF;      // #FFFF00
+constexpr ui::Color kRed = 0x0000FF;         // #FF0000
+constexpr int kMinWidth = 200, kMinHeight = 150;
+
+struct MainWndState {
+  std::unique_ptr<tMainWndList> mainWindows;
+  std::unique_ptr<tMenuTopic> menuTopic;
+};
+
+MainWndState& State() {
+  static MainWndState state;
+  return state;
+}
+
+ui::Font MakeFont(const char* name, int height, bool bold, ui::Color color, int charSet) {
+  ui::Font f;
+  f.SetName(name);
+  f.SetHeight(height);
+  f.SetBold(bold);
+  f.SetColor(color);
+  f.SetCharSet(charSet);
+  return f;
+}
+
+// A whole decimal number, or nothing.
+std::optional<int> WholeNumber(const std::string& text) {
+  int value = 0;
+  const char* begin = text.data() + (text.size() > 1 && text[0] == '+' ? 1 : 0);
+  auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
+  return value;
+}
+
+std::string FailureText() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+std::string MenuPrefix(int position) {
+  if (position < 9) return "&" + std::to_string(position + 1) + "  ";
+  if (position == 9) return "&0  ";
+  return {};
+}
+
+// --- TMainVdrWindow ---------------------------------------------------------------------
+
+TMainVdrWindow::TMainVdrWindow()
+    : pnlBorder(Make<ui::Panel>("pnlBorder")),
+      StatusBar(Make<ui::StatusBar>("StatusBar")),
+      pnlCaption(Make<ui::Panel>("pnlCaption")),
+      pnlClientSite(Make<ui::Panel>("pnlClientSite")),
+      FPopupMenu(Make<ui::PopupMenu>("FPopupMenu")),
+      lblCount(Make<ui::Label>("lblCount")),
+      ilFakeMenuItemHeight(Make<ui::ImageList>("ilFakeMenuItemHeight", 24, 18)) {
+  SetName("MainVdrWindow");
+  SetVisible(false);
+  SetBorderStyle(ui::BorderStyle::None);
+  const std::string title = Utf8ToCp1251("Виндра");
+  SetCaption(title);
+  SetColor(ui::clBtnFace);
+  SetFont(MakeFont("MS Sans Serif", -16, true, ui::clWindowText, ui::kDefaultCharSet));
+  SetKeyPreview(true);
+  SetBounds(220, 158, 750, 525);
+
+  pnlBorder.SetParent(this);
+  pnlBorder.SetAlign(ui::Align::Client);
+  pnlBorder.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  pnlBorder.SetBevelWidth(1);
+  pnlBorder.SetBorderWidth(2);
+
+  StatusBar.SetParent(&pnlBorder);
+  StatusBar.SetAlign(ui::Align::Bottom);
+  StatusBar.SetHeight(29);
+  StatusBar.SetColor(kPaleYellow);
+  StatusBar.SetUseSystemFont(false);
+  StatusBar.SetFont(MakeFont("Verdana", -13, true, ui::clBlack, ui::kRussianCharSet));
+  StatusBar.AddPanel(250);
+  StatusBar.AddPanel(50);
+
+  pnlCaption.SetParent(&pnlBorder);
+  pnlCaption.SetAlign(ui::Align::Top);
+  pnlCaption.SetHeight(25);
+  pnlCaption.SetBevels(ui::Bevel::Lowered, ui::Bevel::None);
+  pnlCaption.SetCaption(title);
+  pnlCaption.SetColor(ui::clActiveCaption);
+  pnlCaption.SetFont(MakeFont("Tahoma", -15, true, ui::clCaptionText, ui::kRussianCharSet));
+
+  lblCount.SetParent(&pnlCaption);
+  lblCount.SetAlign(ui::Align::Right);
+  lblCount.SetLayout(ui::TextLayout::Center);
+
+  pnlClientSite.SetParent(&pnlBorder);
+  pnlClientSite.SetAlign(ui::Align::Client);
+  pnlClientSite.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  pnlClientSite.SetColor(kPaleYellow);
+
+  FPopupMenu.SetOwnerDraw(true);
+  FPopupMenu.SetAutoHotkeys(false);
+  FPopupMenu.SetAutoLineReduction(false);
+  FPopupMenu.SetAutoPopup(false);
+  FPopupMenu.SetImages(&ilFakeMenuItemHeight);
+
+  pnlCaption.OnMouseDown = [this](ui::Control& s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+    pnlCaptionMouseDown(s, b, sh, x, y);
+  };
+  pnlBorder.OnMouseDown = [this](ui::Control& s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+    pnlBorderMouseDown(s, b, sh, x, y);
+  };
+  pnlBorder.OnMouseMove = [this](ui::Control& s, ui::ShiftState sh, int x, int y) { pnlBorderMouseMove(s, sh, x, y); };
+  pnlBorder.OnMouseUp = [this](ui::Control& s, ui::MouseButton b, ui::ShiftState sh, int x, int y) {
+    pnlBorderMouseUp(s, b, sh, x, y);
+  };
+  OnKeyDown = [this](ui::Control& s, int& key, ui::ShiftState sh) { FormKeyDown(s, key, sh); };
+  OnShow = [this](ui::Control&) { FormShow(); };
+  OnHide = [this](ui::Control&) { FormHide(); };
+
+  // The creation handler: the language file may replace texts of this form.
+  TranslateForm(this);
+}
+
+TMainVdrWindow::~TMainVdrWindow() {
+  // A window that goes while shown gives the host its windows and message 4 back first.
+  if (Visible()) Hide();
+  SetClientForm(nullptr);
+  try {
+    SavePosition();
+  } catch (...) {
+    LogMessage("The window position cannot be saved: " + FailureText());
+  }
+  DropClientWindows(this);
+}
+
+void TMainVdrWindow::AttachEngine(tVindraEngine* engine) {
+  FEngine = engine;
+  if (!engine) return;
+  TextList form;
+  engine->ReadSection("Form", &form);
+  const ui::Size screen = ui::ScreenSize();
+  auto value = [&](const char* key, int fallback) { return WholeNumber(form.Value(key)).value_or(fallback); };
+  int top = value("Top", screen.cy / 4);
+  int left = value("Left", screen.cx / 4);
+  int height = value("Height", screen.cy / 2);
+  int width = value("Width", screen.cx / 2);
+  if (top + height > screen.cy - 60) height = screen.cy - 2 * top;
+  if (left + width > screen.cx) width = screen.cx - 2 * left;
+  // A saved position far down or right (or a screen smaller than before) must still give a
+  // usable window on the screen.
+  width = std::clamp(width, kMinWidth, std::max(kMinWidth, screen.cx));
+  height = std::clamp(height, kMinHeight, std::max(kMinHeight, screen.cy));
+  top = std::clamp(top, 0, std::max(0, screen.cy - height));
+  left = std::clamp(left, 0, std::max(0, screen.cx - width));
+  SetBounds(left, top, width, height);
+}
+
+void TMainVdrWindow::SavePosition() {
+  if (!FEngine) return;
+  FEngine->WriteSection("Form", {{"Top", std::to_string(Top())},
+                                 {"Left", std::to_string(Left())},
+                                 {"Height", std::to_string(Height())},
+                                 {"Width", std::to_string(Width())}});
+}
+
+void TMainVdrWindow::SetStatusText(int index, const std::string& text) {
+  if (index == 0 || index == 1) StatusBar.SetPanelText(index, text);
+}
+
+void TMainVdrWindow::SetStatusBarVisible(bool visible) { StatusBar.SetVisible(visible); }
+
+void TMainVdrWindow::SetClientForm(TCustomClientSite* form) {
+  if (form != FClientForm) {
+    if (FClientForm) FClientForm->Hide();
+    while (!pnlClientSite.Children().empty()) pnlClientSite.Children().front()->SetParent(nullptr);
+    if (form) form->SetParent(&pnlClientSite);
+    FClientForm = form;
+  }
+  if (FClientForm) {
+    // Hidden and shown again on every call: the view's handlers rely on it.
+    FClientForm->Hide();
+    FClientForm->Show();
+    FocusClient();
+  }
+}
+
+void TMainVdrWindow::FocusClient() {
+  if (pnlClientSite.Children().empty()) return;
+  if (ui::WinControl* next = FindNextControl(&pnlClientSite, true)) SetActiveControl(next);
+}
+
+void TMainVdrWindow::ShowTitle() { pnlCaption.SetCaption(MessageTable()[msgTitle]); }
+
+// --- mouse --------------------------------------------------------------------------------
+
+void TMainVdrWindow::pnlCaptionMouseDown(ui::Control&, ui::MouseButton, ui::ShiftState, int, int) {
+  BeginSystemMove();
+}
+
+int TMainVdrWindow::ResizeZone(int x, int y) const {
+  const int b = pnlBorder.BevelWidth() + pnlBorder.BorderWidth();
+  const int dx = pnlBorder.Width() - x, dy = pnlBorder.Height() - y;
+  if (dx >= 0 && dx < 5 * b && dy >= 0 && dy < 5 * b) return 3;
+  if (dx >= 0 && dx < b) return 1;
+  if (dy >= 0 && dy < b) return 2;
+  return 0;
+}
+
+void TMainVdrWindow::pnlBorderMouseDown(ui::Control&, ui::MouseButton button, ui::ShiftState, int x, int y) {
+  if (button != ui::MouseButton::Left) return;
+  FResizeMode = ResizeZone(x, y);
+  FLastX = x;
+  FLastY = y;
+}
+
+void TMainVdrWindow::pnlBorderMouseMove(ui::Control&, ui::ShiftState, int x, int y) {
+  if (FResizeMode == 0) {
+    static constexpr ui::Cursor kCursors[] = {ui::Cursor::Default, ui::Cursor::SizeWE, ui::Cursor::SizeNS,
+                                              ui::Cursor::SizeNWSE};
+    pnlBorder.SetCursor(kCursors[ResizeZone(x, y)]);
+    return;
+  }
+  const int ddx = (FResizeMode & 1) ? x - FLastX : 0;
+  const int ddy = (FResizeMode & 2) ? y - FLastY : 0;
+  if (std::abs(ddx) <= 1 && std::abs(ddy) <= 1) return;  // small steps add up until a larger one
+  SetBounds(Left(), Top(), Width() + ddx, Height() + ddy);
+  FLastX = x;
+  FLastY = y;
+  ui::ProcessMessages();
+}
+
+void TMainVdrWindow::pnlBorderMouseUp(ui::Control&, ui::MouseButton button, ui::ShiftState, int, int) {
+  if (button == ui::MouseButton::Left) FResizeMode = 0;
+}
+
+// --- keys, show, hide -----------------------------------------------------------------------
+
+void TMainVdrWindow::FormKeyDown(ui::Control&, int& key, ui::ShiftState) {
+  switch (key) {
+    case ui::vk::Pause:
+    case ui::vk::Apps:
+      key = 0;
+      ShowTitle();
+      ShowMenu();
+      break;
+    case ui::vk::Escape:
+      key = 0;
+      if (FEngine) FEngine->CloseTopic(closeHide);
+      ShowTitle();
+      Hide();
+      break;
+    case ui::vk::F10:
+      key = 0;
+      if (FEngine && !FLastTopic.empty()) FEngine->ShowTopic(FLastTopic);
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainVdrWindow::FormShow() {
+  CallHost(pgnMsgWindowShown, nullptr, 0);
+  FTaskWindows = ui::DisableTaskWindows(this);
+}
+
+void TMainVdrWindow::FormHide() {
+  // A docked view is not hidden with its host window: it is told here.
+  if (FClientForm && FClientForm->OnHide) FClientForm->OnHide(*FClientForm);
+  FTaskWindows.reset();
+  CallHost(pgnMsgWindowHidden, nullptr, 0);
+}
+
+// --- the topic menu -------------------------------------------------------------------------
+
+void TMainVdrWindow::ShowMenu() {
+  BuildMenu();
+  ui::MenuItem& root = FPopupMenu.Items();
+  if (root.Count() == 1) {
+    // Choosing the only item may lead back here (a line without a section asks for the menu
+    // again): the second time it is not chosen again, so this cannot loop.
+    if (FChoosingSingleItem) {
+      LogMessage("The topic menu's only item leads back to the menu: " + root.Item(0).Caption());
+      return;
+    }
+    FChoosingSingleItem = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{FChoosingSingleItem};
+    TopicItemClick(root.Item(0));
+  } else if (root.Count() > 1) {
+    ui::Point at = pnlClientSite.ClientToScreen({0, 0});
+    ui::MenuItem* chosen = ui::CurrentBackend().TrackPopupMenu(FPopupMenu, at);
+    // The handler may rebuild this menu, destroying the item: it runs from a copy.
+    if (chosen && chosen->Enabled() && chosen->OnClick) {
+      auto handler = chosen->OnClick;
+      handler(*chosen);
+    }
+  }
+}
+
+void TMainVdrWindow::BuildMenu() {
+  if (!FEngine) return;
+  FEngine->LoadTopics();
+  FPopupMenu.Items().Clear();
+  FMenuPath.clear();
+  AddMenuItems(FPopupMenu.Items(), "Main");
+}
+
+void TMainVdrWindow::AddMenuItems(ui::MenuItem& parent, const std::string& section) {
+  const std::string key = AnsiUpperCase(section);
+  if (FMenuPath.count(key)) {
+    LogMessage("Menu section " + section + " contains itself; its items are left out there");
+    return;
+  }
+  FMenuPath.insert(key);
+  TextList lines;
+  FEngine->ReadSection(section, &lines);
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    const std::string name = lines.NameAt(i);
+    ui::MenuItem& item = parent.Add(MenuPrefix(static_cast<int>(i)) + name);
+    item.SetHint(lines.Value(name));
+    item.SetImageIndex(-1);
+    item.OnMeasureItem = [this](ui::MenuItem& s, ui::Canvas& c, int& w, int& h) { MeasureMenuItem(s, c, w, h); };
+    item.OnDrawItem = [this](ui::MenuItem& s, ui::Canvas& c, const ui::Rect& r, bool sel) { DrawMenuItem(s, c, r, sel); };
+    if (item.Hint().find(".menu") != std::string::npos)
+      AddMenuItems(item, item.Hint());
+    else
+      item.OnClick = [this](ui::MenuItem& s) { TopicItemClick(s); };
+  }
+  FMenuPath.erase(key);
+}
+
+void TMainVdrWindow::TopicItemClick(ui::MenuItem& sender) {
+  if (!FEngine) return;
+  FLastTopic = sender.Hint();
+  const std::string& caption = sender.Caption();
+  if (AnsiLowerCase(caption).find(AnsiLowerCase(MessageTable()[msgTitleLower])) == std::string::npos)
+    pnlCaption.SetCaption(MessageTable()[msgTitle] + " - " + caption);
+  else
+    pnlCaption.SetCaption(caption);
+  // The item may be gone once the topic shows (showing can rebuild the menu): not used below.
+  FEngine->ShowTopic(FLastTopic);
+}
+
+void TMainVdrWindow::MeasureMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, int& width, int& height) {
+  ui::Font font = MakeFont("Verdana", 0, true, canvas.GetFont().GetColor(), canvas.GetFont().CharSet());
+  font.SetSize(10);
+  canvas.SetFont(font);
+  width = canvas.TextWidth(sender.Caption());
+  height = canvas.TextHeight(sender.Caption()) + 4;
+}
+
+void TMainVdrWindow::DrawMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, const ui::Rect& rect, bool selected) {
+  ui::Font font = canvas.GetFont();
+  font.SetName("Verdana");
+  font.SetSize(10);
+  font.SetColor(selected ? ui::clHighlightText : ui::clWindowText);
+  canvas.SetFont(font);
+  canvas.GetBrush() = {ui::ColorToRgb(selected ? ui::clHighlight : ui::clWindow), ui::BrushStyle::Solid};
+  canvas.FillRect(rect);
+  canvas.SetTransparentText(true);
+  canvas.GetFont().SetBold(true);
+
+  std::string text = sender.Caption();
+  std::string hot;
+  if (size_t amp = text.find('&'); amp != std::string::npos) {
+    if (amp + 1 < text.size()) hot = text.substr(amp + 1, 1);
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+  }
+  int x = rect.left + 8;
+  const int y = rect.top + 2;
+  size_t p = hot.empty() ? std::string::npos : AnsiUpperCase(text).find(AnsiUpperCase(hot));
+  if (p == std::string::npos) {
+    canvas.TextAt(x, y, text);
+    return;
+  }
+  if (p > 0) {
+    canvas.TextAt(x, y, text.substr(0, p));
+    x += canvas.TextWidth(text.substr(0, p));
+  }
+  const ui::Color previous = canvas.GetFont().GetColor();
+  canvas.GetFont().SetColor(selected ? kYellow : kRed);
+  const std::string hotChar = text.substr(p, 1);
+  canvas.TextAt(x, y, hotChar);
+  const int hotWidth = canvas.TextWidth(hotChar);
+  canvas.GetFont().SetColor(previous);
+  canvas.TextAt(x + hotWidth, y, text.substr(p + 1));
+}
+
+// --- the menu topic and the registry --------------------------------------------------------
+
+std::int32_t tMenuTopic::Show(tVindraEngine& engine, const std::string&) {
+  TMainVdrWindow* window = MainWindowOf(&engine);
+  if (!window) return 0;
+  window->Show();
+  window->ShowMenu();
+  return 0;
+}
+
+tMainWndList::~tMainWndList() {
+  // At unload the engines may outlive their windows: their topics go first, while the
+  // windows they refer to still stand, and the engines no longer call this list.
+  while (!windows_.empty()) {
+    auto node = windows_.extract(windows_.begin());
+    tVindraEngine* engine = node.key();
+    engine->ClearTopics();
+    engine->OnDestroy = nullptr;
+    try {
+      node.mapped().reset();
+    } catch (...) {
+    }
+  }
+}
+
+TMainVdrWindow* tMainWndList::getMainWindow(tVindraEngine* engine) {
+  if (!engine) return nullptr;
+  if (auto it = windows_.find(engine); it != windows_.end()) return it->second.get();
+  auto window = std::make_unique<TMainVdrWindow>();
+  window->AttachEngine(engine);
+  TMainVdrWindow* result = window.get();
+  windows_.emplace(engine, std::move(window));
+  engine->OnDestroy = [this](tVindraEngine& sender) { onEngineDestroy(sender); };
+  return result;
+}
+
+void tMainWndList::delMainWindow(tVindraEngine* engine) {
+  if (!engine) return;
+  auto it = windows_.find(engine);
+  if (it == windows_.end()) return;
+  std::unique_ptr<TMainVdrWindow> window = std::move(it->second);
+  windows_.erase(it);
+  try {
+    window.reset();
+  } catch (...) {
+  }
+}
+
+tMainWndList* MainWindows() { return State().mainWindows.get(); }
+
+TMainVdrWindow* MainWindowOf(tVindraEngine* engine) {
+  if (!engine) return nullptr;
+  auto& list = State().mainWindows;
+  if (!list) list = std::make_unique<tMainWndList>();
+  return list->getMainWindow(engine);
+}
+
+namespace vdrMainWnd {
+void Initialize() {
+  State().mainWindows.reset();
+  State().menuTopic = std::make_unique<tMenuTopic>("");
+  SetDefaultTopic(State().menuTopic.get());
+}
+void Finalize() {
+  if (DefaultTopic() == State().menuTopic.get()) SetDefaultTopic(nullptr);
+  State().menuTopic.reset();
+  State().mainWindows.reset();
+}
+}  // namespace vdrMainWnd
+
+}  // namespace vindra

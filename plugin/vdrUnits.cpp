@@ -4,6 +4,8 @@
 #include "plugin/pgnVindra.h"
 #include "plugin/vdrPGNCallback.h"
 #include "support/uLog.h"
+#include "topics/vdrHTMLTopic.h"
+#include "topics/vdrRTFTopic.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 #include "windows/vdrClientSite.h"
@@ -15,7 +17,7 @@ bool g_loaded = false;
 }
 
 const std::vector<UnitEntry>& Units() {
-  // The units that register the topic kinds "RTF", "HTML", "IB" and "ADO" follow, in that order.
+  // The database kinds "IB" and "ADO" register after "RTF" and "HTML".
   static const std::vector<UnitEntry> units = {
       {"uLog", uLog::Initialize, uLog::Finalize},
       {"vdrPGNCallback", vdrPGNCallback::Initialize, vdrPGNCallback::Finalize},
@@ -25,6 +27,8 @@ const std::vector<UnitEntry>& Units() {
       {"pgnVindra", pgnVindra::Initialize, pgnVindra::Finalize},
       {"vdrMainWnd", vdrMainWnd::Initialize, vdrMainWnd::Finalize},
       {"vdrClientSite", vdrClientSite::Initialize, vdrClientSite::Finalize},
+      {"vdrRTFTopic", vdrRTFTopic::Initialize, vdrRTFTopic::Finalize},
+      {"vdrHTMLTopic", vdrHTMLTopic::Initialize, vdrHTMLTopic::Finalize},
   };
   return units;
 }

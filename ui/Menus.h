@@ -31,6 +31,9 @@ class MenuItem {
   bool Visible() const { return visible_; }
   void SetVisible(bool on) { visible_ = on; }
   bool IsSeparator() const { return caption_ == "-"; }
+  // The check mark shown beside the item.
+  bool Checked() const { return checked_; }
+  void SetChecked(bool on) { checked_ = on; }
 
   MenuItem* Parent() const { return parent_; }
   PopupMenu& Menu() const { return menu_; }
@@ -59,6 +62,7 @@ class MenuItem {
   int imageIndex_ = -1;
   bool enabled_ = true;
   bool visible_ = true;
+  bool checked_ = false;
   std::vector<std::unique_ptr<MenuItem>> items_;
 };
 

@@ -11,7 +11,9 @@
 #include "tests/common/FakeClock.h"
 #include "tests/common/TempDir.h"
 #include "tests/engine/RecordingTopic.h"
+#include "topics/vdrHTMLTopic.h"
 #include "ui/Application.h"
+#include "windows/vdrMainWnd.h"
 
 namespace vindra {
 namespace {
@@ -40,7 +42,6 @@ class PluginTest : public testing::Test {
   void SetUp() override {
     LoadUnits();
     RegisterTopicKind("Rec", CreateTopicOf<test::RecordingTopic>);
-    RegisterTopicKind("HTML", CreateTopicOf<test::RecordingTopic>);
     SetDefaultTopic(&menu);
     OverrideHostExecutablePath(dir.File("host.exe"));
     OverrideOwnModulePath(dir.File("Vindra.dll"));
@@ -68,7 +69,7 @@ TEST(Units, LoadInTheirFixedOrder) {
   Lines names;
   for (const UnitEntry& u : Units()) names.push_back(u.name);
   EXPECT_EQ(names, (Lines{"uLog", "vdrPGNCallback", "vdrEngine", "uTranslatorStrings", "uTranslatorWorks", "pgnVindra",
-                          "vdrMainWnd", "vdrClientSite"}));
+                          "vdrMainWnd", "vdrClientSite", "vdrRTFTopic", "vdrHTMLTopic"}));
 }
 
 TEST_F(PluginTest, InstallInfoCarriesTheDisplayName) {
@@ -140,8 +141,11 @@ TEST_F(PluginTest, Code100OpensAnAddressAndEveryOtherCodeShowsATopic) {
   auto address = CallRecord("http://example.test/");
   PluginCall(-7, AsRec(codes), nullptr);
   PluginCall(100, AsRec(address), nullptr);
-  EXPECT_EQ(Journal(), (Lines{"create Codes.dsc", "show Codes.dsc [] current", "create ", "address http://example.test/",
-                              "destroy "}));
+  EXPECT_EQ(Journal(), (Lines{"create Codes.dsc", "show Codes.dsc [] current"}));
+  EXPECT_EQ(GlobalEngine()->CurrentTopic()->Name(), "Codes.dsc");
+  auto* view = dynamic_cast<TViewHTMLWindow*>(MainWindowOf(GlobalEngine())->ClientForm());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->WebBrowser.PendingUrl(), "http://example.test/");
 }
 
 TEST_F(PluginTest, ATopicFailureIsLoggedAndReportedWithoutReachingTheHost) {

@@ -202,7 +202,7 @@ UniqueMenu BuildMenu(MenuItem& parent, bool ownerDraw, MenuBuild& build) {
   for (int i = 0; i < parent.Count(); ++i) {
     MenuItem& item = parent.Item(i);
     if (!item.Visible()) continue;
-    UINT flags = item.Enabled() ? MF_ENABLED : MF_GRAYED;
+    UINT flags = (item.Enabled() ? MF_ENABLED : MF_GRAYED) | (item.Checked() ? MF_CHECKED : MF_UNCHECKED);
     std::wstring caption = Wide(item.Caption());
     if (ownerDraw) flags |= MF_OWNERDRAW;
     else if (item.IsSeparator()) flags |= MF_SEPARATOR;

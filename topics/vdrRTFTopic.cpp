@@ -1,0 +1,87 @@
+#include "topics/vdrRTFTopic.h"
+
+#include "base/Files.h"
+#include "support/uTranslatorStrings.h"
+#include "windows/vdrMainWnd.h"
+
+namespace vindra {
+
+TViewRTFWindow::TViewRTFWindow()
+    : RichEdit(Make<ui::RichEdit>("RichEdit")),
+      PopupMenu(Make<ui::PopupMenu>("PopupMenu")),
+      miWordWrap(PopupMenu.Items().Add("WordWrap")) {
+  SetName("ViewRTFWindow");
+  SetCaption("ViewRTFWindow");
+  ui::Font font = GetFont();
+  font.SetHeight(-16);
+  font.SetBold(true);
+  SetFont(font);
+
+  RichEdit.SetParent(this);
+  RichEdit.SetAlign(ui::Align::Client);
+  RichEdit.SetReadOnly(true);
+  RichEdit.SetScrollBars(ui::ScrollBars::Both);
+  RichEdit.SetTabStop(true);
+  RichEdit.SetPopupMenu(&PopupMenu);
+
+  PopupMenu.SetAutoHotkeys(false);
+  PopupMenu.SetAutoLineReduction(false);
+  miWordWrap.OnClick = [this](ui::MenuItem&) { miWordWrapClick(); };
+}
+
+bool TViewRTFWindow::LoadDocument(const std::string& fileName) {
+  if (fileName.empty()) return false;
+  try {
+    RichEdit.LoadFromFile(fileName);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TViewRTFWindow::ResetWordWrap() {
+  RichEdit.SetWordWrap(true);
+  miWordWrap.SetChecked(true);
+}
+
+void TViewRTFWindow::ApplyWordWrap(const TextList* values) {
+  ResetWordWrap();
+  if (!values) return;
+  RichEdit.SetWordWrap(values->Value("WordWrap") == "1");
+  miWordWrap.SetChecked(RichEdit.WordWrap());
+}
+
+void TViewRTFWindow::miWordWrapClick() {
+  miWordWrap.SetChecked(!miWordWrap.Checked());
+  RichEdit.SetWordWrap(miWordWrap.Checked());
+}
+
+std::int32_t tRTFSearchTopic::Show(tVindraEngine& engine, const std::string&) {
+  TMainVdrWindow* window = MainWindowOf(&engine);
+  if (!window) return 0;
+  window->Show();
+  window->SetStatusText(0, "");
+  TextList values;
+  engine.ReadSection(Name(), &values);
+  const std::string fileName = values.Value("FileName");
+  auto* view = ClientWindowOf<TViewRTFWindow>(window);
+  if (!view) return 0;
+  if (view->LoadDocument(fileName)) {
+    window->SetClientForm(view);
+    view->ApplyWordWrap(&values);
+    window->SetStatusText(1, fileName);
+    return 0;
+  }
+  std::string message = MessageTable()[msgFileNotFound];
+  if (size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, fileName);
+  window->SetStatusText(1, message);
+  Log(message);
+  return 0;
+}
+
+namespace vdrRTFTopic {
+void Initialize() { RegisterTopicKind("RTF", CreateTopicOf<tRTFSearchTopic>); }
+void Finalize() {}
+}  // namespace vdrRTFTopic
+
+}  // namespace vindra

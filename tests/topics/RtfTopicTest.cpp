@@ -1,0 +1,85 @@
+#include "support/uLog.h"
+#include "support/uTranslatorStrings.h"
+#include "tests/windows/WindowsFixture.h"
+#include "topics/vdrRTFTopic.h"
+
+namespace vindra {
+namespace {
+using test::Cp;
+using test::WindowsTest;
+
+class RtfTopicTest : public WindowsTest {
+ protected:
+  void SetUp() override {
+    WindowsTest::SetUp();
+    dir.Write("a.rtf", "{\\rtf1\\ansi {\\b First} document\\par}");
+    dir.Write("b.txt", "Plain second document");
+  }
+  std::string Section(const std::string& name, const std::string& file, const std::string& wrap) {
+    return "[" + name + "]\r\nBaseType=RTF\r\nFileName=" + file + "\r\n" + wrap + "\r\n";
+  }
+  TViewRTFWindow* View() { return dynamic_cast<TViewRTFWindow*>(Window().ClientForm()); }
+};
+
+TEST_F(RtfTopicTest, ShowsTheDocumentWithWrappingFromTheSection) {
+  struct Case {
+    const char* wrapLine;
+    bool wraps;
+  };
+  for (Case c : {Case{"WordWrap=1", true}, {"WordWrap=0", false}, {"WordWrap=yes", false}, {"WordWrap=", false},
+                 {"", false}, {"WordWrap= 1 ", true}}) {
+    Start(Section("A.dsc", dir.File("a.rtf"), c.wrapLine));
+    engine->ShowTopic("A.dsc");
+    ASSERT_NE(View(), nullptr) << c.wrapLine;
+    EXPECT_EQ(View()->RichEdit.WordWrap(), c.wraps) << c.wrapLine;
+    EXPECT_EQ(View()->miWordWrap.Checked(), c.wraps);
+    EXPECT_TRUE(View()->RichEdit.IsRichText());
+    EXPECT_EQ(Window().StatusBar.GetPanel(1).text, dir.File("a.rtf"));
+    EXPECT_TRUE(Window().Visible());
+  }
+}
+
+TEST_F(RtfTopicTest, ASecondTopicReusesTheViewAndTheMenuItemTogglesWrapping) {
+  Start(Section("A.dsc", dir.File("a.rtf"), "WordWrap=1") + Section("B.dsc", dir.File("b.txt"), ""));
+  engine->ShowTopic("A.dsc");
+  TViewRTFWindow* first = View();
+  engine->ShowTopic("B.dsc");
+  EXPECT_EQ(View(), first);
+  EXPECT_FALSE(first->RichEdit.IsRichText());
+  EXPECT_EQ(first->RichEdit.Lines(), std::vector<std::string>{"Plain second document"});
+  EXPECT_FALSE(first->RichEdit.WordWrap());
+  first->miWordWrap.Click();
+  EXPECT_TRUE(first->RichEdit.WordWrap());
+  EXPECT_TRUE(first->miWordWrap.Checked());
+  EXPECT_EQ(first->RichEdit.GetPopupMenu(), &first->PopupMenu);
+}
+
+TEST_F(RtfTopicTest, AMissingFileIsReportedInTheStatusBarAndTheLog) {
+  StartLog();
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  for (const Case& c : {Case{"Readme.rtf", "Файл: Readme.rtf не найден!"}, Case{"", "Файл:  не найден!"}}) {
+    Start(Section("Missing.dsc", c.file, ""));
+    engine->ShowTopic("Missing.dsc");
+    EXPECT_EQ(Window().StatusBar.GetPanel(1).text, Cp(c.message));
+    EXPECT_EQ(Window().ClientForm(), nullptr);  // nothing docked
+    EXPECT_NE(LogText().find("Topic: Missing.dsc\r\n               " + Cp(c.message) + "\r\n"), std::string::npos)
+        << LogText();
+  }
+  StopLog();
+}
+
+TEST_F(RtfTopicTest, ABinaryFileIsShownAsPlainText) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i * 7);
+  dir.Write("binary.rtf", binary);
+  Start(Section("Bin.dsc", dir.File("binary.rtf"), ""));
+  engine->ShowTopic("Bin.dsc");
+  ASSERT_NE(View(), nullptr);
+  EXPECT_FALSE(View()->RichEdit.IsRichText());
+}
+
+}  // namespace
+}  // namespace vindra

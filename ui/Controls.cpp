@@ -210,7 +210,8 @@ void WinControl::AddChild(Control& c) {
   children_.push_back(&c);
   if (auto* w = dynamic_cast<WinControl*>(&c)) {
     tabList_.push_back(w);
-    if (peer_) w->CreatePeers();
+    // A form placed inside a control had a top-level window of its own: it becomes a child.
+    if (peer_) w->GetPeer() ? w->RecreatePeer() : w->CreatePeers();
   }
   if (c.align_ != Align::None) Realign();
   Notify(Change::Repaint);

@@ -467,12 +467,14 @@ class FormPeer : public WindowPeer {
   Form& TheForm() const { return static_cast<Form&>(model_); }
   bool OwnClass() const override { return true; }
   HWND ParentWindow() const override {
+    // A form docked inside a control is its child window.
+    if (model_.Parent()) return static_cast<HWND>(model_.Parent()->Handle());
     // The owner: the form this one stays above, or the host's window.
     Form* above = TheForm().PopupParent();
     return above ? static_cast<HWND>(above->Handle()) : static_cast<HWND>(ApplicationHandle());
   }
   Style WindowStyle() const override {
-    DWORD style = WS_POPUP | WS_CLIPCHILDREN;
+    DWORD style = (model_.Parent() ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP) | WS_CLIPCHILDREN;
     switch (TheForm().GetBorderStyle()) {
       case BorderStyle::None: break;
       case BorderStyle::Single: style |= WS_CAPTION | WS_SYSMENU; break;

@@ -1,0 +1,124 @@
+#include "dbaccess/Column.h"
+
+#include <bit>
+#include <stdexcept>
+
+#include "dbaccess/CellText.h"
+
+namespace vindra {
+
+bool IsTextType(tFieldType type) { return type == tFieldType::Text || type == tFieldType::Memo; }
+
+const char* FieldTypeName(tFieldType type) {
+  switch (type) {
+    case tFieldType::Integer: return "Integer";
+    case tFieldType::Decimal: return "Decimal";
+    case tFieldType::Float: return "Float";
+    case tFieldType::Date: return "Date";
+    case tFieldType::Time: return "Time";
+    case tFieldType::DateTime: return "DateTime";
+    case tFieldType::Boolean: return "Boolean";
+    case tFieldType::Text: return "Text";
+    case tFieldType::Memo: return "Memo";
+  }
+  return "?";
+}
+
+void tNullMask::Append(bool isNull) {
+  if (size_ % 64 == 0) words_.push_back(0);
+  if (isNull) {
+    words_.back() |= std::uint64_t{1} << (size_ % 64);
+    any_ = true;
+  }
+  ++size_;
+}
+
+void tNullMask::Clear() {
+  words_.clear();
+  words_.shrink_to_fit();
+  size_ = 0;
+  any_ = false;
+}
+
+void tColumn::AppendNull() {
+  nulls_.Append(true);
+  if (IsTextType(type_)) ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+  else numbers_.push_back(0);
+  ++size_;
+}
+
+void tColumn::AppendNumber(std::int64_t value) {
+  nulls_.Append(false);
+  numbers_.push_back(value);
+  ++size_;
+}
+
+void tColumn::AppendFloat(double value) { AppendNumber(std::bit_cast<std::int64_t>(value)); }
+
+void tColumn::AppendText(std::string_view text) {
+  arena_.append(text);
+  EndTextAppendedToArena();
+}
+
+void tColumn::EndTextAppendedToArena() {
+  // Offsets are 32-bit: one column's texts stay below 4 GB, far beyond what a 32-bit host holds.
+  if (arena_.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  nulls_.Append(false);
+  ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+  ++size_;
+}
+
+double tColumn::Float(size_t row) const { return std::bit_cast<double>(numbers_[row]); }
+
+std::string_view tColumn::Text(size_t row) const {
+  std::uint32_t begin = row == 0 ? 0 : ends_[row - 1];
+  return std::string_view(arena_).substr(begin, ends_[row] - begin);
+}
+
+void tColumn::AppendCellText(size_t row, std::string& out) const {
+  if (nulls_.Test(row)) return;
+  switch (type_) {
+    case tFieldType::Integer: AppendIntegerText(numbers_[row], out); break;
+    case tFieldType::Decimal: AppendDecimalText(numbers_[row], scale_, out); break;
+    case tFieldType::Float: AppendFloatText(Float(row), out); break;
+    case tFieldType::Date: AppendDateText(numbers_[row], out); break;
+    case tFieldType::Time: AppendTimeText(numbers_[row], out); break;
+    case tFieldType::DateTime: AppendDateTimeText(numbers_[row], out); break;
+    case tFieldType::Boolean: out += numbers_[row] ? "True" : "False"; break;
+    case tFieldType::Text:
+    case tFieldType::Memo: out += Text(row); break;
+  }
+}
+
+std::string tColumn::CellText(size_t row) const {
+  std::string text;
+  AppendCellText(row, text);
+  return text;
+}
+
+void tColumn::Reserve(size_t rows) {
+  if (IsTextType(type_)) ends_.reserve(rows);
+  else numbers_.reserve(rows);
+}
+
+void tColumn::ShrinkToFit() {
+  numbers_.shrink_to_fit();
+  arena_.shrink_to_fit();
+  ends_.shrink_to_fit();
+  nulls_.ShrinkToFit();
+}
+
+void tColumn::Clear() {
+  size_ = 0;
+  nulls_.Clear();
+  std::vector<std::int64_t>().swap(numbers_);
+  std::string().swap(arena_);
+  std::vector<std::uint32_t>().swap(ends_);
+}
+
+size_t tColumn::BytesHeld() const {
+  return sizeof(*this) + nulls_.BytesHeld() + numbers_.capacity() * sizeof(std::int64_t) + arena_.capacity() +
+         ends_.capacity() * sizeof(std::uint32_t);
+}
+
+}  // namespace vindra

@@ -4,6 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "support/uTranslatorStrings.h"
 
 namespace vindra {
@@ -28,33 +29,7 @@ std::string HidePasswordParams(std::string_view commaText) {
 }
 
 std::string HideConnectionStringPasswords(std::string_view connectionString) {
-  std::string result;
-  size_t i = 0;
-  while (i <= connectionString.size()) {
-    size_t end = connectionString.find(';', i);
-    if (end == std::string_view::npos) end = connectionString.size();
-    std::string_view part = connectionString.substr(i, end - i);
-    size_t eq = part.find('=');
-    std::string_view key = eq == std::string_view::npos ? part : part.substr(0, eq);
-    if (eq != std::string_view::npos && (SameText(Trim(key), "Password") || SameText(Trim(key), "Pwd"))) {
-      result.append(part.substr(0, eq + 1));
-      // A quoted value may hold ";": skip to its closing quote.
-      std::string_view value = TrimView(part.substr(eq + 1));
-      if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
-        size_t valueStart = static_cast<size_t>(value.data() - connectionString.data());
-        size_t close = connectionString.find(value.front(), valueStart + 1);
-        if (close != std::string_view::npos && close > end) {
-          end = connectionString.find(';', close);
-          if (end == std::string_view::npos) end = connectionString.size();
-        }
-      }
-    } else {
-      result.append(part);
-    }
-    if (end < connectionString.size()) result.push_back(';');
-    i = end + 1;
-  }
-  return result;
+  return HideConnectionPasswords(connectionString);
 }
 
 void FillLookupFromRows(tDataSet& rows, TextList& list) {

@@ -310,6 +310,10 @@ void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
 
 tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
   DefineFields(target);
+  if (readers_.empty()) {  // a statement without a result set
+    target.EndFill();
+    return tFetchEnd::Complete;
+  }
   try {
     for (;;) {
       if (gate && !gate()) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/db/ScratchDir.h"
 #include "tests/support/TempDir.h"
 
 namespace vindra::test {
@@ -43,7 +44,7 @@ std::string FirebirdServer::Database(const std::string& name, const std::string&
   // Made under a temporary name and renamed when complete, so a failed run leaves no half database.
   std::string building = path + ".building";
   std::filesystem::remove(building);
-  TempDir scratch;
+  ScratchDir scratch;
   std::string script = "SET NAMES UTF8;\nCREATE DATABASE '" + Host() + ":" + building + "' USER 'SYSDBA' PASSWORD '" +
                        Password() + "' DEFAULT CHARACTER SET " + charset + ";\n" + ddl + "\nCOMMIT;\n";
   std::string scriptFile = scratch.Write("create.sql", script);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/db/ScratchDir.h"
 #include "tests/support/TempDir.h"
 
 namespace vindra::test {
@@ -20,7 +21,7 @@ class LogCapture {
   std::string All() const;
 
  private:
-  TempDir dir_;
+  ScratchDir dir_;
 };
 
 }  // namespace vindra::test

@@ -3,6 +3,7 @@
 // ODBC driver as a user's data source would be.
 #include <string>
 
+#include "tests/db/ScratchDir.h"
 #include "tests/support/TempDir.h"
 
 namespace vindra::test {
@@ -16,7 +17,7 @@ class SqliteDatabase {
   std::string OdbcString() const;
 
  private:
-  TempDir dir_;
+  ScratchDir dir_;
   std::string path_;
 };
 

@@ -263,7 +263,7 @@ void tFbStatement::BindTexts(const std::vector<std::string>& values) {
     if (value.size() > 32767) throw tBindError(i, "Parameter " + std::to_string(i) + ": the value is too long");
     boundValues_[i] = std::move(value);
     fb::XSQLVAR& var = in_->Var(i);
-    var.sqltype = fb::SQL_TEXT;  // not nullable: a missing value is the empty text
+    var.sqltype = fb::kSqlText;  // not nullable: a missing value is the empty text
     var.sqlscale = 0;
     var.sqllen = static_cast<fb::ISC_SHORT>(boundValues_[i].size());
     var.sqldata = boundValues_[i].data();
@@ -295,23 +295,23 @@ tFieldDef FieldDefOf(const fb::XSQLVAR& var) {
   tFieldDef def;
   int scale = -var.sqlscale;
   switch (var.sqltype & ~1) {
-    case fb::SQL_SHORT:
-    case fb::SQL_LONG:
-    case fb::SQL_INT64:
+    case fb::kSqlShort:
+    case fb::kSqlLong:
+    case fb::kSqlInt64:
       def.Type = scale > 0 ? tFieldType::Decimal : tFieldType::Integer;
       def.Scale = scale > 0 ? scale : 0;
       break;
-    case fb::SQL_FLOAT:
-    case fb::SQL_DOUBLE:
-    case fb::SQL_D_FLOAT: def.Type = tFieldType::Float; break;
-    case fb::SQL_TYPE_DATE: def.Type = tFieldType::Date; break;
-    case fb::SQL_TYPE_TIME: def.Type = tFieldType::Time; break;
-    case fb::SQL_TIMESTAMP: def.Type = tFieldType::DateTime; break;
-    case fb::SQL_BOOLEAN: def.Type = tFieldType::Boolean; break;
-    case fb::SQL_BLOB: def.Type = tFieldType::Memo; break;
-    case fb::SQL_TEXT:
-    case fb::SQL_VARYING:
-    case fb::SQL_NULL: def.Type = tFieldType::Text; break;
+    case fb::kSqlFloat:
+    case fb::kSqlDouble:
+    case fb::kSqlDFloat: def.Type = tFieldType::Float; break;
+    case fb::kSqlTypeDate: def.Type = tFieldType::Date; break;
+    case fb::kSqlTypeTime: def.Type = tFieldType::Time; break;
+    case fb::kSqlTimestamp: def.Type = tFieldType::DateTime; break;
+    case fb::kSqlBoolean: def.Type = tFieldType::Boolean; break;
+    case fb::kSqlBlob: def.Type = tFieldType::Memo; break;
+    case fb::kSqlText:
+    case fb::kSqlVarying:
+    case fb::kSqlNull: def.Type = tFieldType::Text; break;
     default:
       throw tDbError("Column " + std::string(var.aliasname, var.aliasname_length) + " has a type (" +
                      std::to_string(var.sqltype & ~1) + ") that cannot be read");
@@ -376,16 +376,16 @@ void tFbStatement::AppendRow(tDataSet& target) {
     fb::XSQLVAR& var = out_->Var(i);
     tColumn& column = target.Field(i).Column();
     int type = var.sqltype & ~1;
-    if (type == fb::SQL_NULL || ((var.sqltype & 1) && *var.sqlind < 0)) {
+    if (type == fb::kSqlNull || ((var.sqltype & 1) && *var.sqlind < 0)) {
       column.AppendNull();
       continue;
     }
     const char* data = var.sqldata;
     switch (type) {
-      case fb::SQL_SHORT: column.AppendNumber(Load<std::int16_t>(data)); break;
-      case fb::SQL_LONG: column.AppendNumber(Load<std::int32_t>(data)); break;
-      case fb::SQL_INT64: column.AppendNumber(Load<std::int64_t>(data)); break;
-      case fb::SQL_FLOAT: {
+      case fb::kSqlShort: column.AppendNumber(Load<std::int16_t>(data)); break;
+      case fb::kSqlLong: column.AppendNumber(Load<std::int32_t>(data)); break;
+      case fb::kSqlInt64: column.AppendNumber(Load<std::int64_t>(data)); break;
+      case fb::kSqlFloat: {
         // Through the shortest text of the single-precision value, so 3.14 stays 3.14.
         char text[32];
         auto r = std::to_chars(text, text + sizeof text - 1, Load<float>(data));
@@ -393,24 +393,24 @@ void tFbStatement::AppendRow(tDataSet& target) {
         column.AppendFloat(std::strtod(text, nullptr));
         break;
       }
-      case fb::SQL_DOUBLE:
-      case fb::SQL_D_FLOAT: column.AppendFloat(Load<double>(data)); break;
-      case fb::SQL_TYPE_DATE: column.AppendNumber(Load<fb::ISC_DATE>(data) - fb::kClientDateShift); break;
-      case fb::SQL_TYPE_TIME: column.AppendNumber(Load<fb::ISC_TIME>(data)); break;
-      case fb::SQL_TIMESTAMP: {
+      case fb::kSqlDouble:
+      case fb::kSqlDFloat: column.AppendFloat(Load<double>(data)); break;
+      case fb::kSqlTypeDate: column.AppendNumber(Load<fb::ISC_DATE>(data) - fb::kClientDateShift); break;
+      case fb::kSqlTypeTime: column.AppendNumber(Load<fb::ISC_TIME>(data)); break;
+      case fb::kSqlTimestamp: {
         auto stamp = Load<fb::ISC_TIMESTAMP>(data);
         column.AppendNumber((stamp.date - fb::kClientDateShift) * kTicksPerDay + stamp.time);
         break;
       }
-      case fb::SQL_BOOLEAN: column.AppendNumber(*data != 0); break;
-      case fb::SQL_TEXT:
+      case fb::kSqlBoolean: column.AppendNumber(*data != 0); break;
+      case fb::kSqlText:
         AppendText(std::string_view(data, static_cast<unsigned short>(var.sqllen)), column,
                    connection_.Utf8() ? var.sqllen / 4 : -1);
         break;
-      case fb::SQL_VARYING:
+      case fb::kSqlVarying:
         AppendText(std::string_view(data + 2, Load<std::uint16_t>(data)), column, -1);
         break;
-      case fb::SQL_BLOB:
+      case fb::kSqlBlob:
         ReadBlob(Load<fb::ISC_QUAD>(data), blobBuffer_);
         // Only text BLOBs carry characters; other subtypes are bytes as stored.
         if (var.sqlsubtype == 1) AppendText(blobBuffer_, column, -1);

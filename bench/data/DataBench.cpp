@@ -106,7 +106,7 @@ size_t BareFirebirdFetch(const std::string& database) {
     for (int i = 0; i < out.Count(); ++i) {
       fb::XSQLVAR& var = out.Var(i);
       if ((var.sqltype & 1) && *var.sqlind < 0) continue;
-      size_t length = (var.sqltype & ~1) == fb::SQL_VARYING ? 2 + *reinterpret_cast<std::uint16_t*>(var.sqldata)
+      size_t length = (var.sqltype & ~1) == fb::kSqlVarying ? 2 + *reinterpret_cast<std::uint16_t*>(var.sqldata)
                                                               : static_cast<size_t>(var.sqllen);
       std::memcpy(buffer, var.sqldata, std::min(length, sizeof buffer));
     }

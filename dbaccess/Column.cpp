@@ -1,6 +1,7 @@
 #include "dbaccess/Column.h"
 
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 
 #include "dbaccess/CellText.h"
@@ -94,6 +95,47 @@ std::string tColumn::CellText(size_t row) const {
   std::string text;
   AppendCellText(row, text);
   return text;
+}
+
+void tColumn::MarkNull(std::vector<char>& pass) const {
+  for (size_t row = 0; row < size_; ++row) pass[row] = nulls_.Test(row);
+}
+
+namespace {
+
+// Cell texts are short: an inline loop beats a library call per cell. Texts of one column
+// often share their beginning, so the last byte is tried first.
+bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n == 0) return true;
+  if (a[n - 1] != b[n - 1]) return false;
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void tColumn::MarkTextEquals(std::string_view value, std::vector<char>& pass) const {
+  // Locals, so the stores into `pass` need not reload the column's members.
+  const char* arena = arena_.data();
+  const std::uint32_t* ends = ends_.data();
+  const size_t rows = size_, length = value.size();
+  const char* wanted = value.data();
+  char* out = pass.data();
+  const bool anyNull = nulls_.Any();
+  std::uint32_t begin = 0;
+  for (size_t row = 0; row < rows; ++row) {
+    std::uint32_t end = ends[row];
+    out[row] = end - begin == length && SameBytes(arena + begin, wanted, length);
+    begin = end;
+  }
+  // Null cells are empty in the arena, so an empty value needs the null test as well.
+  if (anyNull && length == 0)
+    for (size_t row = 0; row < rows; ++row) out[row] &= !nulls_.Test(row);
+}
+
+void tColumn::MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const {
+  for (size_t row = 0; row < size_; ++row) pass[row] = numbers_[row] == value && !nulls_.Test(row);
 }
 
 void tColumn::Reserve(size_t rows) {

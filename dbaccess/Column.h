@@ -65,6 +65,11 @@ class tColumn {
   void AppendCellText(size_t row, std::string& out) const;
   std::string CellText(size_t row) const;
 
+  // Scans for filters: sets pass[row] to whether the row's cell is null / equals the value.
+  void MarkNull(std::vector<char>& pass) const;
+  void MarkTextEquals(std::string_view value, std::vector<char>& pass) const;
+  void MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const;
+
   void Reserve(size_t rows);
   void ShrinkToFit();
   void Clear();

@@ -223,8 +223,18 @@ void tDataSet::SetFiltered(bool on) {
   Changed();
 }
 
-void tDataSet::ApplyFilterTo(std::vector<std::uint32_t>& rows) const {
-  std::erase_if(rows, [this](std::uint32_t row) { return !filter_->Matches(row); });
+std::vector<std::uint32_t> tDataSet::FilteredRows() const {
+  std::vector<char> pass(rowCount_);
+  filter_->Evaluate(pass);
+  std::vector<std::uint32_t> rows;
+  if (order_.empty()) {
+    for (std::uint32_t row = 0; row < rowCount_; ++row)
+      if (pass[row]) rows.push_back(row);
+  } else {
+    for (std::uint32_t row : order_)
+      if (pass[row]) rows.push_back(row);
+  }
+  return rows;
 }
 
 void tDataSet::RebuildView() {
@@ -235,13 +245,7 @@ void tDataSet::RebuildView() {
     std::vector<std::uint32_t>().swap(view_);
     viewIsAllRows_ = true;
   } else {
-    if (!order_.empty()) {
-      view_ = order_;
-    } else {
-      view_.resize(rowCount_);
-      std::iota(view_.begin(), view_.end(), 0u);
-    }
-    if (filter_) ApplyFilterTo(view_);
+    view_ = filter_ ? FilteredRows() : order_;
     view_.shrink_to_fit();
     viewIsAllRows_ = false;
   }

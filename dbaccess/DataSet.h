@@ -130,7 +130,8 @@ class tDataSet {
 
  private:
   void RebuildView();
-  void ApplyFilterTo(std::vector<std::uint32_t>& rows) const;
+  // The rows that pass the filter, in index order when an index is active.
+  std::vector<std::uint32_t> FilteredRows() const;
   std::vector<std::uint32_t> SortedRows(const tIndexDef& def) const;
   void Changed();
   void PlaceCursor(size_t position);

@@ -1,5 +1,6 @@
 #include "dbaccess/FilterExpression.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -13,28 +14,28 @@ namespace {
 
 // ---------------------------------------------------------------- tree
 
-class tOrNode : public tFilterNode {
+// Both sides over all rows, combined; `Combine` is the logical operation.
+template <bool IsAnd>
+class tJunctionNode : public tFilterNode {
  public:
-  tOrNode(std::unique_ptr<tFilterNode> l, std::unique_ptr<tFilterNode> r) : l_(std::move(l)), r_(std::move(r)) {}
-  bool Matches(std::uint32_t row) const override { return l_->Matches(row) || r_->Matches(row); }
+  tJunctionNode(std::unique_ptr<tFilterNode> l, std::unique_ptr<tFilterNode> r) : l_(std::move(l)), r_(std::move(r)) {}
+  void Evaluate(std::vector<char>& pass) const override {
+    l_->Evaluate(pass);
+    std::vector<char> right(pass.size());
+    r_->Evaluate(right);
+    for (size_t i = 0; i < pass.size(); ++i) pass[i] = IsAnd ? (pass[i] & right[i]) : (pass[i] | right[i]);
+  }
 
  private:
   std::unique_ptr<tFilterNode> l_, r_;
 };
-
-class tAndNode : public tFilterNode {
- public:
-  tAndNode(std::unique_ptr<tFilterNode> l, std::unique_ptr<tFilterNode> r) : l_(std::move(l)), r_(std::move(r)) {}
-  bool Matches(std::uint32_t row) const override { return l_->Matches(row) && r_->Matches(row); }
-
- private:
-  std::unique_ptr<tFilterNode> l_, r_;
-};
+using tAndNode = tJunctionNode<true>;
+using tOrNode = tJunctionNode<false>;
 
 class tIsNullNode : public tFilterNode {
  public:
   explicit tIsNullNode(const tColumn& column) : column_(column) {}
-  bool Matches(std::uint32_t row) const override { return column_.IsNull(row); }
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkNull(pass); }
 
  private:
   const tColumn& column_;
@@ -43,7 +44,7 @@ class tIsNullNode : public tFilterNode {
 class tTextEqualsNode : public tFilterNode {
  public:
   tTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
-  bool Matches(std::uint32_t row) const override { return !column_.IsNull(row) && column_.Text(row) == value_; }
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkTextEquals(value_, pass); }
 
  private:
   const tColumn& column_;
@@ -55,7 +56,7 @@ class tTextEqualsNode : public tFilterNode {
 class tIntegerEqualsNode : public tFilterNode {
  public:
   tIntegerEqualsNode(const tColumn& column, std::int64_t value) : column_(column), value_(value) {}
-  bool Matches(std::uint32_t row) const override { return !column_.IsNull(row) && column_.Number(row) == value_; }
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkNumberEquals(value_, pass); }
 
  private:
   const tColumn& column_;
@@ -64,24 +65,25 @@ class tIntegerEqualsNode : public tFilterNode {
 
 class tNeverNode : public tFilterNode {
  public:
-  bool Matches(std::uint32_t) const override { return false; }
+  void Evaluate(std::vector<char>& pass) const override { std::fill(pass.begin(), pass.end(), 0); }
 };
 
-// Other types: the cell's text is composed and compared.
+// Other types: each cell's text is composed and compared.
 class tCellTextEqualsNode : public tFilterNode {
  public:
   tCellTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
-  bool Matches(std::uint32_t row) const override {
-    if (column_.IsNull(row)) return false;
-    scratch_.clear();
-    column_.AppendCellText(row, scratch_);
-    return scratch_ == value_;
+  void Evaluate(std::vector<char>& pass) const override {
+    std::string text;
+    for (size_t row = 0; row < column_.Size(); ++row) {
+      text.clear();
+      column_.AppendCellText(row, text);
+      pass[row] = !column_.IsNull(row) && text == value_;
+    }
   }
 
  private:
   const tColumn& column_;
   std::string value_;
-  mutable std::string scratch_;
 };
 
 std::unique_ptr<tFilterNode> MakeEquals(const tColumn& column, std::string value) {

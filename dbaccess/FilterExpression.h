@@ -11,15 +11,18 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace vindra {
 
 class tDataSet;
 
+// Evaluated a column at a time: one tight scan per condition instead of a tree walk per row.
 class tFilterNode {
  public:
   virtual ~tFilterNode() = default;
-  virtual bool Matches(std::uint32_t row) const = 0;
+  // Sets pass[row] (for every stored row) to whether the row passes.
+  virtual void Evaluate(std::vector<char>& pass) const = 0;
 };
 
 // Throws tDataSetError with the position and cause when the text does not parse or names a

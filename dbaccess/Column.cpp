@@ -35,8 +35,7 @@ void tNullMask::Append(bool isNull) {
 }
 
 void tNullMask::Clear() {
-  words_.clear();
-  words_.shrink_to_fit();
+  words_.clear_and_free();
   size_ = 0;
   any_ = false;
 }
@@ -57,13 +56,9 @@ void tColumn::AppendNumber(std::int64_t value) {
 void tColumn::AppendFloat(double value) { AppendNumber(std::bit_cast<std::int64_t>(value)); }
 
 void tColumn::AppendText(std::string_view text) {
-  arena_.append(text);
-  EndTextAppendedToArena();
-}
-
-void tColumn::EndTextAppendedToArena() {
   // Offsets are 32-bit: one column's texts stay below 4 GB, far beyond what a 32-bit host holds.
-  if (arena_.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  if (arena_.size() + text.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  arena_.append(text.data(), text.size());
   nulls_.Append(false);
   ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
   ++size_;
@@ -73,7 +68,7 @@ double tColumn::Float(size_t row) const { return std::bit_cast<double>(numbers_[
 
 std::string_view tColumn::Text(size_t row) const {
   std::uint32_t begin = row == 0 ? 0 : ends_[row - 1];
-  return std::string_view(arena_).substr(begin, ends_[row] - begin);
+  return std::string_view(arena_.data() + begin, ends_[row] - begin);
 }
 
 void tColumn::AppendCellText(size_t row, std::string& out) const {
@@ -141,6 +136,7 @@ void tColumn::MarkNumberEquals(std::int64_t value, std::vector<char>& pass) cons
 void tColumn::Reserve(size_t rows) {
   if (IsTextType(type_)) ends_.reserve(rows);
   else numbers_.reserve(rows);
+  nulls_.Reserve(rows);
 }
 
 void tColumn::ShrinkToFit() {
@@ -153,9 +149,9 @@ void tColumn::ShrinkToFit() {
 void tColumn::Clear() {
   size_ = 0;
   nulls_.Clear();
-  std::vector<std::int64_t>().swap(numbers_);
-  std::string().swap(arena_);
-  std::vector<std::uint32_t>().swap(ends_);
+  numbers_.clear_and_free();
+  arena_.clear_and_free();
+  ends_.clear_and_free();
 }
 
 size_t tColumn::BytesHeld() const {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbaccess/PodBuffer.h"
+
 namespace vindra {
 
 enum class tFieldType {
@@ -31,10 +33,11 @@ class tNullMask {
   bool Any() const { return any_; }
   void Clear();
   void ShrinkToFit() { words_.shrink_to_fit(); }
+  void Reserve(size_t rows) { words_.reserve((rows + 63) / 64); }
   size_t BytesHeld() const { return words_.capacity() * sizeof(std::uint64_t); }
 
  private:
-  std::vector<std::uint64_t> words_;
+  tPodBuffer<std::uint64_t> words_;
   size_t size_ = 0;
   bool any_ = false;
 };
@@ -52,9 +55,6 @@ class tColumn {
   void AppendNumber(std::int64_t value);
   void AppendFloat(double value);
   void AppendText(std::string_view text);
-  // Texts may be built in several pieces straight into the arena: begin, add pieces, end.
-  std::string& TextArena() { return arena_; }
-  void EndTextAppendedToArena();
 
   bool IsNull(size_t row) const { return nulls_.Test(row); }
   std::int64_t Number(size_t row) const { return numbers_[row]; }
@@ -80,9 +80,9 @@ class tColumn {
   int scale_;
   size_t size_ = 0;
   tNullMask nulls_;
-  std::vector<std::int64_t> numbers_;  // numbers, dates and Booleans; bit image of a double for floats
-  std::string arena_;                  // texts, one after another
-  std::vector<std::uint32_t> ends_;    // end offset of each text in the arena
+  tPodBuffer<std::int64_t> numbers_;  // numbers, dates and Booleans; bit image of a double for floats
+  tPodBuffer<char> arena_;            // texts, one after another
+  tPodBuffer<std::uint32_t> ends_;    // end offset of each text in the arena
 };
 
 }  // namespace vindra

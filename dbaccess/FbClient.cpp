@@ -342,14 +342,16 @@ void tFbStatement::DefineFields(tDataSet& target) {
 }
 
 void tFbStatement::AppendText(std::string_view bytes, tColumn& column, int maxChars) {
-  std::string& arena = column.TextArena();
-  size_t start = arena.size();
-  if (connection_.Utf8()) AppendUtf8AsAnsi(bytes, arena);
-  else arena.append(bytes);
+  std::string_view text = bytes;
+  if (connection_.Utf8()) {
+    textBuffer_.clear();
+    AppendUtf8AsAnsi(bytes, textBuffer_);
+    text = textBuffer_;
+  }
   // A CHAR column of a multi-byte character set comes padded to its length in bytes;
   // it holds `maxChars` characters.
-  if (maxChars >= 0 && arena.size() - start > static_cast<size_t>(maxChars)) arena.resize(start + maxChars);
-  column.EndTextAppendedToArena();
+  if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text = text.substr(0, maxChars);
+  column.AppendText(text);
 }
 
 void tFbStatement::ReadBlob(fb::ISC_QUAD id, std::string& out) {

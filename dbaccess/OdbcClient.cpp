@@ -302,8 +302,9 @@ void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
         column.AppendNull();
         return;
       }
-      AppendUtf16AsAnsi(wide_, column.TextArena());
-      column.EndTextAppendedToArena();
+      narrow_.clear();
+      AppendUtf16AsAnsi(wide_, narrow_);
+      column.AppendText(narrow_);
       return;
   }
 }

@@ -26,7 +26,8 @@ namespace vindra::bench {
 namespace {
 
 const char* kSelect = "SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T";
-constexpr int kRuns = 3;
+constexpr int kRuns = 3;        // fills: a second or more each
+constexpr int kQuickRuns = 9;   // index and filter: milliseconds each, so more runs steady the median
 
 // Median of `runs` timings of `work`, each after an untimed `setup`.
 double MedianTimed(const std::function<void()>& setup, const std::function<void()>& work, int runs) {
@@ -149,13 +150,13 @@ bool MemoryGoal(tDataSet& ds) {
 
 bool IndexGoal(tDataSet& ds) {
   ds.AddIndex({"Index", "NAME", false});
-  double measured = MedianTimed([&] { ds.SetIndexName(""); }, [&] { ds.SetIndexName("Index"); }, kRuns);
+  double measured = MedianTimed([&] { ds.SetIndexName(""); }, [&] { ds.SetIndexName("Index"); }, kQuickRuns);
   const tColumn& column = ds.FieldByName("NAME").Column();
   std::vector<std::string> source;
   for (size_t row = 0; row < ds.RecordCount(); ++row) source.emplace_back(column.Text(row));
   std::vector<std::string> strings;
   double baseline = MedianTimed([&] { strings = source; }, [&] { std::stable_sort(strings.begin(), strings.end()); },
-                                kRuns);
+                                kQuickRuns);
   ds.SetIndexName("");
   std::printf("index-text: %.3f s, std::stable_sort %.3f s\n", measured, baseline);
   return ReportGoal("index-text", measured, baseline, 1.5);
@@ -170,7 +171,7 @@ bool FilterGoal(tDataSet& ds) {
                                   ds.SetFiltered(true);
                                   passed = ds.RecordCount();
                                 },
-                                kRuns);
+                                kQuickRuns);
   ds.SetFiltered(false);
   const tColumn& column = ds.FieldByName("CITY").Column();
   std::vector<std::string> cells;
@@ -181,7 +182,7 @@ bool FilterGoal(tDataSet& ds) {
                                   for (const std::string& cell : cells) matches += cell == value;
                                   benchmark::DoNotOptimize(matches);
                                 },
-                                kRuns);
+                                kQuickRuns);
   Require(passed == matches && matches > 0, "filter matches");
   std::printf("filter-eq: %.4f s, one pass %.4f s (%zu rows pass)\n", measured, baseline, passed);
   return ReportGoal("filter-eq", measured, baseline, 2.0);

@@ -64,6 +64,18 @@ void tColumn::AppendText(std::string_view text) {
   ++size_;
 }
 
+char* tColumn::BeginText(size_t maxBytes) {
+  if (arena_.size() + maxBytes > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  return arena_.reserve_more(maxBytes);
+}
+
+void tColumn::EndText(size_t bytes) {
+  arena_.commit(bytes);
+  nulls_.Append(false);
+  ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+  ++size_;
+}
+
 double tColumn::Float(size_t row) const { return std::bit_cast<double>(numbers_[row]); }
 
 std::string_view tColumn::Text(size_t row) const {

@@ -55,6 +55,9 @@ class tColumn {
   void AppendNumber(std::int64_t value);
   void AppendFloat(double value);
   void AppendText(std::string_view text);
+  // A text written straight into the arena: room for up to `maxBytes`, then the bytes used.
+  char* BeginText(size_t maxBytes);
+  void EndText(size_t bytes);
 
   bool IsNull(size_t row) const { return nulls_.Test(row); }
   std::int64_t Number(size_t row) const { return numbers_[row]; }

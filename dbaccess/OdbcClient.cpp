@@ -196,30 +196,51 @@ void tOdbcStatement::DefineFields(tDataSet& target) {
   target.BeginFill(defs);
 }
 
-void tOdbcStatement::ReadWide(unsigned short column) {
+namespace {
+
+// UTF-16 that is plain ASCII written as bytes; false (nothing promised about `out`) otherwise.
+bool CopyAscii(const SQLWCHAR* wide, size_t count, char* out) {
+  for (size_t i = 0; i < count; ++i) {
+    if (wide[i] >= 0x80) return false;
+    out[i] = static_cast<char>(wide[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
   wide_.clear();
-  wideIsNull_ = false;
   SQLWCHAR chunk[2048];
+  const size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
   for (;;) {
     SQLLEN indicator = 0;
     SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
-    if (rc == SQL_NO_DATA) return;
+    if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, handle_);
-    if (indicator == SQL_NULL_DATA) {
-      wideIsNull_ = true;
-      return;
-    }
-    const size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+    if (indicator == SQL_NULL_DATA) return false;
     bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) / sizeof(SQLWCHAR) > room;
     size_t got = partial ? room : static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
+    if (!partial && wide_.empty()) {
+      // The usual case, a short text in one piece: straight into the column when it is ASCII.
+      char* out = target.BeginText(got);
+      if (CopyAscii(chunk, got, out)) {
+        target.EndText(got);
+        return true;
+      }
+    }
     wide_.append(reinterpret_cast<const char16_t*>(chunk), got);
-    if (!partial) return;
+    if (!partial) break;
   }
+  narrow_.clear();
+  AppendUtf16AsAnsi(wide_, narrow_);
+  target.AppendText(narrow_);
+  return true;
 }
 
 void tOdbcStatement::ReadBytes(unsigned short column, std::string& out) {
   out.clear();
-  wideIsNull_ = false;
+  cellIsNull_ = false;
   char chunk[8192];
   for (;;) {
     SQLLEN indicator = 0;
@@ -227,7 +248,7 @@ void tOdbcStatement::ReadBytes(unsigned short column, std::string& out) {
     if (rc == SQL_NO_DATA) return;
     Check(rc, SQL_HANDLE_STMT, handle_);
     if (indicator == SQL_NULL_DATA) {
-      wideIsNull_ = true;
+      cellIsNull_ = true;
       return;
     }
     bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > sizeof chunk;
@@ -293,18 +314,11 @@ void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
     case tFieldType::Memo:
       if (IsBinary(reader.sqlType)) {
         ReadBytes(index, narrow_);
-        if (wideIsNull_) column.AppendNull();
+        if (cellIsNull_) column.AppendNull();
         else column.AppendText(narrow_);
         return;
       }
-      ReadWide(index);
-      if (wideIsNull_) {
-        column.AppendNull();
-        return;
-      }
-      narrow_.clear();
-      AppendUtf16AsAnsi(wide_, narrow_);
-      column.AppendText(narrow_);
+      if (!ReadText(index, column)) column.AppendNull();
       return;
   }
 }

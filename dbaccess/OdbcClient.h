@@ -63,7 +63,8 @@ class tOdbcStatement : public tCancellable {
   struct tColumnReader;
   void DefineFields(tDataSet& target);
   void ReadCell(const tColumnReader& reader, class tColumn& column);
-  void ReadWide(unsigned short column);
+  // Reads a text cell into the column; false when it is null.
+  bool ReadText(unsigned short column, class tColumn& target);
   void ReadBytes(unsigned short column, std::string& out);
 
   tOdbcHandle handle_ = nullptr;
@@ -72,7 +73,7 @@ class tOdbcStatement : public tCancellable {
   std::vector<long long> paramLengths_;
   std::u16string wide_;
   std::string narrow_;
-  bool wideIsNull_ = false;
+  bool cellIsNull_ = false;
 };
 
 }  // namespace vindra

@@ -1,7 +1,6 @@
 #pragma once
-// A growable array of plain values (numbers, bytes) on malloc/realloc. Large blocks grow in
-// place where the allocator can (on Linux by remapping pages rather than copying them), which
-// matters when a column reaches tens of megabytes; std::vector always copies.
+// A growable array of plain values (numbers, bytes) on malloc/realloc: large blocks grow in
+// place where the allocator can, where std::vector always allocates anew and copies.
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,13 +9,19 @@
 
 namespace vindra {
 
+// Raw blocks for tPodBuffer, from the C heap. Memory mapped straight from the system was
+// tried: every fill then paid a page fault per fresh page, which cost more than the copies
+// it saved; the heap hands the pages of the previous result to the next one.
+void* ResizeBlock(void* block, size_t oldBytes, size_t newBytes);
+void FreeBlock(void* block, size_t bytes);
+
 template <class T>
 class tPodBuffer {
   static_assert(std::is_trivially_copyable_v<T>);
 
  public:
   tPodBuffer() = default;
-  ~tPodBuffer() { std::free(data_); }
+  ~tPodBuffer() { FreeBlock(data_, capacity_ * sizeof(T)); }
   tPodBuffer(tPodBuffer&& other) noexcept { Swap(other); }
   tPodBuffer& operator=(tPodBuffer&& other) noexcept {
     tPodBuffer(std::move(other)).Swap(*this);
@@ -60,14 +65,14 @@ class tPodBuffer {
     if (capacity_ > size_) Reallocate(size_);
   }
   void clear_and_free() {
-    std::free(data_);
+    FreeBlock(data_, capacity_ * sizeof(T));
     data_ = nullptr;
     size_ = capacity_ = 0;
   }
 
  private:
   void Grow(size_t needed) {
-    size_t target = capacity_ < 16 ? 16 : capacity_ + capacity_ / 2;
+    size_t target = capacity_ < 16 ? 16 : capacity_ * 2;  // the spare room goes when the fill ends
     Reallocate(target < needed ? needed : target);
   }
   void Reallocate(size_t count) {
@@ -75,9 +80,7 @@ class tPodBuffer {
       clear_and_free();
       return;
     }
-    void* block = std::realloc(data_, count * sizeof(T));
-    if (!block) throw std::bad_alloc();
-    data_ = static_cast<T*>(block);
+    data_ = static_cast<T*>(ResizeBlock(data_, capacity_ * sizeof(T), count * sizeof(T)));
     capacity_ = count;
   }
   void Swap(tPodBuffer& other) noexcept {

@@ -26,7 +26,7 @@ namespace vindra::bench {
 namespace {
 
 const char* kSelect = "SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T";
-constexpr int kRuns = 3;        // fills: a second or more each
+constexpr int kRuns = 5;        // fills: a second or more each
 constexpr int kQuickRuns = 9;   // index and filter: milliseconds each, so more runs steady the median
 
 // Median of `runs` timings of `work`, each after an untimed `setup`.
@@ -120,14 +120,31 @@ size_t BareFirebirdFetch(const std::string& database) {
 
 // ---------------------------------------------------------------- goals
 
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fill and the bare loop take turns, so a change in the machine's load meets both alike.
 bool FillGoals(const std::string& name, IDataAccess& dm, const std::string& database, const std::string& params,
                const std::function<size_t()>& bare, tDataSet& ds) {
   int result = 0;
-  double measured = MedianSeconds([&] { result = dm.FillDataSet(database, params, kSelect, "", &ds); }, kRuns);
-  Require(result == kRows, "fill row count");
   size_t rows = 0;
-  double baseline = MedianSeconds([&] { rows = bare(); }, kRuns);
-  Require(rows == static_cast<size_t>(kRows), "bare fetch row count");
+  auto fill = [&] { result = dm.FillDataSet(database, params, kSelect, "", &ds); };
+  auto fetch = [&] { rows = bare(); };
+  fill();  // warm-up: caches, and the heap the fills reuse
+  fetch();
+  std::vector<double> fills, fetches;
+  for (int i = 0; i < kRuns; ++i) {
+    fills.push_back(Seconds(fill));
+    Require(result == kRows, "fill row count");
+    fetches.push_back(Seconds(fetch));
+    Require(rows == static_cast<size_t>(kRows), "bare fetch row count");
+  }
+  std::sort(fills.begin(), fills.end());
+  std::sort(fetches.begin(), fetches.end());
+  double measured = fills[fills.size() / 2], baseline = fetches[fetches.size() / 2];
   std::printf("%s: fill %.3f s, bare fetch %.3f s\n", name.c_str(), measured, baseline);
   return ReportGoal(name, measured, baseline, 1.25);
 }

@@ -1,7 +1,6 @@
 #include "dbaccess/DataSet.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "base/AnsiText.h"
 #include "dbaccess/DataSetError.h"

@@ -2,7 +2,6 @@
 // The Firebird/InterBase binding: the client library loaded at run time, and one owner per
 // handle (connection, transaction, statement), each releasing its handle on every way out.
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,15 +11,11 @@
 #include "base/TextList.h"
 #include "dbaccess/Cancellation.h"
 #include "dbaccess/FbApi.h"
+#include "dbaccess/Fetch.h"
 
 namespace vindra {
 
 class tDataSet;
-
-// Decides, before each row is fetched, whether the fetch goes on.
-using tRowGate = std::function<bool()>;
-
-enum class tFetchEnd { Complete, Stopped };
 
 class tFbClientLibrary {
  public:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dbaccess/Cancellation.h"
-#include "dbaccess/FbClient.h"  // tRowGate, tFetchEnd
+#include "dbaccess/Fetch.h"
 
 namespace vindra {
 

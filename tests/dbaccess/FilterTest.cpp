@@ -99,3 +99,43 @@ TEST_F(FilteredDataSet, EmptyFilterTextShowsEveryRow) { EXPECT_EQ(Ids("").size()
 
 }  // namespace
 }  // namespace vindra
+
+namespace vindra {
+namespace {
+
+// Conditions joined at random, half of them with a stray piece put in somewhere: each text
+// either parses or is refused with tDataSetError, never anything else (the sanitizers watch
+// the rest).
+TEST_F(FilteredDataSet, AnyTextParsesOrIsRefusedCleanly) {
+  const std::vector<std::string> conditions = {"[CITY] = 'Oslo'", "ID is NULL", "([REGION] = 'O''Hara')",
+                                               "region='North'"};
+  const std::vector<std::string> joins = {" and ", " or ", " AND "};
+  const std::vector<std::string> strays = {"[REGION", "=", "'O''H", "''", "is", "NULL", "(", ")", "]", "'",
+                                           "\x01", "\xC0", "[]", "==", "and"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  auto text = [&] {
+    std::string t = conditions[next() % conditions.size()];
+    for (int n = next() % 4; n > 0; --n) t += joins[next() % joins.size()] + conditions[next() % conditions.size()];
+    if (next() % 2) t.insert(next() % (t.size() + 1), strays[next() % strays.size()]);
+    return t;
+  };
+  int parsed = 0, refused = 0;
+  for (int i = 0; i < 5000; ++i) {
+    ds.SetFiltered(false);
+    ds.SetFilter(text());
+    try {
+      ds.SetFiltered(true);
+      ++parsed;
+      EXPECT_LE(ds.RecordCount(), 7u);
+    } catch (const tDataSetError&) {
+      ++refused;
+      EXPECT_FALSE(ds.Filtered());
+    }
+  }
+  EXPECT_GT(parsed, 0);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+}  // namespace vindra

@@ -104,6 +104,11 @@ inline constexpr char isc_tpb_read = 8;
 inline constexpr char isc_tpb_read_committed = 15;
 inline constexpr char isc_tpb_rec_version = 17;
 
+// Character sets that text columns report in the low byte of sqlsubtype.
+inline constexpr int kCharsetOctets = 1;
+inline constexpr int kCharsetUnicodeFss = 3;
+inline constexpr int kCharsetUtf8 = 4;
+
 inline constexpr ISC_STATUS isc_segment = 335544366L;
 inline constexpr ISC_STATUS isc_segstr_eof = 335544367L;
 inline constexpr unsigned short fb_cancel_raise = 3;

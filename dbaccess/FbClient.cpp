@@ -341,16 +341,19 @@ void tFbStatement::DefineFields(tDataSet& target) {
   target.BeginFill(defs);
 }
 
-void tFbStatement::AppendText(std::string_view bytes, tColumn& column, int maxChars) {
+void tFbStatement::AppendText(std::string_view bytes, tColumn& column, int charset, int fixedLength) {
+  // Only texts in a Unicode character set need converting; bytes (OCTETS) and other sets
+  // arrive as the connection's code page or as stored.
+  int bytesPerChar = charset == fb::kCharsetUtf8 ? 4 : charset == fb::kCharsetUnicodeFss ? 3 : 1;
   std::string_view text = bytes;
-  if (connection_.Utf8()) {
+  if (bytesPerChar > 1) {
     textBuffer_.clear();
     AppendUtf8AsAnsi(bytes, textBuffer_);
     text = textBuffer_;
+    // A CHAR column comes padded to its length in bytes; it holds length / bytesPerChar characters.
+    size_t chars = static_cast<size_t>(fixedLength / bytesPerChar);
+    if (fixedLength > 0 && text.size() > chars) text = text.substr(0, chars);
   }
-  // A CHAR column of a multi-byte character set comes padded to its length in bytes;
-  // it holds `maxChars` characters.
-  if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text = text.substr(0, maxChars);
   column.AppendText(text);
 }
 
@@ -406,16 +409,17 @@ void tFbStatement::AppendRow(tDataSet& target) {
       }
       case fb::kSqlBoolean: column.AppendNumber(*data != 0); break;
       case fb::kSqlText:
-        AppendText(std::string_view(data, static_cast<unsigned short>(var.sqllen)), column,
-                   connection_.Utf8() ? var.sqllen / 4 : -1);
+        AppendText(std::string_view(data, static_cast<unsigned short>(var.sqllen)), column, var.sqlsubtype & 0xFF,
+                   static_cast<unsigned short>(var.sqllen));
         break;
       case fb::kSqlVarying:
-        AppendText(std::string_view(data + 2, Load<std::uint16_t>(data)), column, -1);
+        AppendText(std::string_view(data + 2, Load<std::uint16_t>(data)), column, var.sqlsubtype & 0xFF, 0);
         break;
       case fb::kSqlBlob:
         ReadBlob(Load<fb::ISC_QUAD>(data), blobBuffer_);
-        // Only text BLOBs carry characters; other subtypes are bytes as stored.
-        if (var.sqlsubtype == 1) AppendText(blobBuffer_, column, -1);
+        // Only text BLOBs carry characters (in the connection's character set); other
+        // subtypes are bytes as stored.
+        if (var.sqlsubtype == 1) AppendText(blobBuffer_, column, connection_.Utf8() ? fb::kCharsetUtf8 : 0, 0);
         else column.AppendText(blobBuffer_);
         break;
     }

@@ -140,7 +140,9 @@ class tFbStatement {
  private:
   void DefineFields(tDataSet& target);
   void AppendRow(tDataSet& target);
-  void AppendText(std::string_view bytes, class tColumn& column, int maxChars);
+  // `charset` is the column's character set; `fixedLength` the byte length of a CHAR column
+  // (padded by the server), 0 for others.
+  void AppendText(std::string_view bytes, class tColumn& column, int charset, int fixedLength);
   void ReadBlob(fb::ISC_QUAD id, std::string& out);
 
   tFbConnection& connection_;

@@ -76,6 +76,7 @@ TEST_P(IBTypes, EveryTypeReadsAsAUserExpects) {
       {"VC", tFieldType::Text, Cp("Привет, мир")},
       {"BL", tFieldType::Memo, Cp("Длинный текст")},
       {"BO", tFieldType::Boolean, "True"},
+      {"OC", tFieldType::Text, "abcd"},  // bytes: neither converted nor cut
   };
   ASSERT_EQ(ds.FieldCount(), expected.size());
   ds.First();

@@ -229,6 +229,29 @@ TEST_F(IBDataTest, FillReplacesIndexAndFilterAndMeasuresItsTime) {
   EXPECT_GE(dm.GetLastDuration(), 1);
 }
 
+// Every way out lets go of the connection: the server sees no attachment left behind.
+TEST_F(IBDataTest, NoPathLeavesAnAttachmentBehind) {
+  auto others = [this] {
+    tDataSet count;
+    EXPECT_EQ(dm.FillDataSet(database, params,
+                             "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                             "AND MON$REMOTE_PROTOCOL IS NOT NULL",
+                             "", &count),
+              1);
+    count.First();
+    return count.Field(0).AsText();
+  };
+  std::string before = others();
+  TextList list;
+  EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
+  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES WHERE CODE = :A", "A=" + std::string(40000, 'x')), -100);
+  EXPECT_EQ(Fill("SELECT 1 / (3 - SEQ) FROM T_CODES ORDER BY SEQ"), -3);
+  EXPECT_EQ(dm.FillLookupList(database, params, "SELECT NOPE FROM T_CODES", &list), -3);
+  EXPECT_EQ(dm.FillLookupList(database, params, "SELECT CODE, 1 / (3 - SEQ) FROM T_CODES ORDER BY SEQ", &list), -5);
+  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_EQ(others(), before);
+}
+
 // ---------------------------------------------------------------- lookup lists
 
 TEST_F(IBDataTest, LookupWithOneColumnNamesItemsByRowNumber) {

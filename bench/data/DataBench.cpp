@@ -1,0 +1,234 @@
+// Speed and memory of the data layer against bare baselines measured in the same run:
+//   fill-odbc, fill-firebird  filling the data set vs a bare fetch loop through the same driver
+//                             that reads every cell into a reused buffer;
+//   dataset-memory            bytes the filled data set holds vs its cell texts + 8 bytes a cell;
+//   index-text                the index on a text field vs std::stable_sort of the same strings;
+//   filter-eq                 one equality filter vs one pass comparing each cell's text.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/data/BenchDatabases.h"
+#include "bench/support/Goals.h"
+#include "db/vdrDB_ADO.h"
+#include "db/vdrDB_IB.h"
+#include "dbaccess/FbClient.h"
+
+namespace vindra::bench {
+namespace {
+
+const char* kSelect = "SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T";
+constexpr int kRuns = 5;        // fills: a second or more each
+constexpr int kQuickRuns = 9;   // index and filter: milliseconds each, so more runs steady the median
+
+// Median of `runs` timings of `work`, each after an untimed `setup`.
+double MedianTimed(const std::function<void()>& setup, const std::function<void()>& work, int runs) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    setup();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void Require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "benchmark setup failed: %s\n", what);
+    std::exit(2);
+  }
+}
+
+// ---------------------------------------------------------------- bare ODBC fetch
+
+size_t BareOdbcFetch(const std::string& odbc) {
+  SQLHENV env;
+  SQLHDBC dbc;
+  SQLHSTMT stmt;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  Require(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)odbc.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                         SQL_DRIVER_NOPROMPT)),
+          "bare ODBC connect");
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  Require(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS)), "bare ODBC statement");
+  size_t rows = 0;
+  SQLBIGINT id;
+  double amount;
+  SQL_DATE_STRUCT date;
+  SQLWCHAR text[2048];
+  SQLLEN indicator;
+  while (SQLFetch(stmt) == SQL_SUCCESS) {
+    SQLGetData(stmt, 1, SQL_C_SBIGINT, &id, sizeof id, &indicator);
+    SQLGetData(stmt, 2, SQL_C_DOUBLE, &amount, sizeof amount, &indicator);
+    SQLGetData(stmt, 3, SQL_C_TYPE_DATE, &date, sizeof date, &indicator);
+    for (SQLUSMALLINT column = 4; column <= 6; ++column)
+      SQLGetData(stmt, column, SQL_C_WCHAR, text, sizeof text, &indicator);
+    ++rows;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return rows;
+}
+
+// ---------------------------------------------------------------- bare Firebird fetch
+
+size_t BareFirebirdFetch(const std::string& database) {
+  const tFbClientLibrary& lib = tFbClientLibrary::Instance();
+  TextList params;
+  params.SetCommaText(FirebirdParams());
+  tFbConnection connection(lib, database, params);
+  tFbTransaction transaction(connection);
+  fb::FB_API_HANDLE stmt{};
+  tFbStatus status;
+  lib.dsql_allocate_statement(status.get(), connection.Handle(), &stmt);
+  tFbSqlda out(6);
+  lib.dsql_prepare(status.get(), transaction.Handle(), &stmt, 0, kSelect, 3, out.get());
+  status.Check(lib);
+  out.AllocateBuffers();
+  lib.dsql_execute(status.get(), transaction.Handle(), &stmt, 1, nullptr);
+  status.Check(lib);
+  char buffer[64];
+  size_t rows = 0;
+  while (lib.dsql_fetch(status.get(), &stmt, 1, out.get()) == 0) {
+    for (int i = 0; i < out.Count(); ++i) {
+      fb::XSQLVAR& var = out.Var(i);
+      if ((var.sqltype & 1) && *var.sqlind < 0) continue;
+      size_t length = (var.sqltype & ~1) == fb::kSqlVarying ? 2 + *reinterpret_cast<std::uint16_t*>(var.sqldata)
+                                                              : static_cast<size_t>(var.sqllen);
+      std::memcpy(buffer, var.sqldata, std::min(length, sizeof buffer));
+    }
+    benchmark::DoNotOptimize(buffer);
+    ++rows;
+  }
+  lib.dsql_free_statement(status.get(), &stmt, fb::DSQL_drop);
+  return rows;
+}
+
+// ---------------------------------------------------------------- goals
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fill and the bare loop take turns, so a change in the machine's load meets both alike.
+bool FillGoals(const std::string& name, IDataAccess& dm, const std::string& database, const std::string& params,
+               const std::function<size_t()>& bare, tDataSet& ds) {
+  int result = 0;
+  size_t rows = 0;
+  auto fill = [&] { result = dm.FillDataSet(database, params, kSelect, "", &ds); };
+  auto fetch = [&] { rows = bare(); };
+  fill();  // warm-up: caches, and the heap the fills reuse
+  fetch();
+  std::vector<double> fills, fetches;
+  for (int i = 0; i < kRuns; ++i) {
+    fills.push_back(Seconds(fill));
+    Require(result == kRows, "fill row count");
+    fetches.push_back(Seconds(fetch));
+    Require(rows == static_cast<size_t>(kRows), "bare fetch row count");
+  }
+  std::sort(fills.begin(), fills.end());
+  std::sort(fetches.begin(), fetches.end());
+  double measured = fills[fills.size() / 2], baseline = fetches[fetches.size() / 2];
+  std::printf("%s: fill %.3f s, bare fetch %.3f s\n", name.c_str(), measured, baseline);
+  return ReportGoal(name, measured, baseline, 1.25);
+}
+
+bool MemoryGoal(tDataSet& ds) {
+  size_t textBytes = 0, cells = 0;
+  std::string text;
+  for (size_t row = 0; row < ds.RecordCount(); ++row)
+    for (size_t f = 0; f < ds.FieldCount(); ++f) {
+      text.clear();
+      ds.Field(f).Column().AppendCellText(row, text);
+      textBytes += text.size();
+      ++cells;
+    }
+  double held = static_cast<double>(ds.BytesHeld());
+  double baseline = static_cast<double>(textBytes + 8 * cells);
+  std::printf("dataset-memory: %.1f MB held, %.1f MB of cell texts + 8 bytes a cell\n", held / 1e6, baseline / 1e6);
+  return ReportGoal("dataset-memory", held, baseline, 1.6);
+}
+
+bool IndexGoal(tDataSet& ds) {
+  ds.AddIndex({"Index", "NAME", false});
+  double measured = MedianTimed([&] { ds.SetIndexName(""); }, [&] { ds.SetIndexName("Index"); }, kQuickRuns);
+  const tColumn& column = ds.FieldByName("NAME").Column();
+  std::vector<std::string> source;
+  for (size_t row = 0; row < ds.RecordCount(); ++row) source.emplace_back(column.Text(row));
+  std::vector<std::string> strings;
+  double baseline = MedianTimed([&] { strings = source; }, [&] { std::stable_sort(strings.begin(), strings.end()); },
+                                kQuickRuns);
+  ds.SetIndexName("");
+  std::printf("index-text: %.3f s, std::stable_sort %.3f s\n", measured, baseline);
+  return ReportGoal("index-text", measured, baseline, 1.5);
+}
+
+bool FilterGoal(tDataSet& ds) {
+  const std::string value = "City7";
+  size_t passed = 0;
+  double measured = MedianTimed([&] { ds.SetFiltered(false); },
+                                [&] {
+                                  ds.SetFilter("[CITY] = '" + value + "'");
+                                  ds.SetFiltered(true);
+                                  passed = ds.RecordCount();
+                                },
+                                kQuickRuns);
+  ds.SetFiltered(false);
+  const tColumn& column = ds.FieldByName("CITY").Column();
+  std::vector<std::string> cells;
+  for (size_t row = 0; row < ds.RecordCount(); ++row) cells.emplace_back(column.Text(row));
+  size_t matches = 0;
+  double baseline = MedianTimed([&] { matches = 0; },
+                                [&] {
+                                  for (const std::string& cell : cells) matches += cell == value;
+                                  benchmark::DoNotOptimize(matches);
+                                },
+                                kQuickRuns);
+  Require(passed == matches && matches > 0, "filter matches");
+  std::printf("filter-eq: %.4f s, one pass %.4f s (%zu rows pass)\n", measured, baseline, passed);
+  return ReportGoal("filter-eq", measured, baseline, 2.0);
+}
+
+}  // namespace
+}  // namespace vindra::bench
+
+int main(int argc, char** argv) {
+  using namespace vindra;
+  using namespace vindra::bench;
+  benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
+  std::string sqlite = SqliteRowsDatabase(directory);
+  std::string odbc = "Driver=SQLite3;Database=" + sqlite;
+  std::string firebird = FirebirdRowsDatabase();
+  bool ok = true;
+
+  TADOData ado;
+  tDataSet odbcRows;
+  ok &= FillGoals("fill-odbc", ado, "", "Extended Properties=\"" + odbc + "\"", [&] { return BareOdbcFetch(odbc); },
+                  odbcRows);
+  TIBData ib;
+  tDataSet firebirdRows;
+  ok &= FillGoals("fill-firebird", ib, firebird, FirebirdParams(), [&] { return BareFirebirdFetch(firebird); },
+                  firebirdRows);
+  firebirdRows.Close();
+  ok &= MemoryGoal(odbcRows);
+  ok &= IndexGoal(odbcRows);
+  ok &= FilterGoal(odbcRows);
+  return ok ? 0 : 1;
+}

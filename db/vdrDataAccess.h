@@ -1,0 +1,69 @@
+#pragma once
+// The data-access interface through which a database topic reaches its database, the result
+// codes of its fill operations, and what the data modules share.
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/TextList.h"
+#include "dbaccess/DataSet.h"
+
+namespace vindra {
+
+// Result codes of FillDataSet and FillLookupList; 0 and above is success.
+inline constexpr int drUnknownError = -1;
+inline constexpr int drQueryFailed = -3;
+inline constexpr int drNoDataTarget = -4;
+inline constexpr int drFetchFailed = -5;
+inline constexpr int drParamsFailed = -100;  // -100 - i: parameter i could not be set
+inline constexpr int drParamsFailedLast = -120;
+
+// A plain interface: nothing counts references; the topic that makes a data module owns it.
+class IDataAccess {
+ public:
+  virtual ~IDataAccess() = default;
+  virtual void BeginWork() = 0;
+  virtual void EndWork() = 0;
+  virtual int GetLastDuration() = 0;
+  virtual int FillDataSet(const std::string& databaseName, const std::string& connectionParams,
+                          const std::string& sql, const std::string& paramValues, tDataSet* target) = 0;
+  virtual int FillLookupList(const std::string& databaseName, const std::string& connectionParams,
+                             const std::string& sql, TextList* list) = 0;
+  virtual std::string GetErrorText(int code) = 0;
+  // Callable from another thread while a fill runs: the fill stops at its next check and the
+  // driver is asked to stop the statement now running.
+  virtual void ForceClose() = 0;
+};
+
+// The message-table text of a result code: empty for 0.
+std::string DataAccessErrorText(int code);
+
+// Connection parameters in comma text with the value of every item named `password` (any
+// letter case) left out: the item is written as "password=".
+std::string HidePasswordParams(std::string_view commaText);
+// An ADO connection string with the values of its Password and Pwd parts left out.
+std::string HideConnectionStringPasswords(std::string_view connectionString);
+
+// The lookup list from the rows of a lookup statement: with one column the items are named
+// by the row number from 0; with two or more, column 1 names the item and column 2 is its text.
+void FillLookupFromRows(tDataSet& rows, TextList& list);
+
+// BeginWork on entry, EndWork on every way out.
+class tWorkScope {
+ public:
+  explicit tWorkScope(IDataAccess& access) : access_(access) { access_.BeginWork(); }
+  ~tWorkScope() { access_.EndWork(); }
+  tWorkScope(const tWorkScope&) = delete;
+  tWorkScope& operator=(const tWorkScope&) = delete;
+
+ private:
+  IDataAccess& access_;
+};
+
+// Milliseconds on a steady clock.
+inline std::int64_t TickCount() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace vindra

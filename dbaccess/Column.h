@@ -1,0 +1,91 @@
+#pragma once
+// The values of one field of the in-memory data set, row after row. Numbers, dates and
+// Booleans live in one flat vector of 64-bit values (8 bytes a cell, no heap per cell); texts
+// in one byte arena with the end offset of each cell; nulls in a bit mask.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/PodBuffer.h"
+
+namespace vindra {
+
+enum class tFieldType {
+  Integer,   // whole numbers up to 64 bits
+  Decimal,   // exact numbers: an integer scaled by 10^scale
+  Float,     // binary floating point
+  Date,      // days since 30 December 1899
+  Time,      // ticks of 1/10000 s since midnight
+  DateTime,  // days * ticks a day + ticks
+  Boolean,
+  Text,
+  Memo,      // long text (text BLOBs and the like)
+};
+
+bool IsTextType(tFieldType type);
+const char* FieldTypeName(tFieldType type);
+
+class tNullMask {
+ public:
+  void Append(bool isNull);
+  bool Test(size_t row) const { return (words_[row / 64] >> (row % 64)) & 1u; }
+  bool Any() const { return any_; }
+  void Clear();
+  void ShrinkToFit() { words_.shrink_to_fit(); }
+  void Reserve(size_t rows) { words_.reserve((rows + 63) / 64); }
+  size_t BytesHeld() const { return words_.capacity() * sizeof(std::uint64_t); }
+
+ private:
+  tPodBuffer<std::uint64_t> words_;
+  size_t size_ = 0;
+  bool any_ = false;
+};
+
+class tColumn {
+ public:
+  tColumn(tFieldType type, int scale) : type_(type), scale_(scale) {}
+
+  tFieldType Type() const { return type_; }
+  int Scale() const { return scale_; }
+  size_t Size() const { return size_; }
+
+  // Appending: one call per row, of the kind the column's type stores.
+  void AppendNull();
+  void AppendNumber(std::int64_t value);
+  void AppendFloat(double value);
+  void AppendText(std::string_view text);
+  // A text written straight into the arena: room for up to `maxBytes`, then the bytes used.
+  char* BeginText(size_t maxBytes);
+  void EndText(size_t bytes);
+
+  bool IsNull(size_t row) const { return nulls_.Test(row); }
+  std::int64_t Number(size_t row) const { return numbers_[row]; }
+  double Float(size_t row) const;
+  std::string_view Text(size_t row) const;
+
+  // The cell as a user reads it; the empty text for null.
+  void AppendCellText(size_t row, std::string& out) const;
+  std::string CellText(size_t row) const;
+
+  // Scans for filters: sets pass[row] to whether the row's cell is null / equals the value.
+  void MarkNull(std::vector<char>& pass) const;
+  void MarkTextEquals(std::string_view value, std::vector<char>& pass) const;
+  void MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const;
+
+  void Reserve(size_t rows);
+  void ShrinkToFit();
+  void Clear();
+  size_t BytesHeld() const;
+
+ private:
+  tFieldType type_;
+  int scale_;
+  size_t size_ = 0;
+  tNullMask nulls_;
+  tPodBuffer<std::int64_t> numbers_;  // numbers, dates and Booleans; bit image of a double for floats
+  tPodBuffer<char> arena_;            // texts, one after another
+  tPodBuffer<std::uint32_t> ends_;    // end offset of each text in the arena
+};
+
+}  // namespace vindra

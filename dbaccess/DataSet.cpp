@@ -1,0 +1,296 @@
+#include "dbaccess/DataSet.h"
+
+#include <algorithm>
+
+#include "base/AnsiText.h"
+#include "dbaccess/DataSetError.h"
+#include "dbaccess/FilterExpression.h"
+
+namespace vindra {
+
+// ---------------------------------------------------------------- tField
+
+tField::tField(tDataSet& owner, std::string name, tFieldType type, int scale)
+    : owner_(owner), name_(std::move(name)), column_(type, scale) {}
+
+int tField::Index() const {
+  for (size_t i = 0; i < owner_.FieldCount(); ++i)
+    if (&owner_.Field(i) == this) return static_cast<int>(i);
+  return -1;
+}
+
+bool tField::IsNull() const {
+  if (owner_.RecordCount() == 0) return true;
+  return column_.IsNull(owner_.CurrentRow());
+}
+
+std::string tField::AsText() const {
+  if (owner_.RecordCount() == 0) return {};
+  return column_.CellText(owner_.CurrentRow());
+}
+
+// ---------------------------------------------------------------- filling
+
+tDataSet::tDataSet() = default;
+tDataSet::~tDataSet() = default;
+
+void tDataSet::BeginFill(const std::vector<tFieldDef>& defs) {
+  Close();
+  for (const tFieldDef& def : defs) fields_.push_back(std::make_unique<tField>(*this, def.Name, def.Type, def.Scale));
+}
+
+void tDataSet::EndFill() {
+  rowCount_ = fields_.empty() ? 0 : fields_.front()->Column().Size();
+  for (auto& field : fields_) {
+    if (field->Column().Size() != rowCount_) throw tDataSetError("the columns of the data set differ in length");
+    field->Column().ShrinkToFit();
+  }
+  active_ = true;
+  if (filtered_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this);
+  RebuildView();
+  Changed();
+}
+
+void tDataSet::Close() {
+  fields_.clear();
+  rowCount_ = 0;
+  active_ = false;
+  indexDefs_.clear();
+  indexName_.clear();
+  std::vector<std::uint32_t>().swap(order_);
+  filter_.reset();
+  std::vector<std::uint32_t>().swap(view_);
+  viewIsAllRows_ = true;
+  PlaceCursor(0);
+  Changed();
+}
+
+// ---------------------------------------------------------------- fields
+
+tField* tDataSet::FindField(std::string_view name) {
+  for (auto& field : fields_)
+    if (SameText(field->FieldName(), name)) return field.get();
+  return nullptr;
+}
+
+const tField* tDataSet::FindField(std::string_view name) const {
+  return const_cast<tDataSet*>(this)->FindField(name);
+}
+
+tField& tDataSet::FieldByName(std::string_view name) {
+  if (tField* field = FindField(name)) return *field;
+  throw tDataSetError("Field '" + std::string(name) + "' not found");
+}
+
+// ---------------------------------------------------------------- cursor
+
+size_t tDataSet::RecordCount() const { return viewIsAllRows_ ? rowCount_ : view_.size(); }
+
+std::uint32_t tDataSet::RowAt(size_t position) const {
+  return viewIsAllRows_ ? static_cast<std::uint32_t>(position) : view_[position];
+}
+
+std::uint32_t tDataSet::CurrentRow() const { return RowAt(position_); }
+
+std::string tDataSet::CellText(std::uint32_t row, size_t field) const { return fields_[field]->Column().CellText(row); }
+
+void tDataSet::PlaceCursor(size_t position) {
+  size_t count = RecordCount();
+  position_ = count == 0 ? 0 : std::min(position, count - 1);
+  eof_ = bof_ = count == 0;
+}
+
+void tDataSet::First() {
+  PlaceCursor(0);
+  bof_ = true;
+}
+
+void tDataSet::Next() {
+  bof_ = false;
+  if (position_ + 1 < RecordCount()) ++position_;
+  else eof_ = true;
+}
+
+void tDataSet::Prior() {
+  eof_ = false;
+  if (position_ > 0) --position_;
+  else bof_ = true;
+}
+
+void tDataSet::SetRecNo(size_t position) {
+  PlaceCursor(position);
+  bof_ = eof_ = RecordCount() == 0;
+}
+
+// ---------------------------------------------------------------- index
+
+const tIndexDef* tDataSet::FindIndex(std::string_view name) const {
+  for (const tIndexDef& def : indexDefs_)
+    if (SameText(def.Name, name)) return &def;
+  return nullptr;
+}
+
+bool tDataSet::HasIndex(std::string_view name) const { return FindIndex(name) != nullptr; }
+
+void tDataSet::AddIndex(const tIndexDef& def) {
+  if (def.Name.empty() || HasIndex(def.Name)) throw tDataSetError("Index '" + def.Name + "' cannot be added");
+  if (!FindField(def.FieldName)) throw tDataSetError("Field '" + def.FieldName + "' not found");
+  indexDefs_.push_back(def);
+}
+
+void tDataSet::DeleteIndex(std::string_view name) {
+  const tIndexDef* def = FindIndex(name);
+  if (!def) throw tDataSetError("Index '" + std::string(name) + "' not found");
+  if (SameText(indexName_, name)) SetIndexName("");
+  indexDefs_.erase(indexDefs_.begin() + (def - indexDefs_.data()));
+}
+
+void tDataSet::SetIndexName(std::string_view name) {
+  if (name.empty()) {
+    indexName_.clear();
+    std::vector<std::uint32_t>().swap(order_);
+  } else {
+    const tIndexDef* def = FindIndex(name);
+    if (!def) throw tDataSetError("Index '" + std::string(name) + "' not found");
+    order_ = SortedRows(*def);
+    indexName_ = def->Name;
+  }
+  RebuildView();
+  Changed();
+}
+
+namespace {
+
+// Stable order of the non-null rows by a key taken from the column; nulls come first.
+template <class Key, class KeyOf>
+std::vector<std::uint32_t> SortByKey(const tColumn& column, size_t rowCount, bool descending, KeyOf keyOf) {
+  std::vector<std::uint32_t> rows;
+  rows.reserve(rowCount);
+  std::vector<std::pair<Key, std::uint32_t>> keyed;
+  keyed.reserve(rowCount);
+  for (std::uint32_t row = 0; row < rowCount; ++row) {
+    if (column.IsNull(row)) rows.push_back(row);
+    else keyed.emplace_back(keyOf(row), row);
+  }
+  if (descending)
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+  else
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : keyed) rows.push_back(entry.second);
+  return rows;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> tDataSet::SortedRows(const tIndexDef& def) const {
+  const tColumn& column = FindField(def.FieldName)->Column();
+  switch (column.Type()) {
+    case tFieldType::Text:
+    case tFieldType::Memo:
+      // Byte order of the code page: letter case counts, as the order of a case-sensitive index.
+      return SortByKey<std::string_view>(column, rowCount_, def.Descending,
+                                         [&column](std::uint32_t row) { return column.Text(row); });
+    case tFieldType::Float:
+      return SortByKey<double>(column, rowCount_, def.Descending,
+                               [&column](std::uint32_t row) { return column.Float(row); });
+    default:
+      return SortByKey<std::int64_t>(column, rowCount_, def.Descending,
+                                     [&column](std::uint32_t row) { return column.Number(row); });
+  }
+}
+
+// ---------------------------------------------------------------- filter
+
+void tDataSet::SetFilter(std::string text) {
+  if (filtered_ && active_) {
+    auto compiled = text.empty() ? nullptr : CompileFilter(text, *this);
+    filter_ = std::move(compiled);
+    filterText_ = std::move(text);
+    RebuildView();
+    Changed();
+    return;
+  }
+  filterText_ = std::move(text);
+}
+
+void tDataSet::SetFiltered(bool on) {
+  if (on == filtered_) return;
+  if (on && active_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this);
+  if (!on) filter_.reset();
+  filtered_ = on;
+  RebuildView();
+  Changed();
+}
+
+std::vector<std::uint32_t> tDataSet::FilteredRows() const {
+  std::vector<char> pass(rowCount_);
+  filter_->Evaluate(pass);
+  std::vector<std::uint32_t> rows;
+  if (order_.empty()) {
+    for (std::uint32_t row = 0; row < rowCount_; ++row)
+      if (pass[row]) rows.push_back(row);
+  } else {
+    for (std::uint32_t row : order_)
+      if (pass[row]) rows.push_back(row);
+  }
+  return rows;
+}
+
+void tDataSet::RebuildView() {
+  // Keep the cursor on the same stored row when that row stays in view.
+  bool hadRecord = RecordCount() > 0;
+  std::uint32_t currentRow = hadRecord ? CurrentRow() : 0;
+  if (order_.empty() && !filter_) {
+    std::vector<std::uint32_t>().swap(view_);
+    viewIsAllRows_ = true;
+  } else {
+    view_ = filter_ ? FilteredRows() : order_;
+    view_.shrink_to_fit();
+    viewIsAllRows_ = false;
+  }
+  size_t position = 0;
+  if (hadRecord && currentRow < rowCount_) {
+    if (viewIsAllRows_) position = currentRow;
+    else if (auto it = std::find(view_.begin(), view_.end(), currentRow); it != view_.end())
+      position = static_cast<size_t>(it - view_.begin());
+  }
+  PlaceCursor(position);
+}
+
+// ---------------------------------------------------------------- listeners
+
+int tDataSet::AddChangeListener(tChangeListener listener) {
+  listeners_.emplace_back(nextListenerId_, std::move(listener));
+  return nextListenerId_++;
+}
+
+void tDataSet::RemoveChangeListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void tDataSet::DisableControls() { ++disableCount_; }
+
+void tDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ == 0 && changedWhileDisabled_) {
+    changedWhileDisabled_ = false;
+    Changed();
+  }
+}
+
+void tDataSet::Changed() {
+  if (disableCount_ > 0) {
+    changedWhileDisabled_ = true;
+    return;
+  }
+  auto listeners = listeners_;  // a listener may remove itself
+  for (auto& entry : listeners) entry.second();
+}
+
+size_t tDataSet::BytesHeld() const {
+  size_t bytes = sizeof(*this) + order_.capacity() * sizeof(std::uint32_t) + view_.capacity() * sizeof(std::uint32_t);
+  for (const auto& field : fields_) bytes += sizeof(tField) + field->Column().BytesHeld();
+  return bytes;
+}
+
+}  // namespace vindra

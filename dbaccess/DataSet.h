@@ -1,0 +1,177 @@
+#pragma once
+// The in-memory data set: the rows of one result, typed by field, with a cursor over the
+// current view. The view is all rows, ordered by the active index when there is one and
+// reduced by the filter when filtering is on.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbaccess/Column.h"
+
+namespace vindra {
+
+class tDataSet;
+class tFilterNode;
+
+class tField {
+ public:
+  tField(tDataSet& owner, std::string name, tFieldType type, int scale);
+
+  const std::string& FieldName() const { return name_; }
+  // The column title; the field's name until set.
+  const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
+  void SetDisplayLabel(std::string label) { label_ = std::move(label); }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible) { visible_ = visible; }
+  tFieldType DataType() const { return column_.Type(); }
+  int Scale() const { return column_.Scale(); }
+  int Index() const;
+
+  // The value at the current record of the data set.
+  bool IsNull() const;
+  std::string AsText() const;
+
+  tColumn& Column() { return column_; }
+  const tColumn& Column() const { return column_; }
+
+ private:
+  tDataSet& owner_;
+  std::string name_;
+  std::string label_;
+  bool visible_ = true;
+  tColumn column_;
+};
+
+struct tFieldDef {
+  std::string Name;
+  tFieldType Type = tFieldType::Text;
+  int Scale = 0;
+};
+
+struct tIndexDef {
+  std::string Name;
+  std::string FieldName;
+  bool Descending = false;
+};
+
+class tDataSet {
+ public:
+  tDataSet();
+  ~tDataSet();
+  tDataSet(const tDataSet&) = delete;
+  tDataSet& operator=(const tDataSet&) = delete;
+
+  // --- Filling: the bindings define the fields, append through the columns, then finish.
+  void BeginFill(const std::vector<tFieldDef>& defs);
+  // Checks that every column holds the same number of rows, trims spare capacity, opens the
+  // data set on its first record.
+  void EndFill();
+  bool Active() const { return active_; }
+  // Drops fields, rows and index definitions. The filter text and switch stay, as properties.
+  void Close();
+
+  // --- Fields
+  size_t FieldCount() const { return fields_.size(); }
+  tField& Field(size_t index) { return *fields_[index]; }
+  const tField& Field(size_t index) const { return *fields_[index]; }
+  // Null when there is no such field; names are compared without regard to letter case.
+  tField* FindField(std::string_view name);
+  const tField* FindField(std::string_view name) const;
+  // Throws tDataSetError when there is no such field.
+  tField& FieldByName(std::string_view name);
+
+  // --- Cursor over the view
+  size_t RecordCount() const;
+  void First();
+  void Next();
+  void Prior();
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  // Position in the view, from 0; -1 when the view is empty.
+  std::int64_t RecNo() const { return RecordCount() == 0 ? -1 : static_cast<std::int64_t>(position_); }
+  void SetRecNo(size_t position);
+  // The stored row under the cursor.
+  std::uint32_t CurrentRow() const;
+  // The stored row at a position of the view.
+  std::uint32_t RowAt(size_t position) const;
+  // Text of any cell by stored row, without moving the cursor.
+  std::string CellText(std::uint32_t row, size_t field) const;
+
+  // --- Index: one at a time, a stable order by one field.
+  void AddIndex(const tIndexDef& def);
+  void DeleteIndex(std::string_view name);
+  bool HasIndex(std::string_view name) const;
+  const std::vector<tIndexDef>& IndexDefs() const { return indexDefs_; }
+  // The empty name orders rows as fetched; an unknown name throws tDataSetError.
+  void SetIndexName(std::string_view name);
+  const std::string& IndexName() const { return indexName_; }
+
+  // --- Filter
+  // While filtering is on, a text that does not parse throws and nothing changes.
+  void SetFilter(std::string text);
+  const std::string& Filter() const { return filterText_; }
+  void SetFiltered(bool on);
+  bool Filtered() const { return filtered_; }
+
+  // --- Data-bound controls: they hear of changes unless updating is suspended; resuming
+  // the last suspension tells them once of everything that changed meanwhile.
+  using tChangeListener = std::function<void()>;
+  int AddChangeListener(tChangeListener listener);
+  void RemoveChangeListener(int id);
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+
+  // Bytes of memory the rows, fields and view hold.
+  size_t BytesHeld() const;
+
+ private:
+  void RebuildView();
+  // The rows that pass the filter, in index order when an index is active.
+  std::vector<std::uint32_t> FilteredRows() const;
+  std::vector<std::uint32_t> SortedRows(const tIndexDef& def) const;
+  void Changed();
+  void PlaceCursor(size_t position);
+  const tIndexDef* FindIndex(std::string_view name) const;
+
+  std::vector<std::unique_ptr<tField>> fields_;
+  size_t rowCount_ = 0;
+  bool active_ = false;
+
+  std::vector<tIndexDef> indexDefs_;
+  std::string indexName_;
+  std::vector<std::uint32_t> order_;  // rows in index order; empty for the fetched order
+
+  std::string filterText_;
+  bool filtered_ = false;
+  std::unique_ptr<tFilterNode> filter_;
+
+  // The view: empty `view_` with `viewIsAllRows_` means every row in stored order.
+  std::vector<std::uint32_t> view_;
+  bool viewIsAllRows_ = true;
+  size_t position_ = 0;
+  bool eof_ = true;
+  bool bof_ = true;
+
+  std::vector<std::pair<int, tChangeListener>> listeners_;
+  int nextListenerId_ = 1;
+  int disableCount_ = 0;
+  bool changedWhileDisabled_ = false;
+};
+
+// Suspends the updating of data-bound controls for a scope, resuming it on every way out.
+class tControlsSuspension {
+ public:
+  explicit tControlsSuspension(tDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
+  ~tControlsSuspension() { dataSet_.EnableControls(); }
+  tControlsSuspension(const tControlsSuspension&) = delete;
+  tControlsSuspension& operator=(const tControlsSuspension&) = delete;
+
+ private:
+  tDataSet& dataSet_;
+};
+
+}  // namespace vindra

@@ -1,0 +1,247 @@
+#include "dbaccess/FilterExpression.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "base/AnsiText.h"
+#include "dbaccess/CellText.h"
+#include "dbaccess/DataSet.h"
+#include "dbaccess/DataSetError.h"
+
+namespace vindra {
+namespace {
+
+// ---------------------------------------------------------------- tree
+
+// Both sides over all rows, combined; `Combine` is the logical operation.
+template <bool IsAnd>
+class tJunctionNode : public tFilterNode {
+ public:
+  tJunctionNode(std::unique_ptr<tFilterNode> l, std::unique_ptr<tFilterNode> r) : l_(std::move(l)), r_(std::move(r)) {}
+  void Evaluate(std::vector<char>& pass) const override {
+    l_->Evaluate(pass);
+    std::vector<char> right(pass.size());
+    r_->Evaluate(right);
+    for (size_t i = 0; i < pass.size(); ++i) pass[i] = IsAnd ? (pass[i] & right[i]) : (pass[i] | right[i]);
+  }
+
+ private:
+  std::unique_ptr<tFilterNode> l_, r_;
+};
+using tAndNode = tJunctionNode<true>;
+using tOrNode = tJunctionNode<false>;
+
+class tIsNullNode : public tFilterNode {
+ public:
+  explicit tIsNullNode(const tColumn& column) : column_(column) {}
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkNull(pass); }
+
+ private:
+  const tColumn& column_;
+};
+
+class tTextEqualsNode : public tFilterNode {
+ public:
+  tTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkTextEquals(value_, pass); }
+
+ private:
+  const tColumn& column_;
+  std::string value_;
+};
+
+// Whole numbers compare by value, but only a literal written exactly as the cell would be
+// ("7", not "07" or "7.0") can equal a cell's text.
+class tIntegerEqualsNode : public tFilterNode {
+ public:
+  tIntegerEqualsNode(const tColumn& column, std::int64_t value) : column_(column), value_(value) {}
+  void Evaluate(std::vector<char>& pass) const override { column_.MarkNumberEquals(value_, pass); }
+
+ private:
+  const tColumn& column_;
+  std::int64_t value_;
+};
+
+class tNeverNode : public tFilterNode {
+ public:
+  void Evaluate(std::vector<char>& pass) const override { std::fill(pass.begin(), pass.end(), 0); }
+};
+
+// Other types: each cell's text is composed and compared.
+class tCellTextEqualsNode : public tFilterNode {
+ public:
+  tCellTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
+  void Evaluate(std::vector<char>& pass) const override {
+    std::string text;
+    for (size_t row = 0; row < column_.Size(); ++row) {
+      text.clear();
+      column_.AppendCellText(row, text);
+      pass[row] = !column_.IsNull(row) && text == value_;
+    }
+  }
+
+ private:
+  const tColumn& column_;
+  std::string value_;
+};
+
+std::unique_ptr<tFilterNode> MakeEquals(const tColumn& column, std::string value) {
+  if (IsTextType(column.Type())) return std::make_unique<tTextEqualsNode>(column, std::move(value));
+  if (column.Type() == tFieldType::Integer) {
+    std::int64_t number = 0;
+    auto r = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (r.ec != std::errc() || r.ptr != value.data() + value.size()) return std::make_unique<tNeverNode>();
+    std::string canonical;
+    AppendIntegerText(number, canonical);
+    if (canonical != value) return std::make_unique<tNeverNode>();
+    return std::make_unique<tIntegerEqualsNode>(column, number);
+  }
+  return std::make_unique<tCellTextEqualsNode>(column, std::move(value));
+}
+
+// ---------------------------------------------------------------- parser
+
+enum class tTokenKind { End, Field, Name, String, Equals, LeftParen, RightParen };
+
+struct tToken {
+  tTokenKind Kind = tTokenKind::End;
+  std::string Text;
+  size_t Position = 0;
+};
+
+class tFilterParser {
+ public:
+  tFilterParser(std::string_view text, const tDataSet& dataSet) : text_(text), dataSet_(dataSet) { Advance(); }
+
+  std::unique_ptr<tFilterNode> ParseAll() {
+    auto node = ParseCondition();
+    if (token_.Kind != tTokenKind::End) Fail("unexpected '" + token_.Text + "'");
+    return node;
+  }
+
+ private:
+  std::unique_ptr<tFilterNode> ParseCondition() {
+    auto node = ParseTerm();
+    while (IsKeyword("or")) {
+      Advance();
+      node = std::make_unique<tOrNode>(std::move(node), ParseTerm());
+    }
+    return node;
+  }
+
+  std::unique_ptr<tFilterNode> ParseTerm() {
+    auto node = ParseFactor();
+    while (IsKeyword("and")) {
+      Advance();
+      node = std::make_unique<tAndNode>(std::move(node), ParseFactor());
+    }
+    return node;
+  }
+
+  std::unique_ptr<tFilterNode> ParseFactor() {
+    if (token_.Kind == tTokenKind::LeftParen) {
+      Advance();
+      auto node = ParseCondition();
+      Expect(tTokenKind::RightParen, "')'");
+      return node;
+    }
+    if (token_.Kind != tTokenKind::Field && token_.Kind != tTokenKind::Name) Fail("a field name expected");
+    const tField* field = dataSet_.FindField(token_.Text);
+    if (!field) Fail("field '" + token_.Text + "' not found");
+    Advance();
+    if (token_.Kind == tTokenKind::Equals) {
+      Advance();
+      if (token_.Kind != tTokenKind::String) Fail("a quoted text expected");
+      std::string value = token_.Text;
+      Advance();
+      return MakeEquals(field->Column(), std::move(value));
+    }
+    if (IsKeyword("is")) {
+      Advance();
+      if (!IsKeyword("null")) Fail("NULL expected");
+      Advance();
+      return std::make_unique<tIsNullNode>(field->Column());
+    }
+    Fail("'=' or 'is NULL' expected");
+  }
+
+  bool IsKeyword(std::string_view word) const { return token_.Kind == tTokenKind::Name && SameText(token_.Text, word); }
+
+  void Expect(tTokenKind kind, const char* what) {
+    if (token_.Kind != kind) Fail(std::string(what) + " expected");
+    Advance();
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw tDataSetError("Filter expression: " + what + " at position " + std::to_string(token_.Position + 1));
+  }
+
+  void Advance() {
+    while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    token_ = tToken{};
+    token_.Position = pos_;
+    if (pos_ >= text_.size()) return;
+    char c = text_[pos_];
+    if (c == '(' || c == ')' || c == '=') {
+      token_.Kind = c == '(' ? tTokenKind::LeftParen : c == ')' ? tTokenKind::RightParen : tTokenKind::Equals;
+      token_.Text = std::string(1, c);
+      ++pos_;
+    } else if (c == '[') {
+      size_t close = text_.find(']', pos_ + 1);
+      if (close == std::string_view::npos) Fail("']' missing");
+      token_.Kind = tTokenKind::Field;
+      token_.Text = std::string(text_.substr(pos_ + 1, close - pos_ - 1));
+      pos_ = close + 1;
+    } else if (c == '\'') {
+      ReadQuoted();
+    } else if (IsNameChar(c)) {
+      size_t start = pos_;
+      while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
+      token_.Kind = tTokenKind::Name;
+      token_.Text = std::string(text_.substr(start, pos_ - start));
+    } else {
+      token_.Text = std::string(1, c);
+      Fail("unexpected '" + token_.Text + "'");
+    }
+  }
+
+  void ReadQuoted() {
+    ++pos_;
+    std::string value;
+    for (;;) {
+      if (pos_ >= text_.size()) Fail("closing quote missing");
+      if (text_[pos_] == '\'') {
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
+          value.push_back('\'');
+          pos_ += 2;
+          continue;
+        }
+        ++pos_;
+        break;
+      }
+      value.push_back(text_[pos_++]);
+    }
+    token_.Kind = tTokenKind::String;
+    token_.Text = std::move(value);
+  }
+
+  static bool IsNameChar(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' ||
+           u == '$';
+  }
+
+  std::string_view text_;
+  const tDataSet& dataSet_;
+  size_t pos_ = 0;
+  tToken token_;
+};
+
+}  // namespace
+
+std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet) {
+  return tFilterParser(text, dataSet).ParseAll();
+}
+
+}  // namespace vindra

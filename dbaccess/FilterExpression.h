@@ -1,0 +1,32 @@
+#pragma once
+// The filter language of the in-memory data set:
+//   condition := term { "or" term }
+//   term      := factor { "and" factor }
+//   factor    := "(" condition ")" | field "=" 'quoted text' | field "is" "NULL"
+//   field     := [name in brackets] | name
+// Quoted text doubles a single quote inside; keywords ignore letter case, field names are
+// matched without regard to letter case. "=" compares the cell's text exactly (letter case
+// counts, whole values); a null cell equals nothing. The text is parsed once into a tree
+// bound to the data set's columns, then evaluated row by row.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vindra {
+
+class tDataSet;
+
+// Evaluated a column at a time: one tight scan per condition instead of a tree walk per row.
+class tFilterNode {
+ public:
+  virtual ~tFilterNode() = default;
+  // Sets pass[row] (for every stored row) to whether the row passes.
+  virtual void Evaluate(std::vector<char>& pass) const = 0;
+};
+
+// Throws tDataSetError with the position and cause when the text does not parse or names a
+// field the data set lacks.
+std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet);
+
+}  // namespace vindra

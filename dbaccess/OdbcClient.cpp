@@ -1,0 +1,352 @@
+#include "dbaccess/OdbcClient.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <cstring>
+
+#include "base/AnsiText.h"
+#include "dbaccess/CellText.h"
+#include "dbaccess/DataSet.h"
+#include "dbaccess/DataSetError.h"
+#include "dbaccess/TextCodec.h"
+
+namespace vindra {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
+
+namespace {
+
+SQLWCHAR* Wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
+
+// The driver's diagnostic records as "[state] message" lines.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+  std::string text;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLWCHAR message[1024] = {};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &nativeError, message, 1024, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (!text.empty()) text += "\r\n";
+    text += "[" + Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5)) + "] " +
+            Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(message),
+                                            std::min<SQLSMALLINT>(length, 1023)));
+  }
+  return text.empty() ? "ODBC call failed" : text;
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
+  if (!SQL_SUCCEEDED(rc)) throw tDbError(Diagnostics(type, handle));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- environment and connection
+
+tOdbcEnvironment::tOdbcEnvironment() {
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_)))
+    throw tDbError("The ODBC driver manager cannot be used");
+  Check(SQLSetEnvAttr(handle_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+        SQL_HANDLE_ENV, handle_);
+}
+
+tOdbcEnvironment::~tOdbcEnvironment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
+
+tOdbcConnection::tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString) {
+  Check(SQLAllocHandle(SQL_HANDLE_DBC, environment.Handle(), &handle_), SQL_HANDLE_ENV, environment.Handle());
+  try {
+    // Asked before connecting, so the driver can open the source read-only.
+    SQLSetConnectAttrW(handle_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    std::u16string text = AnsiToUtf16(connectionString);
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    Check(SQLDriverConnectW(handle_, nullptr, Wide(text), static_cast<SQLSMALLINT>(text.size()), out, 1024,
+                            &outLength, SQL_DRIVER_NOPROMPT),
+          SQL_HANDLE_DBC, handle_);
+    connected_ = true;
+  } catch (...) {
+    SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+    throw;
+  }
+}
+
+tOdbcConnection::~tOdbcConnection() {
+  try {
+    Disconnect();
+  } catch (...) {
+    // A connection that went away is released all the same.
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, handle_);
+}
+
+void tOdbcConnection::Disconnect() {
+  if (!connected_) return;
+  connected_ = false;
+  Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_);
+}
+
+// ---------------------------------------------------------------- statement
+
+struct tOdbcStatement::tColumnReader {
+  SQLSMALLINT sqlType;
+  tFieldType fieldType;
+  int scale;
+};
+
+tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) {
+  Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle());
+}
+
+tOdbcStatement::~tOdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+
+void tOdbcStatement::Cancel() noexcept { SQLCancel(handle_); }
+
+void tOdbcStatement::Prepare(const std::string& sql) {
+  std::u16string text = AnsiToUtf16(sql);
+  Check(SQLPrepareW(handle_, Wide(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT, handle_);
+}
+
+void tOdbcStatement::BindTexts(const std::vector<std::string>& values) {
+  paramValues_.clear();
+  paramLengths_.assign(values.size(), 0);
+  for (const std::string& value : values) paramValues_.push_back(AnsiToUtf16(value));
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::u16string& value = paramValues_[i];
+    paramLengths_[i] = static_cast<long long>(value.size() * sizeof(SQLWCHAR));
+    SQLRETURN rc = SQLBindParameter(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                    SQL_WVARCHAR, value.empty() ? 1 : value.size(), 0, Wide(value),
+                                    static_cast<SQLLEN>(paramLengths_[i]),
+                                    reinterpret_cast<SQLLEN*>(&paramLengths_[i]));
+    if (!SQL_SUCCEEDED(rc)) throw tBindError(static_cast<int>(i), Diagnostics(SQL_HANDLE_STMT, handle_));
+  }
+}
+
+void tOdbcStatement::Execute() {
+  SQLRETURN rc = SQLExecute(handle_);
+  if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, handle_);
+}
+
+namespace {
+
+tFieldType FieldTypeOf(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_BIT: return tFieldType::Boolean;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: return tFieldType::Integer;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return tFieldType::Decimal;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return tFieldType::Float;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return tFieldType::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return tFieldType::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return tFieldType::DateTime;
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return tFieldType::Memo;
+    default: return tFieldType::Text;
+  }
+}
+
+bool IsBinary(SQLSMALLINT sqlType) {
+  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
+}
+
+std::int64_t TicksOf(int hour, int minute, int second) {
+  return ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * kTicksPerSecond;
+}
+
+}  // namespace
+
+void tOdbcStatement::DefineFields(tDataSet& target) {
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(handle_, &count), SQL_HANDLE_STMT, handle_);
+  std::vector<tFieldDef> defs;
+  readers_.clear();
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    Check(SQLDescribeColW(handle_, i, name, 256, &nameLength, &sqlType, &size, &digits, &nullable), SQL_HANDLE_STMT,
+          handle_);
+    tFieldDef def;
+    def.Name = Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLength, 255)));
+    def.Type = FieldTypeOf(sqlType);
+    def.Scale = def.Type == tFieldType::Decimal ? std::max<int>(digits, 0) : 0;
+    // A data set needs distinct names: a repeated one gets "_1", "_2", ...
+    std::string base = def.Name;
+    for (int k = 1; std::any_of(defs.begin(), defs.end(), [&def](const tFieldDef& d) { return SameText(d.Name, def.Name); }); ++k)
+      def.Name = base + "_" + std::to_string(k);
+    readers_.push_back({sqlType, def.Type, def.Scale});
+    defs.push_back(def);
+  }
+  target.BeginFill(defs);
+}
+
+namespace {
+
+// UTF-16 that is plain ASCII written as bytes; false (nothing promised about `out`) otherwise.
+bool CopyAscii(const SQLWCHAR* wide, size_t count, char* out) {
+  for (size_t i = 0; i < count; ++i) {
+    if (wide[i] >= 0x80) return false;
+    out[i] = static_cast<char>(wide[i]);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
+  wide_.clear();
+  SQLWCHAR chunk[2048];
+  const size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, handle_);
+    if (indicator == SQL_NULL_DATA) return false;
+    bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) / sizeof(SQLWCHAR) > room;
+    size_t got = partial ? room : static_cast<size_t>(indicator) / sizeof(SQLWCHAR);
+    if (!partial && wide_.empty()) {
+      // The usual case, a short text in one piece: straight into the column when it is ASCII.
+      char* out = target.BeginText(got);
+      if (CopyAscii(chunk, got, out)) {
+        target.EndText(got);
+        return true;
+      }
+    }
+    wide_.append(reinterpret_cast<const char16_t*>(chunk), got);
+    if (!partial) break;
+  }
+  narrow_.clear();
+  AppendUtf16AsAnsi(wide_, narrow_);
+  target.AppendText(narrow_);
+  return true;
+}
+
+void tOdbcStatement::ReadBytes(unsigned short column, std::string& out) {
+  out.clear();
+  cellIsNull_ = false;
+  char chunk[8192];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
+    if (rc == SQL_NO_DATA) return;
+    Check(rc, SQL_HANDLE_STMT, handle_);
+    if (indicator == SQL_NULL_DATA) {
+      cellIsNull_ = true;
+      return;
+    }
+    bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > sizeof chunk;
+    out.append(chunk, partial ? sizeof chunk : static_cast<size_t>(indicator));
+    if (!partial) return;
+  }
+}
+
+void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
+  SQLUSMALLINT index = static_cast<SQLUSMALLINT>(&reader - readers_.data() + 1);
+  SQLLEN indicator = 0;
+  auto get = [&](SQLSMALLINT cType, void* value, SQLLEN size) {
+    Check(SQLGetData(handle_, index, cType, value, size, &indicator), SQL_HANDLE_STMT, handle_);
+    return indicator != SQL_NULL_DATA;
+  };
+  switch (reader.fieldType) {
+    case tFieldType::Integer:
+    case tFieldType::Boolean: {
+      SQLBIGINT value = 0;
+      if (get(SQL_C_SBIGINT, &value, sizeof value)) column.AppendNumber(reader.fieldType == tFieldType::Boolean ? value != 0 : value);
+      else column.AppendNull();
+      return;
+    }
+    case tFieldType::Float: {
+      double value = 0;
+      if (get(SQL_C_DOUBLE, &value, sizeof value)) column.AppendFloat(value);
+      else column.AppendNull();
+      return;
+    }
+    case tFieldType::Decimal: {
+      char text[128] = {};
+      if (!get(SQL_C_CHAR, text, sizeof text)) {
+        column.AppendNull();
+        return;
+      }
+      std::int64_t scaled = 0;
+      if (!ParseScaledDecimal(text, reader.scale, scaled))
+        throw tDbError("The value '" + std::string(text) + "' of a numeric column is not a number that fits");
+      column.AppendNumber(scaled);
+      return;
+    }
+    case tFieldType::Date: {
+      SQL_DATE_STRUCT d{};
+      if (get(SQL_C_TYPE_DATE, &d, sizeof d)) column.AppendNumber(DaysFromCivil({d.year, d.month, d.day}));
+      else column.AppendNull();
+      return;
+    }
+    case tFieldType::Time: {
+      SQL_TIME_STRUCT t{};
+      if (get(SQL_C_TYPE_TIME, &t, sizeof t)) column.AppendNumber(TicksOf(t.hour, t.minute, t.second));
+      else column.AppendNull();
+      return;
+    }
+    case tFieldType::DateTime: {
+      SQL_TIMESTAMP_STRUCT s{};
+      if (get(SQL_C_TYPE_TIMESTAMP, &s, sizeof s))
+        column.AppendNumber(DaysFromCivil({s.year, s.month, s.day}) * kTicksPerDay + TicksOf(s.hour, s.minute, s.second) +
+                            s.fraction / 100000);  // nanoseconds to ticks of 1/10000 s
+      else column.AppendNull();
+      return;
+    }
+    case tFieldType::Text:
+    case tFieldType::Memo:
+      if (IsBinary(reader.sqlType)) {
+        ReadBytes(index, narrow_);
+        if (cellIsNull_) column.AppendNull();
+        else column.AppendText(narrow_);
+        return;
+      }
+      if (!ReadText(index, column)) column.AppendNull();
+      return;
+  }
+}
+
+tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
+  DefineFields(target);
+  if (readers_.empty()) {  // a statement without a result set
+    target.EndFill();
+    return tFetchEnd::Complete;
+  }
+  try {
+    for (;;) {
+      if (gate && !gate()) {
+        target.Close();
+        SQLCloseCursor(handle_);
+        return tFetchEnd::Stopped;
+      }
+      SQLRETURN rc = SQLFetch(handle_);
+      if (rc == SQL_NO_DATA) break;
+      Check(rc, SQL_HANDLE_STMT, handle_);
+      for (const tColumnReader& reader : readers_) ReadCell(reader, target.Field(&reader - readers_.data()).Column());
+    }
+  } catch (...) {
+    target.Close();  // a half-read row must not stay behind
+    throw;
+  }
+  target.EndFill();
+  return tFetchEnd::Complete;
+}
+
+}  // namespace vindra

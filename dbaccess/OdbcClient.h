@@ -1,0 +1,79 @@
+#pragma once
+// The ODBC binding: the driver manager (odbc32 on Windows, unixODBC elsewhere) through its
+// wide calls, texts converted to the system's code page. One owner per handle.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbaccess/Cancellation.h"
+#include "dbaccess/Fetch.h"
+
+namespace vindra {
+
+class tDataSet;
+
+// Handles are kept opaque here so that users of the binding need no ODBC header.
+using tOdbcHandle = void*;
+
+class tOdbcEnvironment {
+ public:
+  tOdbcEnvironment();
+  ~tOdbcEnvironment();
+  tOdbcEnvironment(const tOdbcEnvironment&) = delete;
+  tOdbcEnvironment& operator=(const tOdbcEnvironment&) = delete;
+  tOdbcHandle Handle() const { return handle_; }
+
+ private:
+  tOdbcHandle handle_ = nullptr;
+};
+
+// A read-only connection made with an ODBC connection string (no prompt).
+class tOdbcConnection {
+ public:
+  tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString);
+  ~tOdbcConnection();
+  tOdbcConnection(const tOdbcConnection&) = delete;
+  tOdbcConnection& operator=(const tOdbcConnection&) = delete;
+  tOdbcHandle Handle() const { return handle_; }
+  void Disconnect();
+
+ private:
+  tOdbcHandle handle_ = nullptr;
+  bool connected_ = false;
+};
+
+class tOdbcStatement : public tCancellable {
+ public:
+  explicit tOdbcStatement(const tOdbcConnection& connection);
+  ~tOdbcStatement() override;
+  tOdbcStatement(const tOdbcStatement&) = delete;
+  tOdbcStatement& operator=(const tOdbcStatement&) = delete;
+
+  // `sql` with positional markers, in the system's code page.
+  void Prepare(const std::string& sql);
+  // Input parameters of string type; a value the driver refuses throws tBindError.
+  void BindTexts(const std::vector<std::string>& values);
+  void Execute();
+  // Defines the target's fields from the result columns and appends every row; `gate` is
+  // asked before each row.
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate);
+  void Cancel() noexcept override;
+
+ private:
+  struct tColumnReader;
+  void DefineFields(tDataSet& target);
+  void ReadCell(const tColumnReader& reader, class tColumn& column);
+  // Reads a text cell into the column; false when it is null.
+  bool ReadText(unsigned short column, class tColumn& target);
+  void ReadBytes(unsigned short column, std::string& out);
+
+  tOdbcHandle handle_ = nullptr;
+  std::vector<tColumnReader> readers_;
+  std::vector<std::u16string> paramValues_;
+  std::vector<long long> paramLengths_;
+  std::u16string wide_;
+  std::string narrow_;
+  bool cellIsNull_ = false;
+};
+
+}  // namespace vindra

@@ -1,0 +1,187 @@
+// The ADO data module against SQLite through the SQLite ODBC driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "db/vdrDB_ADO.h"
+#include "tests/db/LogCapture.h"
+#include "tests/db/SqliteFixture.h"
+#include "tests/dbaccess/DataSetBuilder.h"
+
+namespace vindra {
+namespace {
+
+using test::Cp;
+using Texts = std::vector<std::string>;
+
+const char* kScript = R"sql(
+CREATE TABLE T_TYPES (ID INTEGER, AMOUNT DOUBLE, DT DATE, TM TIME, TS TIMESTAMP, VC VARCHAR(20), TX TEXT, OK BOOLEAN);
+INSERT INTO T_TYPES VALUES (1, 0.25, '2024-02-29', '23:59:58', '2001-02-03 04:05:06', 'Привет, мир', 'Длинный текст', 1);
+INSERT INTO T_TYPES (ID) VALUES (2);
+CREATE TABLE T_CODES (SEQ INTEGER, CODE VARCHAR(10), NAME VARCHAR(40));
+INSERT INTO T_CODES VALUES (1, '1', 'X'), (2, '2', 'Y'), (3, '1', 'Z');
+CREATE TABLE T_ONE (SEQ INTEGER, TXT VARCHAR(10));
+INSERT INTO T_ONE VALUES (1, 'A'), (2, ''), (3, 'C');
+)sql";
+
+class ADODataTest : public ::testing::Test {
+ protected:
+  ADODataTest() : db(kScript), connection("Provider=MSDASQL.1;Extended Properties=\"" + db.OdbcString() + "\"") {}
+  int Fill(const std::string& sql, const std::string& values = "") {
+    return dm.FillDataSet("", connection, sql, values, &ds);
+  }
+  test::SqliteDatabase db;
+  std::string connection;
+  TADOData dm;
+  tDataSet ds;
+  test::LogCapture log;
+};
+
+TEST_F(ADODataTest, EveryTypeAndNullReadsAsAUserExpects) {
+  ASSERT_EQ(Fill("SELECT * FROM T_TYPES ORDER BY ID"), 2) << log.All();
+  const std::vector<std::pair<tFieldType, std::string>> expected = {
+      {tFieldType::Integer, "1"},          {tFieldType::Float, "0.25"},
+      {tFieldType::Date, "29.02.2024"},    {tFieldType::Time, "23:59:58"},
+      {tFieldType::DateTime, "03.02.2001 04:05:06"}, {tFieldType::Text, Cp("Привет, мир")},
+      {tFieldType::Memo, Cp("Длинный текст")},         {tFieldType::Boolean, "True"}};
+  ASSERT_EQ(ds.FieldCount(), expected.size());
+  ds.First();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(ds.Field(i).DataType(), expected[i].first) << ds.Field(i).FieldName();
+    EXPECT_EQ(ds.Field(i).AsText(), expected[i].second) << ds.Field(i).FieldName();
+  }
+  ds.Next();
+  for (size_t i = 1; i < expected.size(); ++i) EXPECT_TRUE(ds.Field(i).IsNull()) << ds.Field(i).FieldName();
+}
+
+TEST_F(ADODataTest, SearchWritesItsTraceInOrder) {
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_EQ(log.Records(), (Texts{"tADOData.FillDataSet IN", "SQL: SELECT SEQ FROM T_CODES", "tADOData.FillDataSet OUT"}));
+  EXPECT_GE(dm.GetLastDuration(), 1);
+}
+
+TEST_F(ADODataTest, NullTargetWritesOnlyTheFirstRecord) {
+  EXPECT_EQ(dm.FillDataSet("", connection, "SELECT 1", "", nullptr), -4);
+  EXPECT_EQ(log.Records(), (Texts{"tADOData.FillDataSet IN"}));
+  TextList* noList = nullptr;
+  EXPECT_EQ(dm.FillLookupList("", connection, "SELECT 1", noList), -4);
+  EXPECT_EQ(log.Records().back(), "tADOData.FillLookupList IN");
+}
+
+TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
+  // NAME <> :Missing holds for every row only when :Missing is the empty text.
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES WHERE (CODE = :Code OR CODE = :code) AND NAME <> ':Code' AND NAME <> :Missing "
+                 "ORDER BY SEQ",
+                 "Code=1"),
+            2)
+      << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "3"}));
+  ASSERT_EQ(Fill("SELECT ID FROM T_TYPES WHERE VC = :V", "\"V=" + Cp("Привет, мир") + "\""), 1) << log.All();
+}
+
+TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
+  EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[2].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[2];
+  EXPECT_NE(records[2].find("NOPE"), std::string::npos);
+  EXPECT_EQ(records[3], "tADOData.FillDataSet OUT");
+  EXPECT_FALSE(ds.Active());
+}
+
+struct BadConnection {
+  const char* label;
+  const char* connection;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadConnection& c) { return os << c.label; }
+
+class ADOBadConnection : public ADODataTest, public ::testing::WithParamInterface<BadConnection> {};
+
+// A failing connection shows when the statement runs: -3 for a search.
+TEST_P(ADOBadConnection, SearchGivesMinus3WithTheReasonAndNoPassword) {
+  EXPECT_EQ(dm.FillDataSet("", GetParam().connection, "SELECT 1", "", &ds), -3);
+  std::string all = log.All();
+  EXPECT_NE(all.find("Error executing SQL:\r\nSELECT 1\r\n\r\n"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Secr3t"), std::string::npos) << all;
+}
+
+// ... and -1 for a lookup, whose connecting is a step of its own.
+TEST_P(ADOBadConnection, LookupGivesMinus1AndTheConnectionStringWithoutPassword) {
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList("", GetParam().connection, "SELECT 1", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 3u) << log.All();
+  EXPECT_EQ(records[0], "tADOData.FillLookupList IN");
+  EXPECT_EQ(records[1].rfind("Error in FillLookupList:\r\nDBName=\r\nDBParams=", 0), 0u) << records[1];
+  EXPECT_EQ(records[1].find("Secr3t"), std::string::npos) << records[1];
+  EXPECT_EQ(records[2], "tADOData.FillLookupList OUT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, ADOBadConnection,
+    ::testing::Values(BadConnection{"other_provider", "Provider=SQLOLEDB.1;Data Source=srv;User ID=u;Password=Secr3t"},
+                      BadConnection{"unknown_source", "Provider=MSDASQL.1;Data Source=NoSuchSource;PWD=Secr3t"},
+                      BadConnection{"empty", ""}));
+
+TEST_F(ADODataTest, UnsupportedProviderIsNamedInTheLog) {
+  TextList list;
+  dm.FillLookupList("", "Provider=SQLOLEDB.1;Data Source=srv", "SELECT 1", &list);
+  EXPECT_NE(log.All().find("The provider 'SQLOLEDB.1' is not supported"), std::string::npos) << log.All();
+}
+
+TEST_F(ADODataTest, LookupWithOneColumnNamesItemsByRowNumber) {
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList("", connection, "SELECT TXT FROM T_ONE ORDER BY SEQ", &list), 0) << log.All();
+  EXPECT_EQ(list.Lines(), (Texts{"0=A", "2=C"}));
+}
+
+TEST_F(ADODataTest, LookupWithTwoColumnsKeepsTheLaterTextOfARepeatedCode) {
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList("", connection, "SELECT CODE, NAME FROM T_CODES WHERE NAME <> :Any ORDER BY SEQ", &list),
+            0)
+      << log.All();
+  EXPECT_EQ(list.Lines(), (Texts{"1=Z", "2=Y"}));
+}
+
+TEST_F(ADODataTest, LookupWithAFailingStatementTracesAndGivesMinus3) {
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList("", connection, "SELECT NOPE FROM T_CODES", &list), -3);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0], "tADOData.FillLookupList IN");
+  EXPECT_EQ(records[1].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[1];
+  EXPECT_EQ(records[2], "tADOData.FillLookupList OUT");
+}
+
+TEST_F(ADODataTest, ForceCloseTracesAndMarksTheStage) {
+  dm.ForceClose();
+  EXPECT_EQ(dm.Stage(), TADOData::stCancelled);
+  EXPECT_EQ(log.Records(), (Texts{"tADOData.ForceClose IN", "tADOData.ForceClose OUT"}));
+  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);  // the next search starts afresh
+}
+
+// Rows that keep coming, and a statement that works without end before its first row.
+const char* kEndlessRows = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c";
+const char* kSlowFirstRow =
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c";
+
+class ADORunningFill : public ADODataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsIt) {
+  auto running = std::async(std::launch::async, [this] { return Fill(GetParam()); });
+  while (dm.Stage() != TADOData::stRunning && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the statement get under way
+  dm.ForceClose();
+  EXPECT_EQ(running.get(), -3);
+  EXPECT_FALSE(ds.Active());
+  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, ADORunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));
+
+}  // namespace
+}  // namespace vindra

@@ -1,0 +1,21 @@
+# cmake -DOBJDUMP=... -DPROGRAM=... -DALLOWED="a.dll;b.dll" -P CheckImports.cmake
+# Fails unless every DLL the program imports is one of ALLOWED (letter case ignored): the data
+# layer reaches the Firebird client only at run time and needs no runtime DLLs of its own.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
+if(NOT lines)
+  message(FATAL_ERROR "no imports found in ${PROGRAM}")
+endif()
+string(TOLOWER "${ALLOWED}" allowed)
+foreach(line ${lines})
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  if(NOT dll IN_LIST allowed)
+    message(FATAL_ERROR "${PROGRAM} imports ${dll}")
+  endif()
+  message(STATUS "imports ${dll}")
+endforeach()

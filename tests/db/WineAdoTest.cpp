@@ -1,0 +1,74 @@
+// The Windows build of the ADO data module, run under wine: the database is a SQLite file on
+// the host, made through the same driver, then read back through the module.
+#include <windows.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/AnsiText.h"
+#include "db/vdrDB_ADO.h"
+
+namespace vindra {
+namespace {
+
+// A path on the host (wine's driver manager passes it to the host's SQLite driver as is).
+std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/wine-ado-test.db"; }
+
+// Runs statements through plain ODBC calls; false with the driver's message on failure.
+bool RunStatements(const std::string& odbc, const std::vector<std::wstring>& statements, std::string& error) {
+  SQLHENV env = nullptr;
+  SQLHDBC dbc = nullptr;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::wstring wide(odbc.begin(), odbc.end());
+  bool ok = SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(wide.c_str())),
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+  if (!ok) error = "cannot connect with " + odbc;
+  for (size_t i = 0; ok && i < statements.size(); ++i) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    ok = SQL_SUCCEEDED(SQLExecDirectW(stmt, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(statements[i].c_str())), SQL_NTS));
+    if (!ok) error = "statement " + std::to_string(i) + " failed";
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return ok;
+}
+
+TEST(WineAdo, FillsADataSetFromSqliteThroughOdbc32) {
+  SetAnsiCodePage(1251);  // the system's texts are Russian, whatever the prefix's code page is
+  std::string odbc = "Driver=SQLite3;Database=" + HostDatabasePath();
+  std::string error;
+  ASSERT_TRUE(RunStatements(odbc,
+                            {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20), D DATE)",
+                             L"INSERT INTO T VALUES (1, 'one', '2024-02-29'), (2, '\x0414\x0432\x0430', NULL)"},
+                            error))
+      << error;
+  TADOData dm;
+  tDataSet ds;
+  ASSERT_EQ(dm.FillDataSet("", "Provider=MSDASQL.1;Extended Properties=\"" + odbc + "\"",
+                           "SELECT ID, NAME, D FROM T WHERE ID >= :From ORDER BY ID", "From=1", &ds),
+            2);
+  ds.First();
+  EXPECT_EQ(ds.FieldByName("NAME").AsText(), "one");
+  EXPECT_EQ(ds.FieldByName("D").AsText(), "29.02.2024");
+  ds.Next();
+  EXPECT_EQ(ds.FieldByName("ID").AsText(), "2");
+  EXPECT_EQ(ds.FieldByName("NAME").AsText(), "\xC4\xE2\xE0");  // code page 1251
+  EXPECT_TRUE(ds.FieldByName("D").IsNull());
+
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList("", "Extended Properties='" + odbc + "'", "SELECT ID, NAME FROM T", &list), 0);
+  EXPECT_EQ(list.Lines(), (std::vector<std::string>{"1=one", "2=\xC4\xE2\xE0"}));
+  std::remove(HostDatabasePath().c_str());
+}
+
+}  // namespace
+}  // namespace vindra

@@ -51,6 +51,11 @@ DWORD CALLBACK StreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read) 
   return 0;
 }
 
+BOOL CALLBACK PaintWindow(HWND window, LPARAM) {
+  UpdateWindow(window);
+  return TRUE;
+}
+
 double RichEditAlone(const std::string& path, HWND parent) {
   auto start = Clock::now();
   HWND edit = CreateWindowExW(0, MSFTEDIT_CLASS, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL,
@@ -75,7 +80,7 @@ double PluginShowsTopic(HMODULE plugin) {
   auto start = Clock::now();
   call(0, rec.data(), nullptr);
   // On screen: every window of the thread has painted.
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL { UpdateWindow(w); return TRUE; }, 0);
+  EnumThreadWindows(GetCurrentThreadId(), PaintWindow, 0);
   Pump();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }

@@ -45,9 +45,10 @@ void TViewRTFWindow::ResetWordWrap() {
 }
 
 void TViewRTFWindow::ApplyWordWrap(const TextList* values) {
-  ResetWordWrap();
-  if (!values) return;
-  RichEdit.SetWordWrap(values->Value("WordWrap") == "1");
+  // Wrapping is switched once, straight to its final state: each switch lays the whole
+  // document out again.
+  const bool wrap = !values || values->Value("WordWrap") == "1";
+  RichEdit.SetWordWrap(wrap);
   miWordWrap.SetChecked(RichEdit.WordWrap());
 }
 
@@ -66,12 +67,17 @@ std::int32_t tRTFSearchTopic::Show(tVindraEngine& engine, const std::string&) {
   const std::string fileName = values.Value("FileName");
   auto* view = ClientWindowOf<TViewRTFWindow>(window);
   if (!view) return 0;
+  // The section's wrapping is in place before the document arrives, so a large document is
+  // laid out once; a document that cannot be loaded leaves the view as it was.
+  const bool wrapped = view->RichEdit.WordWrap();
+  view->ApplyWordWrap(&values);
   if (view->LoadDocument(fileName)) {
     window->SetClientForm(view);
-    view->ApplyWordWrap(&values);
     window->SetStatusText(1, fileName);
     return 0;
   }
+  view->RichEdit.SetWordWrap(wrapped);
+  view->miWordWrap.SetChecked(wrapped);
   std::string message = MessageTable()[msgFileNotFound];
   if (size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, fileName);
   window->SetStatusText(1, message);

@@ -460,11 +460,13 @@ void RichEdit::SetText(std::string text) {
 }
 
 void RichEdit::SetReadOnly(bool on) {
+  if (readOnly_ == on) return;  // every change makes the control lay its whole text out again
   readOnly_ = on;
   Notify(Change::Style);
 }
 
 void RichEdit::SetWordWrap(bool on) {
+  if (wordWrap_ == on) return;  // every change makes the control lay its whole text out again
   wordWrap_ = on;
   Notify(Change::Style);
 }

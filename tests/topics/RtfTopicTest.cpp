@@ -83,3 +83,24 @@ TEST_F(RtfTopicTest, ABinaryFileIsShownAsPlainText) {
 
 }  // namespace
 }  // namespace vindra
+
+namespace vindra {
+namespace {
+
+// A large document must reach the control once per show: every further transfer costs as much
+// as the load itself.
+TEST_F(RtfTopicTest, TheDocumentReachesTheControlOncePerShow) {
+  Start(Section("A.dsc", dir.File("a.rtf"), "WordWrap=1"));
+  engine->ShowTopic("A.dsc");
+  ui::RichEdit& edit = View()->RichEdit;
+  const int first = backend.Changes(edit, ui::Change::Text);
+  const int styles = backend.Changes(edit, ui::Change::Style);
+  const int bounds = backend.Changes(edit, ui::Change::Bounds);
+  engine->ShowTopic("A.dsc");
+  EXPECT_EQ(backend.Changes(edit, ui::Change::Text) - first, 1);
+  EXPECT_EQ(backend.Changes(edit, ui::Change::Style) - styles, 0);
+  EXPECT_EQ(backend.Changes(edit, ui::Change::Bounds) - bounds, 0);
+}
+
+}  // namespace
+}  // namespace vindra

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "ui/StdCtrls.h"
+
 namespace vindra::ui {
 
 Form::Form() {
@@ -62,6 +64,9 @@ void Form::SetActiveControl(WinControl* control, bool fromWindow) {
   // An exit handler may have moved the focus on.
   if (active_ != control) return;
   if (control) {
+    // A control inside a scroll box comes into view when it takes the focus.
+    for (Control* c = control; c->Parent(); c = c->Parent())
+      if (auto* box = dynamic_cast<ScrollBox*>(c->Parent())) box->ScrollInView(*c);
     if (!fromWindow) control->GetPeer() ? control->GetPeer()->Changed(Change::Focus) : void();
     control->DoEnter();
   }

@@ -48,6 +48,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   bounds_ = r;
   BoundsChanged(old);
   Notify(Change::Bounds);
+  if (parent_) parent_->ChildrenChanged();
   if (align_ != Align::None) RequestParentRealign();
   if (old.Width() != r.Width() || old.Height() != r.Height())
     if (OnResize) OnResize(*this);
@@ -106,6 +107,7 @@ void Control::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   Notify(Change::Visible);
+  if (parent_) parent_->ChildrenChanged();
   if (align_ != Align::None) RequestParentRealign();
   if (!visible) {
     if (Form* f = ParentForm(); f && f != this) f->ControlHidden(*this);
@@ -213,6 +215,7 @@ void WinControl::AddChild(Control& c) {
     if (peer_) w->CreatePeers();
   }
   if (c.align_ != Align::None) Realign();
+  ChildrenChanged();
   Notify(Change::Repaint);
 }
 
@@ -224,6 +227,7 @@ void WinControl::RemoveChild(Control& c) {
     w->DestroyPeers();
   }
   if (c.align_ != Align::None) Realign();
+  ChildrenChanged();
   Notify(Change::Repaint);
 }
 

@@ -249,6 +249,12 @@ class WinControl : public Control {
   void RemoveChild(Control& c);
   void ApplyAnchors(Size oldClient);
 
+ protected:
+  // A child moved, resized, appeared, disappeared, came or went.
+  virtual void ChildrenChanged() {}
+
+ private:
+
   std::vector<Control*> children_;
   std::vector<WinControl*> tabList_;
   std::unique_ptr<Peer> peer_;

@@ -177,6 +177,10 @@ class ScrollBox : public WinControl {
   void ScrollInView(Control& c);
   bool Smooth() const { return true; }
 
+ protected:
+  // The range follows the children.
+  void ChildrenChanged() override { Notify(Change::Scroll); }
+
  private:
   bool border_ = true;
   int position_ = 0;

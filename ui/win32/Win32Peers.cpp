@@ -240,8 +240,11 @@ void WindowPeer::PaintOwn() {
   if (client.right > 0 && client.bottom > 0) {
     // Drawn off-screen and copied in one step: no flicker.
     GdiBitmap buffer(client.right, client.bottom);
+    Canvas& canvas = buffer.GetCanvas();
+    canvas.GetBrush() = {ColorToRgb(model_.GetColor()), BrushStyle::Solid};
+    canvas.FillRect({0, 0, client.right, client.bottom});
     try {
-      model_.PaintWithChildren(buffer.GetCanvas());
+      model_.PaintWithChildren(canvas);
     } catch (...) {
       // Failures while drawing are not reported; the next paint tries again.
     }

@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dump.h"
 #include "ui/Grids.h"
@@ -330,6 +331,16 @@ TEST_F(ControlsTest, FormShowHideEventsAndShowingWithoutActivation) {
   form->ShowNoActivate();
   EXPECT_EQ(events, (std::vector<std::string>{"show before", "hide before", "show before"}));
   EXPECT_TRUE(form->ShownWithoutActivation());
+}
+
+TEST_F(ControlsTest, HandlerFailuresGoToTheSetHandlerOrTheStandardMessage) {
+  HandleException(UiError("first"));
+  std::vector<std::string> caught;
+  SetExceptionHandler([&](const std::string& m) { caught.push_back(m); });
+  HandleException(UiError("second"));
+  SetExceptionHandler(nullptr);
+  EXPECT_EQ(backend.Errors(), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(caught, (std::vector<std::string>{"second"}));
 }
 
 TEST_F(ControlsTest, DumpDescribesTheFormTree) {

@@ -218,9 +218,11 @@ LRESULT WindowPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
   try {
     result = OnMessage(message, wParam, lParam, handled);
   } catch (const std::exception& e) {
-    // A failing event handler must not unwind through the host's message loop.
-    handled = false;
-    OutputDebugStringA(e.what());
+    // A failing event handler is reported and must not unwind through the host's loop;
+    // the message it was handling goes no further.
+    HandleException(e);
+    handled = true;
+    result = 0;
   }
   return handled ? result : next(wParam, lParam);
 }

@@ -448,6 +448,17 @@ TEST_F(UiE2eTest, FormsBelongToTheHostAndDisableItsWindows) {
   DestroyWindow(host);
 }
 
+TEST_F(UiE2eTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
+  std::vector<std::string> reported;
+  SetExceptionHandler([&](const std::string& m) { reported.push_back(m); });
+  edit->OnKeyPress = [](Control&, char&) { throw UiError("handler failed"); };
+  SendKey('A', L'a');
+  SetExceptionHandler(nullptr);
+  EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"}));
+  EXPECT_EQ(edit->Text(), "");  // the failed key went no further
+  EXPECT_EQ(Dump()["activeControl"], "edtCode");
+}
+
 TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
   Pump();
   // Whatever the engine does, the form answers and no other window appeared.

@@ -7,6 +7,14 @@
 
 #include "base/AnsiText.h"
 
+#if defined(_WIN32)
+#include <process.h>
+#define VINDRA_PROCESS_ID _getpid()
+#else
+#include <unistd.h>
+#define VINDRA_PROCESS_ID getpid()
+#endif
+
 namespace vindra::test {
 namespace fs = std::filesystem;
 
@@ -14,7 +22,9 @@ TempDir::TempDir() {
   static std::atomic<int> counter{0};
   fs::path p = fs::temp_directory_path() /
                ("vindra-" + std::to_string(std::hash<std::string>{}(fs::current_path().string()) % 100000) + "-" +
-                std::to_string(counter++) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000));
+                std::to_string(counter++) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) +
+                // Suites run in parallel processes: the same counter and address must not meet.
+                "-" + std::to_string(VINDRA_PROCESS_ID));
   fs::remove_all(p);
   fs::create_directories(p);
   path_ = p.string() + std::string(1, fs::path::preferred_separator);

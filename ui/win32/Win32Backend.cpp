@@ -257,11 +257,14 @@ LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM w
 MenuItem* Win32Backend::TrackPopupMenu(PopupMenu& menu, Point screen) {
   MenuBuild build;
   UniqueMenu handle = BuildMenu(menu.Items(), menu.OwnerDraw(), build);
-  // The owner must be the foreground window or the menu will not close when clicked away.
+  // The owner must be the foreground window or the menu will not close when clicked away;
+  // the window that was in front gets the foreground back afterwards.
+  HWND previous = GetForegroundWindow();
   SetForegroundWindow(menuOwner_.Get());
   UINT chosen = TrackPopupMenuEx(handle.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x,
                                  screen.y, menuOwner_.Get(), nullptr);
   PostMessageW(menuOwner_.Get(), WM_NULL, 0, 0);
+  if (previous && IsWindow(previous)) SetForegroundWindow(previous);
   if (chosen == 0 || chosen > build.commands.size()) return nullptr;
   return build.commands[chosen - 1];
 }

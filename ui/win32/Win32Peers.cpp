@@ -901,14 +901,12 @@ class ListViewPeer : public WindowPeer {
   }
 };
 
-// The rich edit library stays loaded while the process may have rich edit windows.
+// The rich edit library is loaded once and never freed: windows of its class may live until
+// the process ends, and freeing a library while the plug-in itself unloads is not safe.
 const wchar_t* RichEditClass() {
-  static UniqueModule library;
   static const wchar_t* name = [] {
-    library.Reset(LoadLibraryW(L"Msftedit.dll"));
-    if (library) return MSFTEDIT_CLASS;
-    library.Reset(LoadLibraryW(L"Riched20.dll"));
-    if (library) return RICHEDIT_CLASSW;
+    if (LoadLibraryW(L"Msftedit.dll")) return MSFTEDIT_CLASS;
+    if (LoadLibraryW(L"Riched20.dll")) return RICHEDIT_CLASSW;
     return static_cast<const wchar_t*>(nullptr);
   }();
   if (!name) throw UiError("The rich edit control is not available");

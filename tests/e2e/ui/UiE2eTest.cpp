@@ -34,6 +34,40 @@ void Pump() {
 
 HWND H(const Control& c) { return static_cast<HWND>(static_cast<const WinControl&>(c).Handle()); }
 
+// Saves the screen as a 24-bit BMP file in the build directory.
+bool SaveScreen(const std::string& name) {
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  GdiBitmap shot(w, h);
+  win32::WindowDc screen(nullptr);
+  BitBlt(shot.Dc(), 0, 0, w, h, screen.Get(), 0, 0, SRCCOPY);
+  // Rows bottom-up, each padded to four bytes.
+  int stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + stride * h;
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::ofstream out(std::string(VINDRA_BUILD_DIR) + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  std::vector<char> line(stride, 0);
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      Color c = shot.PixelAt(x, y);
+      line[x * 3] = static_cast<char>((c >> 16) & 0xFF);
+      line[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
+      line[x * 3 + 2] = static_cast<char>(c & 0xFF);
+    }
+    out.write(line.data(), stride);
+  }
+  return out.good();
+}
+
 class Rows : public DataSetView {
  public:
   int current = 0;
@@ -233,36 +267,7 @@ class UiE2eTest : public ::testing::Test {
   void SaveScreenshot(const std::string& name) {
     Pump();
     RedrawWindow(H(*form), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    GdiBitmap shot(w, h);
-    win32::WindowDc screen(nullptr);
-    BitBlt(shot.Dc(), 0, 0, w, h, screen.Get(), 0, 0, SRCCOPY);
-    // A 24-bit BMP file: bottom-up rows padded to four bytes.
-    int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + stride * h;
-    info.biSize = sizeof info;
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::ofstream out(std::string(VINDRA_BUILD_DIR) + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof file);
-    out.write(reinterpret_cast<const char*>(&info), sizeof info);
-    std::vector<char> line(stride, 0);
-    for (int y = h - 1; y >= 0; --y) {
-      for (int x = 0; x < w; ++x) {
-        Color c = shot.PixelAt(x, y);
-        line[x * 3] = static_cast<char>((c >> 16) & 0xFF);
-        line[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
-        line[x * 3 + 2] = static_cast<char>(c & 0xFF);
-      }
-      out.write(line.data(), stride);
-    }
-    EXPECT_TRUE(out.good());
+    EXPECT_TRUE(SaveScreen(name));
   }
 };
 
@@ -381,6 +386,7 @@ TEST_F(UiE2eTest, OwnerDrawnPopupMenuOpensDrawsAndReturnsTheChoice) {
     HWND menuWindow = FindWindowW(L"#32768", nullptr);
     if (!menuWindow) return;
     const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+    if (step == 2) SaveScreen("ui-e2e-menu.bmp");  // the menu as drawn, second item highlighted
     if (step < 3) PostMessageW(menuWindow, WM_KEYDOWN, keys[step++], 0);
   });
   MenuItem* chosen = menu->Popup(100, 100);

@@ -68,6 +68,21 @@ bool SaveScreen(const std::string& name) {
   return out.good();
 }
 
+// Works an open popup menu with keys, one per tick: down, down, enter.
+int menuStep = 0;
+void CALLBACK WorkTheMenu(HWND, UINT, UINT_PTR, DWORD) {
+  HWND menuWindow = FindWindowW(L"#32768", nullptr);
+  if (!menuWindow) return;
+  const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+  if (menuStep == 2) SaveScreen("ui-e2e-menu.bmp");  // the menu as drawn, second item highlighted
+  if (menuStep < 3) PostMessageW(menuWindow, WM_KEYDOWN, keys[menuStep++], 0);
+}
+
+BOOL CALLBACK CountVisible(HWND window, LPARAM count) {
+  if (IsWindowVisible(window)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 class Rows : public DataSetView {
  public:
   int current = 0;
@@ -380,15 +395,8 @@ TEST_F(UiE2eTest, OwnerDrawnPopupMenuOpensDrawsAndReturnsTheChoice) {
   topic(more, "3.1 Deeper");
 
   // While the menu's own loop runs, a timer on this thread works the menu with keys.
-  static int step;
-  step = 0;
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
-    HWND menuWindow = FindWindowW(L"#32768", nullptr);
-    if (!menuWindow) return;
-    const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
-    if (step == 2) SaveScreen("ui-e2e-menu.bmp");  // the menu as drawn, second item highlighted
-    if (step < 3) PostMessageW(menuWindow, WM_KEYDOWN, keys[step++], 0);
-  });
+  menuStep = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, WorkTheMenu);
   MenuItem* chosen = menu->Popup(100, 100);
   KillTimer(nullptr, timer);
   ASSERT_NE(chosen, nullptr);
@@ -470,13 +478,7 @@ TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
   // Whatever the engine does, the form answers and no other window appeared.
   EXPECT_EQ(Dump()["name"], "E2EForm");
   int visible = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) {
-        if (IsWindowVisible(w)) ++*reinterpret_cast<int*>(p);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&visible));
+  EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&visible));
   EXPECT_EQ(visible, 1);
   EXPECT_EQ(Find(Dump(), "wbPage")->at("url"), "about:blank");
 }

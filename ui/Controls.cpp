@@ -72,9 +72,9 @@ void Control::RequestParentRealign() {
 Point Control::OriginInForm() const {
   Point p{0, 0};
   for (const Control* c = this; c->parent_; c = c->parent_) {
-    Rect client = c->parent_->ClientRect();
-    p.x += c->bounds_.left + client.left;
-    p.y += c->bounds_.top + client.top;
+    Point client = c->parent_->ClientOrigin();
+    p.x += c->bounds_.left + client.x;
+    p.y += c->bounds_.top + client.y;
   }
   return p;
 }
@@ -397,8 +397,8 @@ Control* WinControl::ControlAtPos(Point p, bool windowedToo) {
     if (!c->IsWindowed()) return c;
     if (!windowedToo) continue;
     auto* w = static_cast<WinControl*>(c);
-    Rect client = w->ClientRect();
-    Point inner{p.x - c->Left() - client.left, p.y - c->Top() - client.top};
+    Point client = w->ClientOrigin();
+    Point inner{p.x - c->Left() - client.x, p.y - c->Top() - client.y};
     return w->ControlAtPos(inner, true);
   }
   return this;

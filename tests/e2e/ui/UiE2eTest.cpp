@@ -306,7 +306,8 @@ TEST_F(UiE2eTest, DumpDescribesEveryControlKind) {
   EXPECT_EQ(Find(dump, "reText")->at("lines"), json({"Bold text", "Second line"}));
   EXPECT_EQ(Find(dump, "cbKind")->at("itemIndex"), 1);
   EXPECT_EQ(Find(dump, "lvColumns")->at("columns")[0]["title"], "Name");
-  EXPECT_EQ(Find(dump, "edtInner")->at("bounds"), json({435, 299, 100, 22}));
+  // Inside the scroll box's 2-pixel border.
+  EXPECT_EQ(Find(dump, "edtInner")->at("bounds"), json({437, 301, 100, 22}));
   EXPECT_EQ(dump["activeControl"], "edtCode");
   SaveScreenshot("ui-e2e-form.bmp");
 }

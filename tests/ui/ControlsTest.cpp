@@ -344,6 +344,20 @@ TEST_F(ControlsTest, RichEditLoadsRichTextOrFallsBackToPlainText) {
   EXPECT_EQ(rich.Lines().size(), 2u);
 }
 
+TEST_F(ControlsTest, BrowserNavigatesThroughItsPeerAndReportsCompletedDocuments) {
+  auto& browser = Add<WebBrowser>("wb");
+  std::vector<std::string> completed;
+  browser.OnDocumentComplete = [&](WebBrowser&, const std::string& url) { completed.push_back(url); };
+  int before = backend.Changes(browser, Change::Text);
+  browser.Navigate("http://example.test/a");
+  EXPECT_EQ(backend.Changes(browser, Change::Text), before + 1);
+  EXPECT_EQ(browser.PendingUrl(), "http://example.test/a");
+  EXPECT_EQ(browser.LocationUrl(), "");
+  browser.DocumentCompleted("http://example.test/a");
+  EXPECT_EQ(browser.LocationUrl(), "http://example.test/a");
+  EXPECT_EQ(completed, (std::vector<std::string>{"http://example.test/a"}));
+}
+
 TEST_F(ControlsTest, ScreenServicesBusyCursorClipboardAndHostWindows) {
   {
     BusyCursor busy;

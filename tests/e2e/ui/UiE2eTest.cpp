@@ -482,6 +482,8 @@ TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
   EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&visible));
   EXPECT_EQ(visible, 1);
   EXPECT_EQ(Find(Dump(), "wbPage")->at("url"), "about:blank");
+  // Whether the engine started here, for the test report.
+  RecordProperty("browserAvailable", browser->Available() ? "yes" : "no");
 }
 
 }  // namespace

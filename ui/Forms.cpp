@@ -158,8 +158,17 @@ void Form::PublishProperties(std::vector<Property>& out) {
   out.push_back(StringProperty("Caption", [this] { return Caption(); }, [this](const std::string& v) { SetCaption(v); }));
 }
 
-BusyCursor::BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::HourGlass); }
-BusyCursor::~BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::Default); }
+namespace {
+int g_busyDepth = 0;  // busy spans nest: the pointer returns when the outermost ends
+}
+
+BusyCursor::BusyCursor() {
+  if (g_busyDepth++ == 0) CurrentBackend().SetScreenCursor(Cursor::HourGlass);
+}
+
+BusyCursor::~BusyCursor() {
+  if (--g_busyDepth == 0) CurrentBackend().SetScreenCursor(Cursor::Default);
+}
 
 Size ScreenSize() { return CurrentBackend().ScreenSize(); }
 void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboardText(ansi); }

@@ -361,7 +361,10 @@ TEST_F(ControlsTest, BrowserNavigatesThroughItsPeerAndReportsCompletedDocuments)
 TEST_F(ControlsTest, ScreenServicesBusyCursorClipboardAndHostWindows) {
   {
     BusyCursor busy;
-    EXPECT_EQ(backend.ScreenCursor(), Cursor::HourGlass);
+    {
+      BusyCursor inner;
+    }
+    EXPECT_EQ(backend.ScreenCursor(), Cursor::HourGlass);  // still busy after a nested span
   }
   EXPECT_EQ(backend.ScreenCursor(), Cursor::Default);
   SetClipboardText("copied");

@@ -1,9 +1,19 @@
 #pragma once
 // The application window that the plug-in's top-level windows belong to: the host's window
 // once PluginInit has adopted it.
+#include <exception>
+#include <functional>
+#include <string>
+
 namespace vindra::ui {
 
 void* ApplicationHandle();
 void SetApplicationHandle(void* handle);
+
+// A failure inside an event handler, caught where the window system called in, is reported
+// here: to the handler set, or else with the backend's standard error message.
+using ExceptionHandler = std::function<void(const std::string& message)>;
+void SetExceptionHandler(ExceptionHandler handler);
+void HandleException(const std::exception& error);
 
 }  // namespace vindra::ui

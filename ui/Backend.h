@@ -79,6 +79,9 @@ class Backend {
   // Shows the menu at a screen position and returns the item chosen, or null.
   virtual MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) = 0;
 
+  // The toolkit's standard report of a failed event handler.
+  virtual void ShowErrorMessage(std::string_view ansi) = 0;
+
   // Disables every visible, enabled top-level window of the thread except `keep`.
   virtual std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) = 0;
 };

@@ -48,6 +48,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   bounds_ = r;
   BoundsChanged(old);
   Notify(Change::Bounds);
+  if (parent_) parent_->ChildrenChanged();
   if (align_ != Align::None) RequestParentRealign();
   if (old.Width() != r.Width() || old.Height() != r.Height())
     if (OnResize) OnResize(*this);
@@ -71,9 +72,9 @@ void Control::RequestParentRealign() {
 Point Control::OriginInForm() const {
   Point p{0, 0};
   for (const Control* c = this; c->parent_; c = c->parent_) {
-    Rect client = c->parent_->ClientRect();
-    p.x += c->bounds_.left + client.left;
-    p.y += c->bounds_.top + client.top;
+    Point client = c->parent_->ClientOrigin();
+    p.x += c->bounds_.left + client.x;
+    p.y += c->bounds_.top + client.y;
   }
   return p;
 }
@@ -106,6 +107,7 @@ void Control::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   Notify(Change::Visible);
+  if (parent_) parent_->ChildrenChanged();
   if (align_ != Align::None) RequestParentRealign();
   if (!visible) {
     if (Form* f = ParentForm(); f && f != this) f->ControlHidden(*this);
@@ -214,6 +216,7 @@ void WinControl::AddChild(Control& c) {
     if (peer_) w->GetPeer() ? w->RecreatePeer() : w->CreatePeers();
   }
   if (c.align_ != Align::None) Realign();
+  ChildrenChanged();
   Notify(Change::Repaint);
 }
 
@@ -225,6 +228,7 @@ void WinControl::RemoveChild(Control& c) {
     w->DestroyPeers();
   }
   if (c.align_ != Align::None) Realign();
+  ChildrenChanged();
   Notify(Change::Repaint);
 }
 
@@ -394,8 +398,8 @@ Control* WinControl::ControlAtPos(Point p, bool windowedToo) {
     if (!c->IsWindowed()) return c;
     if (!windowedToo) continue;
     auto* w = static_cast<WinControl*>(c);
-    Rect client = w->ClientRect();
-    Point inner{p.x - c->Left() - client.left, p.y - c->Top() - client.top};
+    Point client = w->ClientOrigin();
+    Point inner{p.x - c->Left() - client.x, p.y - c->Top() - client.y};
     return w->ControlAtPos(inner, true);
   }
   return this;

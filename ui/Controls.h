@@ -70,6 +70,8 @@ class Control : public Component {
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
   void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
   virtual Rect ClientRect() const { return {0, 0, Width(), Height()}; }
+  // Where the client area starts inside the bounds (past a border drawn around it).
+  virtual Point ClientOrigin() const { return {0, 0}; }
   int ClientWidth() const { return ClientRect().Width(); }
   int ClientHeight() const { return ClientRect().Height(); }
   // This control's client origin in its form's client coordinates.
@@ -248,6 +250,12 @@ class WinControl : public Control {
   void AddChild(Control& c);
   void RemoveChild(Control& c);
   void ApplyAnchors(Size oldClient);
+
+ protected:
+  // A child moved, resized, appeared, disappeared, came or went.
+  virtual void ChildrenChanged() {}
+
+ private:
 
   std::vector<Control*> children_;
   std::vector<WinControl*> tabList_;

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "ui/StdCtrls.h"
+
 namespace vindra::ui {
 
 Form::Form() {
@@ -62,6 +64,9 @@ void Form::SetActiveControl(WinControl* control, bool fromWindow) {
   // An exit handler may have moved the focus on.
   if (active_ != control) return;
   if (control) {
+    // A control inside a scroll box comes into view when it takes the focus.
+    for (Control* c = control; c->Parent(); c = c->Parent())
+      if (auto* box = dynamic_cast<ScrollBox*>(c->Parent())) box->ScrollInView(*c);
     if (!fromWindow) control->GetPeer() ? control->GetPeer()->Changed(Change::Focus) : void();
     control->DoEnter();
   }
@@ -153,8 +158,17 @@ void Form::PublishProperties(std::vector<Property>& out) {
   out.push_back(StringProperty("Caption", [this] { return Caption(); }, [this](const std::string& v) { SetCaption(v); }));
 }
 
-BusyCursor::BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::HourGlass); }
-BusyCursor::~BusyCursor() { CurrentBackend().SetScreenCursor(Cursor::Default); }
+namespace {
+int g_busyDepth = 0;  // busy spans nest: the pointer returns when the outermost ends
+}
+
+BusyCursor::BusyCursor() {
+  if (g_busyDepth++ == 0) CurrentBackend().SetScreenCursor(Cursor::HourGlass);
+}
+
+BusyCursor::~BusyCursor() {
+  if (--g_busyDepth == 0) CurrentBackend().SetScreenCursor(Cursor::Default);
+}
 
 Size ScreenSize() { return CurrentBackend().ScreenSize(); }
 void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboardText(ansi); }

@@ -52,6 +52,8 @@ class Form : public WinControl {
   // The system's move command: the user drags the window with the mouse.
   void BeginSystemMove();
 
+  // OnDestroy runs from the form's destructor, when the parts of a derived class are gone
+  // already: a class derived from Form does its own destroy work in its destructor.
   NotifyEvent OnShow, OnHide, OnDestroy, OnActivate;
 
   // A control inside the form was hidden or removed: it cannot keep the focus.

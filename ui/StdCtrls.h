@@ -165,6 +165,7 @@ class ScrollBox : public WinControl {
   std::string ClassName() const override { return "ScrollBox"; }
 
   Rect ClientRect() const override;
+  Point ClientOrigin() const override { return border_ ? Point{2, 2} : Point{0, 0}; }
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
   bool HorzScrollBarVisible() const { return false; }
@@ -176,6 +177,10 @@ class ScrollBox : public WinControl {
   void SetVertPosition(int position);
   void ScrollInView(Control& c);
   bool Smooth() const { return true; }
+
+ protected:
+  // The range follows the children.
+  void ChildrenChanged() override { Notify(Change::Scroll); }
 
  private:
   bool border_ = true;

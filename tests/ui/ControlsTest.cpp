@@ -2,6 +2,7 @@
 
 #include "tests/common/TempDir.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Dump.h"
 #include "ui/Grids.h"
@@ -244,6 +245,49 @@ TEST_F(ControlsTest, StatusPanelsStretchTheLastOneAndIgnoreMissingIndexes) {
   EXPECT_EQ(canvas->Texts(), (std::vector<std::string>{"", "file.rtf"}));
 }
 
+TEST_F(ControlsTest, LabelsPlaceTheirTextByLayoutAndAlignment) {
+  struct Case {
+    TextLayout layout;
+    Alignment alignment;
+    Point at;
+  } cases[] = {
+      {TextLayout::Top, Alignment::Left, {0, 0}},
+      {TextLayout::Center, Alignment::Center, {40, 6}},
+      {TextLayout::Bottom, Alignment::Right, {80, 12}},
+  };
+  auto& label = Add<Label>("lResult");
+  label.SetAutoSize(false);
+  label.SetBounds(0, 0, 100, 23);
+  label.SetCaption("A&B&&C");  // shown as "AB&C": 4 bytes of 5 px, 11 px high
+  for (const Case& c : cases) {
+    label.SetLayout(c.layout);
+    label.SetAlignment(c.alignment);
+    auto canvas = backend.Paint(label);
+    auto texts = canvas->OpsOf(DrawOp::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->text, "AB&C");
+    EXPECT_EQ(texts[0]->at, c.at);
+    EXPECT_EQ(texts[0]->background, clNone);
+  }
+}
+
+TEST_F(ControlsTest, PanelsDrawBevelsAndTheirCaptionCentred) {
+  auto& panel = Add<Panel>("pHintParams");
+  panel.SetBounds(0, 0, 20, 20);
+  panel.SetBevels(Bevel::Lowered, Bevel::Raised);
+  panel.SetCaption("F1");
+  auto canvas = backend.Paint(panel);
+  auto edges = canvas->OpsOf(DrawOp::Edge);
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_EQ(edges[0]->edge, Edge::SunkenOuter);
+  EXPECT_EQ(edges[0]->rect, (Rect{0, 0, 20, 20}));
+  EXPECT_EQ(edges[1]->edge, Edge::RaisedInner);
+  EXPECT_EQ(edges[1]->rect, (Rect{1, 1, 19, 19}));
+  auto texts = canvas->OpsOf(DrawOp::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->at, (Point{5, 4}));  // 10 x 11 px of text in the 18 x 18 inside
+}
+
 TEST_F(ControlsTest, SpeedButtonsOfOneGroupToggle) {
   auto& a = Add<SpeedButton>("a");
   auto& b = Add<SpeedButton>("b");
@@ -300,10 +344,27 @@ TEST_F(ControlsTest, RichEditLoadsRichTextOrFallsBackToPlainText) {
   EXPECT_EQ(rich.Lines().size(), 2u);
 }
 
+TEST_F(ControlsTest, BrowserNavigatesThroughItsPeerAndReportsCompletedDocuments) {
+  auto& browser = Add<WebBrowser>("wb");
+  std::vector<std::string> completed;
+  browser.OnDocumentComplete = [&](WebBrowser&, const std::string& url) { completed.push_back(url); };
+  int before = backend.Changes(browser, Change::Text);
+  browser.Navigate("http://example.test/a");
+  EXPECT_EQ(backend.Changes(browser, Change::Text), before + 1);
+  EXPECT_EQ(browser.PendingUrl(), "http://example.test/a");
+  EXPECT_EQ(browser.LocationUrl(), "");
+  browser.DocumentCompleted("http://example.test/a");
+  EXPECT_EQ(browser.LocationUrl(), "http://example.test/a");
+  EXPECT_EQ(completed, (std::vector<std::string>{"http://example.test/a"}));
+}
+
 TEST_F(ControlsTest, ScreenServicesBusyCursorClipboardAndHostWindows) {
   {
     BusyCursor busy;
-    EXPECT_EQ(backend.ScreenCursor(), Cursor::HourGlass);
+    {
+      BusyCursor inner;
+    }
+    EXPECT_EQ(backend.ScreenCursor(), Cursor::HourGlass);  // still busy after a nested span
   }
   EXPECT_EQ(backend.ScreenCursor(), Cursor::Default);
   SetClipboardText("copied");
@@ -330,6 +391,16 @@ TEST_F(ControlsTest, FormShowHideEventsAndShowingWithoutActivation) {
   form->ShowNoActivate();
   EXPECT_EQ(events, (std::vector<std::string>{"show before", "hide before", "show before"}));
   EXPECT_TRUE(form->ShownWithoutActivation());
+}
+
+TEST_F(ControlsTest, HandlerFailuresGoToTheSetHandlerOrTheStandardMessage) {
+  HandleException(UiError("first"));
+  std::vector<std::string> caught;
+  SetExceptionHandler([&](const std::string& m) { caught.push_back(m); });
+  HandleException(UiError("second"));
+  SetExceptionHandler(nullptr);
+  EXPECT_EQ(backend.Errors(), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(caught, (std::vector<std::string>{"second"}));
 }
 
 TEST_F(ControlsTest, DumpDescribesTheFormTree) {

@@ -162,6 +162,9 @@ TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
   EXPECT_EQ(last.Top(), 280);
   box.ScrollInView(last);
   EXPECT_EQ(last.BoundsRect().bottom, 100);
+  // With a border, the children sit inside it.
+  box.SetBorder(true);
+  EXPECT_EQ(last.OriginInForm(), (Point{7, 80 + 2}));
 }
 
 TEST_F(LayoutTest, SplitterResizesTheControlBeforeItAndStopsAtTheMinimum) {

@@ -361,7 +361,8 @@ WinControl& WindowAt(WinControl& w, Point p, Point& local) {
     Control* c = *it;
     if (!c->IsWindowed() || !c->Visible() || !c->BoundsRect().Contains(p)) continue;
     auto* inner = static_cast<WinControl*>(c);
-    return WindowAt(*inner, {p.x - c->Left(), p.y - c->Top()}, local);
+    Point origin = inner->ClientOrigin();
+    return WindowAt(*inner, {p.x - c->Left() - origin.x, p.y - c->Top() - origin.y}, local);
   }
   local = p;
   return w;

@@ -100,7 +100,10 @@ class HeadlessBackend : public Backend, private PeerFactory {
   std::string ClipboardText() override { return clipboard_; }
   MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
   std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
+  void ShowErrorMessage(std::string_view ansi) override { errors_.emplace_back(ansi); }
 
+  // Error messages shown, in order.
+  const std::vector<std::string>& Errors() const { return errors_; }
   // What tests set and read.
   void SetScreenSize(Size s) { screen_ = s; }
   Cursor ScreenCursor() const { return screenCursor_; }
@@ -163,6 +166,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
   void DeliverChar(Form& form, WinControl& target, char c);
   void RecordMenu(PopupMenu& menu, Point at);
 
+  std::vector<std::string> errors_;
   Size screen_{1024, 768};
   Cursor screenCursor_ = Cursor::Default;
   std::string clipboard_;

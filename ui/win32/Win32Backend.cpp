@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 #include "ui/win32/GdiCanvas.h"
@@ -102,8 +103,9 @@ LRESULT CALLBACK Win32Backend::TimerWindowProc(HWND window, UINT message, WPARAM
       std::function<void()> tick = it->second;
       try {
         tick();
-      } catch (...) {
-        // A failing tick handler must not end the host's message loop.
+      } catch (const std::exception& e) {
+        // Reported, and kept from unwinding through the host's message loop.
+        HandleException(e);
       }
     }
     return 0;
@@ -255,13 +257,22 @@ LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM w
 MenuItem* Win32Backend::TrackPopupMenu(PopupMenu& menu, Point screen) {
   MenuBuild build;
   UniqueMenu handle = BuildMenu(menu.Items(), menu.OwnerDraw(), build);
-  // The owner must be the foreground window or the menu will not close when clicked away.
+  // The owner must be the foreground window or the menu will not close when clicked away;
+  // the window that was in front gets the foreground back afterwards.
+  HWND previous = GetForegroundWindow();
   SetForegroundWindow(menuOwner_.Get());
   UINT chosen = TrackPopupMenuEx(handle.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x,
                                  screen.y, menuOwner_.Get(), nullptr);
   PostMessageW(menuOwner_.Get(), WM_NULL, 0, 0);
+  if (previous && IsWindow(previous)) SetForegroundWindow(previous);
   if (chosen == 0 || chosen > build.commands.size()) return nullptr;
   return build.commands[chosen - 1];
+}
+
+void Win32Backend::ShowErrorMessage(std::string_view ansi) {
+  HWND owner = GetActiveWindow();
+  if (!owner) owner = static_cast<HWND>(ApplicationHandle());
+  MessageBoxW(owner, Wide(ansi).c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 // ---------------------------------------------------------------- host windows

@@ -33,6 +33,7 @@ class Win32Backend : public Backend {
   std::string ClipboardText() override;
   MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
   std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
+  void ShowErrorMessage(std::string_view ansi) override;
 
   Cursor ScreenCursor() const { return screenCursor_; }
   // The message that asks a form for its component dump.

@@ -1,0 +1,490 @@
+// Real windows of the Win32 backend: a form with every control kind, driven with window
+// messages and checked through the component dump and the pixels on screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/imGauge.h"
+#include "tests/common/TempDir.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/Menus.h"
+#include "ui/win32/GdiCanvas.h"
+#include "ui/win32/Win32Backend.h"
+
+namespace vindra::ui::test {
+namespace {
+
+using nlohmann::json;
+using win32::GdiBitmap;
+using win32::Win32Backend;
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+HWND H(const Control& c) { return static_cast<HWND>(static_cast<const WinControl&>(c).Handle()); }
+
+// Saves the screen as a 24-bit BMP file in the build directory.
+bool SaveScreen(const std::string& name) {
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  GdiBitmap shot(w, h);
+  win32::WindowDc screen(nullptr);
+  BitBlt(shot.Dc(), 0, 0, w, h, screen.Get(), 0, 0, SRCCOPY);
+  // Rows bottom-up, each padded to four bytes.
+  int stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + stride * h;
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::ofstream out(std::string(VINDRA_BUILD_DIR) + "/" + name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof file);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  std::vector<char> line(stride, 0);
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) {
+      Color c = shot.PixelAt(x, y);
+      line[x * 3] = static_cast<char>((c >> 16) & 0xFF);
+      line[x * 3 + 1] = static_cast<char>((c >> 8) & 0xFF);
+      line[x * 3 + 2] = static_cast<char>(c & 0xFF);
+    }
+    out.write(line.data(), stride);
+  }
+  return out.good();
+}
+
+// Works an open popup menu with keys, one per tick: down, down, enter.
+int menuStep = 0;
+void CALLBACK WorkTheMenu(HWND, UINT, UINT_PTR, DWORD) {
+  HWND menuWindow = FindWindowW(L"#32768", nullptr);
+  if (!menuWindow) return;
+  const int keys[] = {VK_DOWN, VK_DOWN, VK_RETURN};
+  if (menuStep == 2) SaveScreen("ui-e2e-menu.bmp");  // the menu as drawn, second item highlighted
+  if (menuStep < 3) PostMessageW(menuWindow, WM_KEYDOWN, keys[menuStep++], 0);
+}
+
+BOOL CALLBACK CountVisible(HWND window, LPARAM count) {
+  if (IsWindowVisible(window)) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+class Rows : public DataSetView {
+ public:
+  int current = 0;
+  std::vector<DataSetObserver*> observers;
+  ~Rows() override {
+    for (auto* o : std::vector<DataSetObserver*>(observers)) o->DataSetDestroyed();
+  }
+  int FieldCount() const override { return 2; }
+  std::string FieldName(int f) const override { return f ? "NAME" : "CODE"; }
+  std::string FieldLabel(int f) const override { return f ? "Name" : "Code"; }
+  bool FieldVisible(int) const override { return true; }
+  int RecordCount() const override { return 50; }
+  std::string CellText(int r, int f) const override { return f ? "name " + std::to_string(r) : std::to_string(1000 + r); }
+  int CurrentRecord() const override { return current; }
+  void SetCurrentRecord(int r) override {
+    current = r;
+    for (auto* o : observers) o->CurrentChanged();
+  }
+  void AddObserver(DataSetObserver& o) override { observers.push_back(&o); }
+  void RemoveObserver(DataSetObserver& o) override { std::erase(observers, &o); }
+};
+
+class UiE2eTest : public ::testing::Test {
+ protected:
+  Win32Backend backend;
+  ScopedBackend installed{backend};
+  vindra::test::TempDir dir;
+  Rows rows;
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  std::vector<std::string> keys;  // "<who> <key>" in the order the handlers saw them
+
+  Panel* top = nullptr;
+  Edit* edit = nullptr;
+  ListBox* list = nullptr;
+  TreeView* tree = nullptr;
+  DataGrid* grid = nullptr;
+  RichEdit* rich = nullptr;
+  StatusBar* status = nullptr;
+  TimGauge* gauge = nullptr;
+  ComboBox* combo = nullptr;
+  WebBrowser* browser = nullptr;
+  PopupMenu* menu = nullptr;
+
+  template <class T>
+  T& Add(const std::string& name, WinControl& parent) {
+    T& c = form->Make<T>(name);
+    c.SetParent(&parent);
+    return c;
+  }
+
+  void SetUp() override {
+    form->SetName("E2EForm");
+    form->SetBorderStyle(BorderStyle::None);
+    form->SetBounds(40, 40, 760, 560);
+    form->SetColor(Rgb(255, 255, 224));
+    form->SetKeyPreview(true);
+    Font font;
+    font.SetName("Tahoma");
+    font.SetHeight(-13);
+    form->SetFont(font);
+    form->OnKeyDown = [this](Control&, int& key, ShiftState) {
+      keys.push_back("form " + std::to_string(key));
+      if (key == vk::F10) key = 0;
+    };
+
+    status = &Add<StatusBar>("StatusBar", *form);
+    status->SetHeight(24);
+    status->AddPanel(250, "Ready");
+    status->AddPanel(50, "file.rtf");
+
+    top = &Add<Panel>("pnlCaption", *form);
+    top->SetAlign(Align::Top);
+    top->SetHeight(40);
+    top->SetCaption("Vindra toolkit");
+    top->SetBevels(Bevel::Lowered, Bevel::None);
+    auto& label = Add<Label>("lblCount", *top);
+    label.SetBounds(10, 12, 0, 0);
+    label.SetCaption("Count: 3");
+    auto& shape = Add<Shape>("shape", *top);
+    shape.SetBounds(600, 8, 40, 24);
+    shape.SetBrush({clSkyBlue, BrushStyle::Solid});
+    gauge = &Add<TimGauge>("gauge", *top);
+    gauge->SetBounds(650, 8, 100, 25);
+    gauge->SetPercent(50);
+    auto& button = Add<SpeedButton>("sbToggle", *top);
+    button.SetBounds(560, 8, 30, 24);
+    button.SetCaption("T");
+    button.SetGroupIndex(1);
+    button.SetAllowAllUp(true);
+
+    edit = &Add<Edit>("edtCode", *form);
+    edit->SetBounds(10, 50, 200, 24);
+    combo = &Add<ComboBox>("cbKind", *form);
+    combo->SetBounds(220, 50, 150, 24);
+    combo->Items().Assign({"one", "two", "three"});
+    combo->SetItemIndex(1);
+
+    list = &Add<ListBox>("lb", *form);
+    list->SetBounds(10, 84, 200, 200);
+    list->SetStyle(ListBoxStyle::VirtualOwnerDraw);
+    list->SetItemHeight(20);
+    list->OnData = [](ListBox&, int i, std::string& text) { text = "item " + std::to_string(i); };
+    list->OnDrawItem = [](ListBox& lb, Canvas& canvas, int i, const Rect& r, unsigned state) {
+      canvas.FillRect(r);
+      canvas.TextAt(r.left + 4, r.top + 2, lb.ItemText(i));
+    };
+    list->SetCount(100000);
+
+    tree = &Add<TreeView>("tvPreview", *form);
+    tree->SetBounds(220, 84, 200, 200);
+    tree->BeginUpdate();
+    TreeNode& a = tree->AddChild(nullptr, "Group B");
+    tree->AddChild(&a, "leaf 2");
+    tree->AddChild(&a, "leaf 1");
+    tree->AddChild(nullptr, "Group A");
+    tree->Sort();
+    tree->EndUpdate();
+    tree->SetChangeDelay(0);
+
+    grid = &Add<DataGrid>("grGrid", *form);
+    grid->SetBounds(430, 84, 320, 200);
+    grid->SetOptions(dgTitles | dgColumnResize | dgColLines | dgRowLines);
+    grid->SetDataSet(&rows);
+
+    rich = &Add<RichEdit>("reText", *form);
+    rich->SetBounds(10, 294, 410, 150);
+    rich->SetReadOnly(true);
+    rich->SetScrollBars(ScrollBars::Vertical);
+    rich->LoadFromFile(dir.Write("doc.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Bold\\b0  text\\par Second line\\par}"));
+
+    auto& pages = Add<PageControl>("pcTopics", *form);
+    pages.SetBounds(430, 294, 320, 150);
+    auto& page = form->Make<TabSheet>("tsPage1");
+    page.SetPageControl(&pages);
+    page.SetTabVisible(false);
+    auto& box = Add<ScrollBox>("ScrollBox", page);
+    box.SetAlign(Align::Client);
+    auto& inner = Add<Edit>("edtInner", box);
+    inner.SetBounds(5, 5, 100, 22);
+    auto& farEdit = Add<Edit>("edtFar", box);
+    farEdit.SetBounds(5, 300, 100, 22);
+
+    auto& view = Add<ListView>("lvColumns", *form);
+    view.SetBounds(10, 450, 300, 70);
+    view.AddColumn("Name", 100);
+    view.AddColumn("Code", 80);
+    view.AddRow({"Alpha", "1"});
+
+    browser = &Add<WebBrowser>("wbPage", *form);
+    browser->SetBounds(320, 450, 200, 70);
+    browser->Navigate("about:blank");
+
+    menu = &form->Make<PopupMenu>("FPopupMenu");
+    menu->SetOwnerDraw(true);
+
+    for (WinControl* c : std::initializer_list<WinControl*>{edit, list, tree, grid, rich}) {
+      c->OnKeyDown = [this](Control& s, int& key, ShiftState) { keys.push_back(s.Name() + " " + std::to_string(key)); };
+    }
+    form->Show();
+    edit->SetFocus();
+    Pump();
+  }
+
+  json Dump() {
+    std::string path = dir.File("dump.json");
+    std::wstring wide = win32::Wide(path);
+    ATOM atom = GlobalAddAtomW(wide.c_str());
+    LRESULT ok = SendMessageW(H(*form), Win32Backend::DumpMessage(), 0, atom);
+    GlobalDeleteAtom(atom);
+    EXPECT_EQ(ok, 1);
+    std::ifstream in(path);
+    return json::parse(in);
+  }
+
+  static const json* Find(const json& node, const std::string& name) {
+    if (node.value("name", "") == name) return &node;
+    if (node.contains("children"))
+      for (const json& c : node["children"])
+        if (const json* f = Find(c, name)) return f;
+    return nullptr;
+  }
+
+  void SendKey(int key, wchar_t ch = 0) {
+    HWND target = GetFocus();
+    SendMessageW(target, WM_KEYDOWN, key, 1);
+    if (ch) SendMessageW(target, WM_CHAR, ch, 1);
+    SendMessageW(target, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  }
+
+  void Click(const WinControl& c, int x, int y) {
+    SendMessageW(H(c), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageW(H(c), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  }
+
+  void SaveScreenshot(const std::string& name) {
+    Pump();
+    RedrawWindow(H(*form), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(SaveScreen(name));
+  }
+};
+
+TEST_F(UiE2eTest, DumpDescribesEveryControlKind) {
+  json dump = Dump();
+  EXPECT_EQ(dump["class"], "Form");
+  EXPECT_EQ(dump["bounds"], json({40, 40, 760, 560}));
+  EXPECT_EQ(Find(dump, "pnlCaption")->at("text"), "Vindra toolkit");
+  EXPECT_EQ(Find(dump, "pnlCaption")->at("bounds"), json({0, 0, 760, 40}));
+  EXPECT_EQ(Find(dump, "lblCount")->at("text"), "Count: 3");
+  EXPECT_EQ(Find(dump, "StatusBar")->at("panels")[1]["text"], "file.rtf");
+  EXPECT_EQ(Find(dump, "StatusBar")->at("bounds"), json({0, 536, 760, 24}));
+  const json& nodes = Find(dump, "tvPreview")->at("nodes");
+  EXPECT_EQ(nodes[0]["text"], "Group A");
+  EXPECT_EQ(nodes[1]["nodes"][0]["text"], "leaf 1");
+  const json* g = Find(dump, "grGrid");
+  EXPECT_EQ(g->at("columns")[1]["title"], "Name");
+  EXPECT_EQ(g->at("rows")[0], json({"1000", "name 0"}));
+  EXPECT_EQ(Find(dump, "lb")->at("count"), 100000);
+  EXPECT_EQ(Find(dump, "lb")->at("items")[0], "item 0");
+  EXPECT_EQ(Find(dump, "reText")->at("lines"), json({"Bold text", "Second line"}));
+  EXPECT_EQ(Find(dump, "cbKind")->at("itemIndex"), 1);
+  EXPECT_EQ(Find(dump, "lvColumns")->at("columns")[0]["title"], "Name");
+  // Inside the scroll box's 2-pixel border.
+  EXPECT_EQ(Find(dump, "edtInner")->at("bounds"), json({437, 301, 100, 22}));
+  EXPECT_EQ(dump["activeControl"], "edtCode");
+  SaveScreenshot("ui-e2e-form.bmp");
+}
+
+TEST_F(UiE2eTest, KeysReachTheFormFirstThenTheFocusedWindow) {
+  ASSERT_EQ(GetFocus(), H(*edit));
+  SendKey('A', L'a');
+  SendKey('B', L'b');
+  SendKey(vk::F10);  // the form consumes it
+  EXPECT_EQ(keys, (std::vector<std::string>{"form 65", "edtCode 65", "form 66", "edtCode 66", "form 121"}));
+  json dump = Dump();
+  EXPECT_EQ(Find(dump, "edtCode")->at("text"), "ab");
+  EXPECT_EQ(Find(dump, "edtCode")->at("modified"), true);
+
+  for (WinControl* c : std::initializer_list<WinControl*>{list, tree, grid, rich}) {
+    keys.clear();
+    c->SetFocus();
+    Pump();
+    ASSERT_EQ(GetFocus(), H(*c)) << c->Name();
+    SendKey(vk::Down);
+    EXPECT_EQ(keys, (std::vector<std::string>{"form 40", c->Name() + " 40"})) << c->Name();
+  }
+  EXPECT_EQ(list->ItemIndex(), 0);  // the native list moved its selection and the model followed
+  EXPECT_EQ(rows.current, 1);       // the grid moved the current record
+}
+
+TEST_F(UiE2eTest, TabMovesTheFocusInTabOrder) {
+  std::vector<std::string> order;
+  for (int i = 0; i < 8; ++i) {
+    SendKey(vk::Tab);
+    order.push_back(form->ActiveControl() ? form->ActiveControl()->Name() : "");
+    EXPECT_EQ(GetFocus(), H(*form->ActiveControl()));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"cbKind", "lb", "tvPreview", "grGrid", "reText", "pcTopics", "edtInner",
+                                             "edtFar"}));
+  // The far edit was scrolled into view when it took the focus.
+  json dump = Dump();
+  EXPECT_EQ(dump["activeControl"], "edtFar");
+  const json* farEdit = Find(dump, "edtFar");
+  const json* box = Find(dump, "ScrollBox");
+  EXPECT_LE(farEdit->at("bounds")[1].get<int>() + 22, box->at("bounds")[1].get<int>() + box->at("bounds")[3].get<int>());
+}
+
+TEST_F(UiE2eTest, MouseMessagesSelectInListGridTreeAndToggleAButton) {
+  Click(*list, 20, 20 * 3 + 5);
+  EXPECT_EQ(list->ItemIndex(), 3);
+  Click(*grid, 80, grid->TitleHeight() + grid->RowHeight() * 2 + 3);
+  EXPECT_EQ(rows.current, 2);
+  EXPECT_EQ(grid->SelectedColumn(), 1);
+  SendMessageW(H(*top), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(570, 15));
+  SendMessageW(H(*top), WM_LBUTTONUP, 0, MAKELPARAM(570, 15));
+  auto* button = static_cast<SpeedButton*>(form->FindComponent("sbToggle"));
+  EXPECT_TRUE(button->Down());
+  json dump = Dump();
+  EXPECT_EQ(Find(dump, "lb")->at("itemIndex"), 3);
+  EXPECT_EQ(Find(dump, "grGrid")->at("currentRecord"), 2);
+}
+
+TEST_F(UiE2eTest, OwnerDrawnPopupMenuOpensDrawsAndReturnsTheChoice) {
+  int measured = 0, drawn = 0;
+  std::string clicked;
+  auto topic = [&](MenuItem& parent, const std::string& caption) -> MenuItem& {
+    MenuItem& item = parent.Add(caption);
+    item.OnMeasureItem = [&](MenuItem& i, Canvas& c, int& w, int& h) {
+      ++measured;
+      Font f;
+      f.SetName("Verdana");
+      f.SetSize(10);
+      f.SetBold(true);
+      c.SetFont(f);
+      w = c.TextWidth(i.Caption());
+      h = c.TextHeight(i.Caption()) + 4;
+    };
+    item.OnDrawItem = [&](MenuItem& i, Canvas& c, const Rect& r, bool selected) {
+      ++drawn;
+      c.GetBrush().color = selected ? clSkyBlue : clWhite;
+      c.FillRect(r);
+      c.TextAt(r.left + 2, r.top + 2, i.Caption());
+    };
+    item.OnClick = [&](MenuItem& i) { clicked = i.Caption(); };
+    return item;
+  };
+  topic(menu->Items(), "1. Goods");
+  topic(menu->Items(), "2. Prices");
+  MenuItem& more = topic(menu->Items(), "3. More");
+  topic(more, "3.1 Deeper");
+
+  // While the menu's own loop runs, a timer on this thread works the menu with keys.
+  menuStep = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, WorkTheMenu);
+  MenuItem* chosen = menu->Popup(100, 100);
+  KillTimer(nullptr, timer);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->Caption(), "2. Prices");
+  EXPECT_EQ(clicked, "2. Prices");
+  EXPECT_GE(measured, 3);
+  EXPECT_GE(drawn, 3);
+}
+
+TEST_F(UiE2eTest, GaugePaintsTheBandsPixels) {
+  GdiBitmap bitmap(100, 25);
+  gauge->Paint(bitmap.GetCanvas());
+  const Color front = ColorToRgb(clInactiveCaption);
+  const Color face = ColorToRgb(clBtnFace);
+  EXPECT_EQ(bitmap.PixelAt(0, 0), clBlack);
+  EXPECT_EQ(bitmap.PixelAt(99, 24), clBlack);
+  for (int y = 1; y < 24; ++y) EXPECT_EQ(bitmap.PixelAt(49, y), front) << y;
+  EXPECT_EQ(bitmap.PixelAt(1, 10), static_cast<Color>(gauge->ColorTable()[1]));
+  EXPECT_EQ(bitmap.PixelAt(25, 10), static_cast<Color>(gauge->ColorTable()[25]));
+  EXPECT_EQ(bitmap.PixelAt(50, 10), face);
+  EXPECT_EQ(bitmap.PixelAt(98, 10), face);
+
+  // The same pixels on the screen, inside the caption panel.
+  RedrawWindow(H(*top), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  win32::WindowDc dc(H(*top));
+  EXPECT_EQ(static_cast<Color>(GetPixel(dc.Get(), 650 + 49, 8 + 10)), front);
+  EXPECT_EQ(static_cast<Color>(GetPixel(dc.Get(), 650 + 0, 8 + 10)), clBlack);
+}
+
+TEST_F(UiE2eTest, TimersTickThroughTheMessageLoop) {
+  auto& timer = form->Make<Timer>("tmr");
+  int ticks = 0;
+  timer.SetInterval(10);
+  timer.SetOnTimer([&](Timer&) { ++ticks; });
+  for (int spins = 0; ticks < 3 && spins < 1000; ++spins) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  EXPECT_GE(ticks, 3);
+  gauge->SetStepSize(10);
+  gauge->StartAnimation();
+  for (int spins = 0; gauge->Percent() != 0 && gauge->Percent() < 70 && spins < 1000; ++spins) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    Pump();
+  }
+  gauge->StopAnimation();
+  EXPECT_NE(gauge->Percent(), 50);
+}
+
+TEST_F(UiE2eTest, FormsBelongToTheHostAndDisableItsWindows) {
+  HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host, nullptr);
+  SetApplicationHandle(host);
+  Form owned;
+  EXPECT_EQ(GetWindow(static_cast<HWND>(owned.Handle()), GW_OWNER), host);
+  {
+    auto lock = DisableTaskWindows(form.get());
+    EXPECT_FALSE(IsWindowEnabled(host));
+    EXPECT_TRUE(IsWindowEnabled(H(*form)));
+  }
+  EXPECT_TRUE(IsWindowEnabled(host));
+  SetApplicationHandle(nullptr);
+  DestroyWindow(host);
+}
+
+TEST_F(UiE2eTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
+  std::vector<std::string> reported;
+  SetExceptionHandler([&](const std::string& m) { reported.push_back(m); });
+  edit->OnKeyPress = [](Control&, char&) { throw UiError("handler failed"); };
+  SendKey('A', L'a');
+  SetExceptionHandler(nullptr);
+  EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"}));
+  EXPECT_EQ(edit->Text(), "");  // the failed key went no further
+  EXPECT_EQ(Dump()["activeControl"], "edtCode");
+}
+
+TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
+  Pump();
+  // Whatever the engine does, the form answers and no other window appeared.
+  EXPECT_EQ(Dump()["name"], "E2EForm");
+  int visible = 0;
+  EnumThreadWindows(GetCurrentThreadId(), CountVisible, reinterpret_cast<LPARAM>(&visible));
+  EXPECT_EQ(visible, 1);
+  EXPECT_EQ(Find(Dump(), "wbPage")->at("url"), "about:blank");
+  // Whether the engine started here, for the test report.
+  RecordProperty("browserAvailable", browser->Available() ? "yes" : "no");
+}
+
+}  // namespace
+}  // namespace vindra::ui::test

@@ -1,0 +1,417 @@
+// Peers of the system's standard window classes: edit, list box, combo box, status bar,
+// tree view, list view, rich edit.
+#include "ui/win32/Win32WindowPeer.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "base/AnsiText.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/Menus.h"
+#include "ui/win32/GdiCanvas.h"
+#include "ui/win32/Win32Backend.h"
+
+namespace vindra::ui::win32 {
+namespace {
+
+class EditPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+  void OnCommand(WORD code) override {
+    if (code != EN_CHANGE || syncing_ > 0) return;
+    DWORD caret = 0;
+    SendMessageW(Hwnd(), EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    TheEdit().TextFromUser(Narrow(WindowText(Hwnd())), static_cast<int>(caret));
+  }
+
+ protected:
+  Edit& TheEdit() const { return static_cast<Edit&>(model_); }
+  Style WindowStyle() const override {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | CaseStyle();
+    if (TheEdit().ReadOnly()) style |= ES_READONLY;
+    DWORD ex = 0;
+    if (TheEdit().HasBorder()) {
+      if (TheEdit().Flat()) style |= WS_BORDER;
+      else ex |= WS_EX_CLIENTEDGE;
+    }
+    return {L"EDIT", style, ex};
+  }
+  DWORD CaseStyle() const {
+    switch (TheEdit().GetCharCase()) {
+      case CharCase::Upper: return ES_UPPERCASE;
+      case CharCase::Lower: return ES_LOWERCASE;
+      default: return 0;
+    }
+  }
+  void SyncKind(Change what) override {
+    if (what == Change::Selection) {
+      ++syncing_;
+      SendMessageW(Hwnd(), EM_SETSEL, TheEdit().SelStart(), TheEdit().SelStart() + TheEdit().SelLength());
+      --syncing_;
+    } else if (what == Change::Style) {
+      LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE) & ~(ES_UPPERCASE | ES_LOWERCASE);
+      SetWindowLongPtrW(Hwnd(), GWL_STYLE, style | CaseStyle());
+      SendMessageW(Hwnd(), EM_SETREADONLY, TheEdit().ReadOnly(), 0);
+    }
+  }
+};
+
+class ListBoxPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+  void OnCommand(WORD code) override {
+    if (code != LBN_SELCHANGE || syncing_ > 0) return;
+    int index = static_cast<int>(SendMessageW(Hwnd(), LB_GETCURSEL, 0, 0));
+    ++syncing_;
+    List().SelectFromUser(index);
+    --syncing_;
+  }
+  bool OnDrawItem(DRAWITEMSTRUCT* d) override {
+    Rect r{d->rcItem.left, d->rcItem.top, d->rcItem.right, d->rcItem.bottom};
+    GdiCanvas canvas(d->hDC, r);
+    if (static_cast<int>(d->itemID) < 0) {
+      canvas.GetBrush() = {ColorToRgb(model_.GetColor()), BrushStyle::Solid};
+      canvas.FillRect(r);
+      return true;
+    }
+    unsigned state = ((d->itemState & ODS_SELECTED) ? isSelected : 0u) | ((d->itemState & ODS_FOCUS) ? isFocused : 0u);
+    try {
+      List().DrawItem(canvas, static_cast<int>(d->itemID), r, state);
+    } catch (...) {
+      // Drawing failures are not reported.
+    }
+    return true;
+  }
+  bool OnMeasureItem(MEASUREITEMSTRUCT* m) override {
+    m->itemHeight = List().ItemHeight();
+    return true;
+  }
+
+ protected:
+  ListBox& List() const { return static_cast<ListBox&>(model_); }
+  Style WindowStyle() const override {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    // The system list keeps no data for a virtual list, and then it must be owner-drawn.
+    if (List().IsVirtual()) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+    else if (List().IsOwnerDrawn()) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+    return {L"LISTBOX", style, List().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+  }
+  void SyncKind(Change what) override {
+    ++syncing_;
+    switch (what) {
+      case Change::Items:
+        if (List().IsVirtual()) {
+          SendMessageW(Hwnd(), LB_SETCOUNT, List().Count(), 0);
+        } else {
+          SendMessageW(Hwnd(), WM_SETREDRAW, FALSE, 0);
+          SendMessageW(Hwnd(), LB_RESETCONTENT, 0, 0);
+          for (const std::string& s : List().Items().All())
+            SendMessageW(Hwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
+          SendMessageW(Hwnd(), WM_SETREDRAW, TRUE, 0);
+        }
+        SendMessageW(Hwnd(), LB_SETCURSEL, List().ItemIndex(), 0);
+        InvalidateRect(Hwnd(), nullptr, TRUE);
+        break;
+      case Change::Selection: SendMessageW(Hwnd(), LB_SETCURSEL, List().ItemIndex(), 0); break;
+      case Change::Scroll: SendMessageW(Hwnd(), LB_SETTOPINDEX, List().TopIndex(), 0); break;
+      case Change::Style:
+        SendMessageW(Hwnd(), LB_SETITEMHEIGHT, 0, List().ItemHeight());
+        InvalidateRect(Hwnd(), nullptr, TRUE);
+        break;
+      default: break;
+    }
+    --syncing_;
+  }
+};
+
+class ComboBoxPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+  void OnCommand(WORD code) override {
+    if (code != CBN_SELCHANGE || syncing_ > 0) return;
+    ++syncing_;
+    Combo().SetItemIndex(static_cast<int>(SendMessageW(Hwnd(), CB_GETCURSEL, 0, 0)));
+    --syncing_;
+    if (Combo().OnChange) Combo().OnChange(Combo());
+  }
+
+ protected:
+  ComboBox& Combo() const { return static_cast<ComboBox&>(model_); }
+  Style WindowStyle() const override {
+    return {L"COMBOBOX", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+  }
+  void SyncBounds() override {
+    const Rect& b = model_.BoundsRect();
+    // The height of a combo box's window includes its dropped-down list.
+    ++syncing_;
+    SetWindowPos(Hwnd(), nullptr, b.left, b.top, b.Width(), b.Height() + 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    --syncing_;
+  }
+  void SyncText() override {}
+  void SyncKind(Change what) override {
+    ++syncing_;
+    if (what == Change::Items) {
+      SendMessageW(Hwnd(), CB_RESETCONTENT, 0, 0);
+      for (const std::string& s : Combo().Items().All())
+        SendMessageW(Hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
+    }
+    if (what == Change::Items || what == Change::Selection) SendMessageW(Hwnd(), CB_SETCURSEL, Combo().ItemIndex(), 0);
+    --syncing_;
+  }
+};
+
+class StatusBarPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  StatusBar& Bar() const { return static_cast<StatusBar&>(model_); }
+  Style WindowStyle() const override {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+    if (Bar().SizeGrip()) style |= SBARS_SIZEGRIP;
+    return {STATUSCLASSNAMEW, style, 0};
+  }
+  void SyncText() override {}
+  void SyncColor() override {
+    WindowPeer::SyncColor();
+    SendMessageW(Hwnd(), SB_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRgb(model_.GetColor())));
+  }
+  void SyncBounds() override {
+    WindowPeer::SyncBounds();
+    SyncKind(Change::Items);
+  }
+  void SyncKind(Change what) override {
+    if (what != Change::Items) return;
+    std::vector<int> rights;
+    for (int i = 0; i < Bar().PanelCount(); ++i) rights.push_back(i == Bar().PanelCount() - 1 ? -1 : Bar().PanelRect(i).right);
+    if (rights.empty()) rights.push_back(-1);
+    SendMessageW(Hwnd(), SB_SETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));
+    for (int i = 0; i < Bar().PanelCount(); ++i)
+      SendMessageW(Hwnd(), SB_SETTEXTW, i, reinterpret_cast<LPARAM>(Wide(Bar().GetPanel(i).text).c_str()));
+  }
+};
+
+// A native image list made from a model image list.
+class NativeImages {
+ public:
+  NativeImages() = default;
+  ~NativeImages() { Reset(); }
+  NativeImages(const NativeImages&) = delete;
+  NativeImages& operator=(const NativeImages&) = delete;
+  HIMAGELIST Build(const ImageList* model) {
+    Reset();
+    if (!model) return nullptr;
+    list_ = ImageList_Create(model->Width(), model->Height(), ILC_COLOR32, model->Count(), 4);
+    for (int i = 0; i < model->Count(); ++i) {
+      GdiBitmap bitmap(model->Width(), model->Height());
+      for (int y = 0; y < model->Height(); ++y)
+        for (int x = 0; x < model->Width(); ++x) {
+          std::uint32_t rgb = model->Pixels(i)[static_cast<size_t>(y) * model->Width() + x];
+          SetPixel(bitmap.Dc(), x, y, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        }
+      HBITMAP copy = static_cast<HBITMAP>(GetCurrentObject(bitmap.Dc(), OBJ_BITMAP));
+      ImageList_Add(list_, copy, nullptr);
+    }
+    return list_;
+  }
+
+ private:
+  void Reset() {
+    if (list_) ImageList_Destroy(list_);
+    list_ = nullptr;
+  }
+  HIMAGELIST list_ = nullptr;
+};
+
+class TreeViewPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+  LRESULT OnNotify(NMHDR* header, bool& handled) override {
+    if (syncing_ > 0) return 0;
+    if (header->code == TVN_SELCHANGEDW) {
+      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
+      Tree().SelectedFromUser(reinterpret_cast<TreeNode*>(nm->itemNew.lParam));
+    } else if (header->code == TVN_ITEMEXPANDEDW) {
+      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
+      if (auto* node = reinterpret_cast<TreeNode*>(nm->itemNew.lParam))
+        Tree().ExpandedFromUser(*node, (nm->action & TVE_EXPAND) != 0);
+    }
+    return 0;
+  }
+
+ protected:
+  TreeView& Tree() const { return static_cast<TreeView&>(model_); }
+  Style WindowStyle() const override {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    return {WC_TREEVIEWW, style, Tree().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+  }
+  void SyncText() override {}
+  void SyncColor() override {
+    WindowPeer::SyncColor();
+    SendMessageW(Hwnd(), TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRgb(model_.GetColor())));
+  }
+  void SyncKind(Change what) override {
+    ++syncing_;
+    switch (what) {
+      case Change::Items: Rebuild(); break;
+      case Change::Selection: Select(); break;
+      case Change::Style:
+        SendMessageW(Hwnd(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Build(Tree().Images())));
+        SendMessageW(Hwnd(), TVM_SETINDENT, Tree().Indent(), 0);
+        break;
+      default: break;
+    }
+    --syncing_;
+  }
+  void Select() {
+    auto it = items_.find(Tree().Selected());
+    SendMessageW(Hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(it == items_.end() ? nullptr : it->second));
+  }
+  void Insert(const std::vector<std::unique_ptr<TreeNode>>& level, HTREEITEM parent) {
+    for (const auto& n : level) {
+      std::wstring text = Wide(n->Text());
+      TVINSERTSTRUCTW ins{};
+      ins.hParent = parent;
+      ins.hInsertAfter = TVI_LAST;
+      ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+      ins.item.pszText = text.data();
+      ins.item.lParam = reinterpret_cast<LPARAM>(n.get());
+      ins.item.iImage = n->ImageIndex();
+      ins.item.iSelectedImage = n->SelectedIndex() >= 0 ? n->SelectedIndex() : n->ImageIndex();
+      auto item = reinterpret_cast<HTREEITEM>(SendMessageW(Hwnd(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+      items_[n.get()] = item;
+      Insert(n->Children(), item);
+      if (n->Expanded()) SendMessageW(Hwnd(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    }
+  }
+  void Rebuild() {
+    SendMessageW(Hwnd(), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(Hwnd(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    items_.clear();
+    Insert(Tree().TopNodes(), TVI_ROOT);
+    Select();
+    SendMessageW(Hwnd(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Hwnd(), nullptr, TRUE);
+  }
+  std::unordered_map<const TreeNode*, HTREEITEM> items_;
+  NativeImages images_;
+};
+
+class ListViewPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  ListView& View() const { return static_cast<ListView&>(model_); }
+  Style WindowStyle() const override {
+    return {WC_LISTVIEWW, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE};
+  }
+  void SyncText() override {}
+  void SyncKind(Change what) override {
+    if (what != Change::Items) return;
+    SendMessageW(Hwnd(), LVM_DELETEALLITEMS, 0, 0);
+    while (SendMessageW(Hwnd(), LVM_DELETECOLUMN, 0, 0)) {
+    }
+    for (int c = 0; c < View().ColumnCount(); ++c) {
+      std::wstring caption = Wide(View().Column(c).caption);
+      LVCOLUMNW col{};
+      col.mask = LVCF_TEXT | LVCF_WIDTH;
+      col.cx = View().Column(c).width;
+      col.pszText = caption.data();
+      SendMessageW(Hwnd(), LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+    }
+    int row = 0;
+    for (const auto& cells : View().Rows()) {
+      for (size_t c = 0; c < cells.size(); ++c) {
+        std::wstring text = Wide(cells[c]);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.iSubItem = static_cast<int>(c);
+        item.pszText = text.data();
+        SendMessageW(Hwnd(), c == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+      }
+      ++row;
+    }
+  }
+};
+
+// The rich edit library is loaded once and never freed: windows of its class may live until
+// the process ends, and freeing a library while the plug-in itself unloads is not safe.
+const wchar_t* RichEditClass() {
+  static const wchar_t* name = [] {
+    if (LoadLibraryW(L"Msftedit.dll")) return MSFTEDIT_CLASS;
+    if (LoadLibraryW(L"Riched20.dll")) return RICHEDIT_CLASSW;
+    return static_cast<const wchar_t*>(nullptr);
+  }();
+  if (!name) throw UiError("The rich edit control is not available");
+  return name;
+}
+
+class RichEditPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  RichEdit& Rich() const { return static_cast<RichEdit&>(model_); }
+  Style WindowStyle() const override {
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
+    ScrollBars bars = Rich().GetScrollBars();
+    if (bars == ScrollBars::Vertical || bars == ScrollBars::Both) style |= WS_VSCROLL;
+    if (bars == ScrollBars::Horizontal || bars == ScrollBars::Both) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+    if (Rich().ReadOnly()) style |= ES_READONLY;
+    return {RichEditClass(), style, WS_EX_CLIENTEDGE};
+  }
+  void SyncColor() override { SendMessageW(Hwnd(), EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ColorToRgb(model_.GetColor()))); }
+  struct StreamSource {
+    const std::string* bytes;
+    size_t at;
+  };
+  static DWORD CALLBACK ReadChunk(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* given) {
+    auto* source = reinterpret_cast<StreamSource*>(cookie);
+    size_t n = std::min(static_cast<size_t>(wanted), source->bytes->size() - source->at);
+    std::copy_n(source->bytes->data() + source->at, n, buffer);
+    source->at += n;
+    *given = static_cast<LONG>(n);
+    return 0;
+  }
+  bool StreamIn(UINT format) {
+    StreamSource source{&Rich().Document(), 0};
+    EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, ReadChunk};
+    SendMessageW(Hwnd(), EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
+    return stream.dwError == 0;
+  }
+  void SyncText() override {
+    ++syncing_;
+    // Rich text that the control refuses is shown as plain text.
+    if (!Rich().IsRichText() || !StreamIn(SF_RTF)) StreamIn(SF_TEXT);
+    --syncing_;
+  }
+  void SyncKind(Change what) override {
+    if (what != Change::Style) return;
+    SendMessageW(Hwnd(), EM_SETREADONLY, Rich().ReadOnly(), 0);
+    SendMessageW(Hwnd(), EM_SETTARGETDEVICE, 0, Rich().WordWrap() ? 0 : 1);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<WindowPeer> MakeEditPeer(WinControl& c) { return std::make_unique<EditPeer>(c); }
+std::unique_ptr<WindowPeer> MakeListBoxPeer(WinControl& c) { return std::make_unique<ListBoxPeer>(c); }
+std::unique_ptr<WindowPeer> MakeComboBoxPeer(WinControl& c) { return std::make_unique<ComboBoxPeer>(c); }
+std::unique_ptr<WindowPeer> MakeStatusBarPeer(WinControl& c) { return std::make_unique<StatusBarPeer>(c); }
+std::unique_ptr<WindowPeer> MakeTreeViewPeer(WinControl& c) { return std::make_unique<TreeViewPeer>(c); }
+std::unique_ptr<WindowPeer> MakeListViewPeer(WinControl& c) { return std::make_unique<ListViewPeer>(c); }
+std::unique_ptr<WindowPeer> MakeRichEditPeer(WinControl& c) { return std::make_unique<RichEditPeer>(c); }
+
+}  // namespace vindra::ui::win32

@@ -1,0 +1,231 @@
+// Peers of own window classes: forms, the scroll box, the data grid, the web browser host.
+#include "ui/win32/Win32WindowPeer.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "base/AnsiText.h"
+#include "ui/Application.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/Menus.h"
+#include "ui/win32/GdiCanvas.h"
+#include "ui/win32/Win32Backend.h"
+#include "ui/Dump.h"
+#include "ui/win32/Win32Browser.h"
+
+namespace vindra::ui::win32 {
+namespace {
+
+class ScrollBoxPeer : public ContainerPeer {
+ public:
+  using ContainerPeer::ContainerPeer;
+
+ protected:
+  ScrollBox& Box() const { return static_cast<ScrollBox&>(model_); }
+  Style WindowStyle() const override {
+    Style s = ContainerPeer::WindowStyle();
+    s.style |= WS_VSCROLL;
+    if (Box().HasBorder()) s.exStyle |= WS_EX_CLIENTEDGE;
+    return s;
+  }
+  void SyncKind(Change what) override { UpdateScrollBar(); }
+  void SyncBounds() override {
+    ContainerPeer::SyncBounds();
+    UpdateScrollBar();
+  }
+  void UpdateScrollBar() {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, Box().VertRange() - 1,
+                  static_cast<UINT>(Box().ClientHeight()), Box().VertPosition(), 0};
+    if (!Box().VertScrollBarShown()) si.fMask &= ~SIF_DISABLENOSCROLL;
+    SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+    ShowScrollBar(Hwnd(), SB_VERT, Box().VertScrollBarShown());
+  }
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == WM_VSCROLL) {
+      int pos = Box().VertPosition();
+      switch (LOWORD(wParam)) {
+        case SB_LINEUP: pos -= 8; break;
+        case SB_LINEDOWN: pos += 8; break;
+        case SB_PAGEUP: pos -= Box().ClientHeight(); break;
+        case SB_PAGEDOWN: pos += Box().ClientHeight(); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
+        default: break;
+      }
+      Box().SetVertPosition(pos);
+      handled = true;
+      return 0;
+    }
+    if (message == WM_MOUSEWHEEL) {
+      Box().SetVertPosition(Box().VertPosition() - GET_WHEEL_DELTA_WPARAM(wParam) / 4);
+      handled = true;
+      return 0;
+    }
+    return ContainerPeer::OnMessage(message, wParam, lParam, handled);
+  }
+};
+
+class FormPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+  void BeginSystemMove() override {
+    ReleaseCapture();
+    SendMessageW(Hwnd(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+  }
+
+ protected:
+  Form& TheForm() const { return static_cast<Form&>(model_); }
+  bool OwnClass() const override { return true; }
+  HWND ParentWindow() const override {
+    // A form docked inside a control is its child window.
+    if (model_.Parent()) return static_cast<HWND>(model_.Parent()->Handle());
+    // The owner: the form this one stays above, or the host's window.
+    Form* above = TheForm().PopupParent();
+    return above ? static_cast<HWND>(above->Handle()) : static_cast<HWND>(ApplicationHandle());
+  }
+  Style WindowStyle() const override {
+    DWORD style = (model_.Parent() ? WS_CHILD | WS_CLIPSIBLINGS : WS_POPUP) | WS_CLIPCHILDREN;
+    switch (TheForm().GetBorderStyle()) {
+      case BorderStyle::None: break;
+      case BorderStyle::Single: style |= WS_CAPTION | WS_SYSMENU; break;
+      case BorderStyle::Sizeable: style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME; break;
+    }
+    return {kFormClass, style, 0};
+  }
+  void SyncText() override { SetText(model_.Caption()); }
+  void SyncVisible() override {
+    if (!model_.Visible()) {
+      ShowWindow(Hwnd(), SW_HIDE);
+      return;
+    }
+    if (TheForm().ShownWithoutActivation()) {
+      SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      return;
+    }
+    ShowWindow(Hwnd(), SW_SHOW);
+    SetForegroundWindow(Hwnd());
+    FocusActiveControl();
+  }
+  void SyncKind(Change what) override {
+    if (what != Change::Style) return;
+    SetWindowLongPtrW(Hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ParentWindow()));
+    LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
+    SetWindowLongPtrW(Hwnd(), GWL_STYLE, style | (WindowStyle().style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)));
+    if (model_.Visible() && !TheForm().ShownWithoutActivation())
+      SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+  }
+  void FocusActiveControl() {
+    if (WinControl* active = TheForm().ActiveControl())
+      if (HWND w = static_cast<HWND>(active->Handle())) SetFocus(w);
+  }
+  void BoundsFromWindow() {
+    RECT r;
+    GetWindowRect(Hwnd(), &r);
+    ++syncing_;
+    model_.SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    --syncing_;
+  }
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == Win32Backend::DumpMessage()) {
+      handled = true;
+      return Dump(static_cast<ATOM>(lParam)) ? 1 : 0;
+    }
+    switch (message) {
+      case WM_SETFOCUS:
+        FocusActiveControl();
+        return 0;
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) FocusActiveControl();
+        return 0;
+      case WM_MOVE:
+      case WM_SIZE:
+        if (syncing_ == 0) BoundsFromWindow();
+        return 0;
+      case WM_CLOSE:
+        model_.Hide();
+        handled = true;
+        return 0;
+      default: return WindowPeer::OnMessage(message, wParam, lParam, handled);
+    }
+  }
+  bool Dump(ATOM atom) {
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!GlobalGetAtomNameW(atom, path, MAX_PATH)) return false;
+    try {
+      WriteComponentDump(TheForm(), Narrow(path));
+      return true;
+    } catch (const std::exception&) {
+      return false;  // the caller sees 0 and no file
+    }
+  }
+};
+
+class GridPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  DataGrid& Grid() const { return static_cast<DataGrid&>(model_); }
+  bool OwnClass() const override { return true; }
+  Style WindowStyle() const override {
+    return {kGridClass, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, Grid().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+  }
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == WM_GETDLGCODE) {
+      handled = true;
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
+    if (message == WM_MOUSEWHEEL) {
+      Grid().MoveTo(Grid().CurrentRecord() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
+      handled = true;
+      return 0;
+    }
+    return WindowPeer::OnMessage(message, wParam, lParam, handled);
+  }
+};
+
+class BrowserPeer : public ContainerPeer {
+ public:
+  using ContainerPeer::ContainerPeer;
+  ~BrowserPeer() override { browser_.reset(); }
+
+ protected:
+  WebBrowser& Browser() const { return static_cast<WebBrowser&>(model_); }
+  void SyncAll() override {
+    ContainerPeer::SyncAll();
+    browser_ = EmbeddedBrowser::Create(Hwnd(), [this](const std::string& url) { Browser().DocumentCompleted(url); });
+    Browser().SetAvailable(browser_ != nullptr);
+    SyncText();
+  }
+  void SyncText() override {
+    if (browser_ && !Browser().PendingUrl().empty()) browser_->Navigate(Browser().PendingUrl());
+  }
+  void SyncBounds() override {
+    ContainerPeer::SyncBounds();
+    if (browser_) browser_->Resize(model_.Width(), model_.Height());
+  }
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == WM_SETFOCUS && browser_) browser_->Focus();
+    return ContainerPeer::OnMessage(message, wParam, lParam, handled);
+  }
+  std::unique_ptr<EmbeddedBrowser> browser_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowPeer> MakeFormPeer(WinControl& c) { return std::make_unique<FormPeer>(c); }
+std::unique_ptr<WindowPeer> MakeScrollBoxPeer(WinControl& c) { return std::make_unique<ScrollBoxPeer>(c); }
+std::unique_ptr<WindowPeer> MakeGridPeer(WinControl& c) { return std::make_unique<GridPeer>(c); }
+std::unique_ptr<WindowPeer> MakeBrowserPeer(WinControl& c) { return std::make_unique<BrowserPeer>(c); }
+
+}  // namespace vindra::ui::win32

@@ -114,7 +114,8 @@ TEST_F(HostTest, InitCallAndDoneWithAndWithoutCallback) {
     EXPECT_EQ(plugin.Get<DoneFn>("PluginDone")(&status), 1);
     EXPECT_EQ(status, 0);
   }
-  EXPECT_EQ(Slurp(folder.File("Vindra.ini")), "[Codes.dsc]\r\nBaseType=Nothing\r\n[Form]\r\nTop=1\r\n");
+  // The menu and the address showed the window: its position was saved, the rest kept.
+  EXPECT_EQ(Slurp(folder.File("Vindra.ini")).rfind("[Codes.dsc]\r\nBaseType=Nothing\r\n\r\n[Form]\r\nTop=1\r\n", 0), 0u);
 }
 
 // The host's own settings name a log server; its client library lies beside the host.

@@ -54,9 +54,10 @@ class PluginTest : public testing::Test {
     UnloadUnits();
     ClearPathOverrides();
   }
-  void Init() {
+  // The host's window is only remembered unless a window is shown: then it must be real (or none).
+  void Init(void* hostWindow = reinterpret_cast<void*>(0x1234)) {
     std::int32_t status = -1;
-    ASSERT_EQ(PluginInit(reinterpret_cast<void*>(0x1234), RecordingHost, &status), kTrue);
+    ASSERT_EQ(PluginInit(hostWindow, RecordingHost, &status), kTrue);
     ASSERT_EQ(status, pgnOK);
   }
 
@@ -136,7 +137,7 @@ TEST_F(PluginTest, CallRecordsShorterThanTenBytesMeanAnEmptyName) {
 }
 
 TEST_F(PluginTest, Code100OpensAnAddressAndEveryOtherCodeShowsATopic) {
-  Init();
+  Init(nullptr);
   auto codes = CallRecord("Codes.dsc");
   auto address = CallRecord("http://example.test/");
   PluginCall(-7, AsRec(codes), nullptr);

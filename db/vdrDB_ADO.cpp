@@ -6,28 +6,12 @@
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/OdbcClient.h"
 #include "dbaccess/SqlParameters.h"
+#include "base/Failure.h"
 #include "support/uLog.h"
 
 namespace vindra {
 namespace {
 
-std::string MessageOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues) {
-  TextList values;
-  values.SetCommaText(paramValues);
-  std::vector<std::string> result;
-  for (const std::string& name : names) result.push_back(values.Value(name));
-  return result;
-}
 
 void DisconnectDroppingFailure(tOdbcConnection& connection) {
   try {
@@ -85,7 +69,7 @@ int TADOData::RunSearch(const std::string& connectionString, const std::string& 
   } catch (...) {
     target.Close();
     result = drQueryFailed;
-    LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + MessageOf(std::current_exception()));
+    LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
   }
   if (connection) DisconnectDroppingFailure(*connection);
   return result;
@@ -103,7 +87,7 @@ int TADOData::FillLookupList(const std::string& databaseName, const std::string&
     result = drUnknownError;
     LogMessage("Error in FillLookupList:\r\nDBName=" + databaseName + "\r\n" +
                "DBParams=" + HideConnectionStringPasswords(connectionString) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" +
-               MessageOf(std::current_exception()));
+               CurrentFailureMessage());
   }
   LogMessage("tADOData.FillLookupList OUT");
   return result;
@@ -127,7 +111,7 @@ int TADOData::RunLookup(const std::string& databaseName, const std::string& conn
       query->Execute();
     } catch (...) {
       result = drQueryFailed;
-      LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + MessageOf(std::current_exception()));
+      LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
     }
     if (result == 0) {
       try {
@@ -136,7 +120,7 @@ int TADOData::RunLookup(const std::string& databaseName, const std::string& conn
         FillLookupFromRows(rows, list);
       } catch (...) {
         result = drFetchFailed;
-        LogMessage("Error parsing query result: \r\n" + MessageOf(std::current_exception()));
+        LogMessage("Error parsing query result: \r\n" + CurrentFailureMessage());
       }
     }
   }

@@ -6,30 +6,12 @@
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/FbClient.h"
 #include "dbaccess/SqlParameters.h"
+#include "base/Failure.h"
 #include "support/uLog.h"
 
 namespace vindra {
 namespace {
 
-const char* WhatOf(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
-// The values of the statement's parameters, by name from the name-value list; a name the
-// list lacks gives the empty text.
-std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues) {
-  TextList values;
-  values.SetCommaText(paramValues);
-  std::vector<std::string> result;
-  for (const std::string& name : names) result.push_back(values.Value(name));
-  return result;
-}
 
 TextList ParamLines(const std::string& connectionParams) {
   TextList lines;
@@ -73,7 +55,7 @@ int TIBData::FillDataSet(const std::string& databaseName, const std::string& con
   } catch (...) {
     LogMessage("Error executing FillDataSet\r\nDBName=" + databaseName + "\r\n" +
                "DBParams=" + HidePasswordParams(connectionParams) + "\r\n" + "Params=" + paramValues + "\r\n" +
-               "SQL=\r\n" + sql + "\r\n\r\n" + WhatOf(std::current_exception()));
+               "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
     FTarget = nullptr;
     return drUnknownError;
   }
@@ -113,7 +95,7 @@ std::optional<int> TIBData::FillFromServer(const std::string& databaseName, cons
     } catch (...) {
       target.Close();
       result = drQueryFailed;
-      LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + WhatOf(std::current_exception()));
+      LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
     }
   }
   DetachDroppingFailure(connection);
@@ -142,7 +124,7 @@ int TIBData::FillLookupList(const std::string& databaseName, const std::string& 
         query->Execute();
       } catch (...) {
         result = drQueryFailed;
-        LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + WhatOf(std::current_exception()));
+        LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
       }
       if (result == 0) {
         try {
@@ -151,7 +133,7 @@ int TIBData::FillLookupList(const std::string& databaseName, const std::string& 
           FillLookupFromRows(rows, *list);
         } catch (...) {
           result = drFetchFailed;
-          LogMessage("Error parsing query result: \r\n" + std::string(WhatOf(std::current_exception())));
+          LogMessage("Error parsing query result: \r\n" + CurrentFailureMessage());
         }
       }
     }
@@ -160,7 +142,7 @@ int TIBData::FillLookupList(const std::string& databaseName, const std::string& 
   } catch (...) {
     LogMessage("Error executing FillLookupList\r\nDBName=" + databaseName + "\r\n" +
                "DBParams=" + HidePasswordParams(connectionParams) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" +
-               WhatOf(std::current_exception()));
+               CurrentFailureMessage());
     return drUnknownError;
   }
 }

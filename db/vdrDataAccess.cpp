@@ -41,4 +41,12 @@ void FillLookupFromRows(tDataSet& rows, TextList& list) {
   }
 }
 
+std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues) {
+  TextList values;
+  values.SetCommaText(paramValues);
+  std::vector<std::string> result;
+  for (const std::string& name : names) result.push_back(values.Value(name));
+  return result;
+}
+
 }  // namespace vindra

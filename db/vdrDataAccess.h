@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/TextList.h"
 #include "dbaccess/DataSet.h"
@@ -37,6 +38,10 @@ class IDataAccess {
 
 // The message-table text of a result code: empty for 0.
 std::string DataAccessErrorText(int code);
+
+// The values of a statement's parameters, by name from the comma text of a name-value list;
+// a name the list lacks gives the empty text.
+std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues);
 
 // Connection parameters in comma text with the value of every item named `password` (any
 // letter case) left out: the item is written as "password=".

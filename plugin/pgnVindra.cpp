@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Failure.h"
 #include "base/Paths.h"
 #include "base/TextList.h"
 #include "engine/vdrEngine.h"
@@ -111,7 +112,7 @@ extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callb
     WriteStatus(status, pgnOK);
     return kTrue;
   } catch (...) {
-    LogMessage(FailureText("PluginInit"));
+    LogMessage("PluginInit: " + CurrentFailureMessage());
     WriteStatus(status, pgnFailed);
     return kFalse;
   }
@@ -124,7 +125,7 @@ extern "C" ByteBool VDR_STDCALL PluginDone(std::int32_t* status) {
   try {
     State().engine.reset();
   } catch (...) {
-    LogMessage(FailureText("PluginDone"));
+    LogMessage("PluginDone: " + CurrentFailureMessage());
     result = pgnFailed;
   }
   ui::SetApplicationHandle(State().previousApplicationHandle);
@@ -144,7 +145,7 @@ extern "C" ByteBool VDR_STDCALL PluginCall(std::int32_t code, const tPluginCallR
         State().engine->ShowTopic(text);
     }
   } catch (...) {
-    LogMessage(FailureText("PluginCall"));
+    LogMessage("PluginCall: " + CurrentFailureMessage());
     result = pgnFailed;
   }
   WriteStatus(status, result);

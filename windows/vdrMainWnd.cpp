@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "plugin/pgnMSGs.h"
 #include "plugin/vdrPGNCallback.h"
 #include "support/uLog.h"
@@ -49,16 +50,6 @@ std::optional<int> WholeNumber(const std::string& text) {
   auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
   return value;
-}
-
-std::string FailureText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
 }
 
 }  // namespace
@@ -152,7 +143,7 @@ TMainVdrWindow::~TMainVdrWindow() {
   try {
     SavePosition();
   } catch (...) {
-    LogMessage("The window position cannot be saved: " + FailureText());
+    LogMessage("The window position cannot be saved: " + CurrentFailureMessage());
   }
   DropClientWindows(this);
 }

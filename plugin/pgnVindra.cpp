@@ -28,8 +28,8 @@ namespace {
 // so it outlives the unit's finalisation whatever order the runtime tears statics down in.
 struct ExportState {
   std::string installInfoText;
-  // The windows' backend, made at the first PluginInit and kept until the library unloads:
-  // the windows outlive PluginDone only until then.
+  // The windows' backend, made at the first PluginInit and released when the library
+  // unloads, after the last window (windows left by a host without PluginDone go at unload).
   std::unique_ptr<ui::Backend> backend;
   std::unique_ptr<tVindraEngine> engine;
   void* previousApplicationHandle = nullptr;
@@ -47,16 +47,6 @@ void WriteStatus(std::int32_t* status, std::int32_t value) {
 std::string CallText(const tPluginCallRec* rec) {
   if (!rec || rec->Length <= 9) return {};
   return std::string(rec->Text);
-}
-
-std::string FailureText(const char* where) {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return std::string(where) + ": " + e.what();
-  } catch (...) {
-    return std::string(where) + ": unknown failure";
-  }
 }
 
 void EnsureBackend() {

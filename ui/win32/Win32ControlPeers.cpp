@@ -393,6 +393,10 @@ class RichEditPeer : public WindowPeer {
   }
   void SyncText() override {
     ++syncing_;
+    // The old document goes first and without undo records: replacing a large document in
+    // place costs far more than loading it into an empty control.
+    SendMessageW(Hwnd(), EM_SETUNDOLIMIT, 0, 0);
+    SetWindowTextW(Hwnd(), L"");
     // Rich text that the control refuses is shown as plain text.
     if (!Rich().IsRichText() || !StreamIn(SF_RTF)) StreamIn(SF_TEXT);
     --syncing_;

@@ -42,11 +42,6 @@ Rect StatusBar::PanelRect(int i) const {
   return {x, 0, std::max(x, right), Height()};
 }
 
-void StatusBar::SetSizeGrip(bool on) {
-  sizeGrip_ = on;
-  Notify(Change::Style);
-}
-
 void StatusBar::SetUseSystemFont(bool on) {
   useSystemFont_ = on;
   Notify(Change::Font);

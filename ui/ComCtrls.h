@@ -27,10 +27,9 @@ class StatusBar : public WinControl {
   // False when there is no panel i.
   bool SetPanelText(int i, std::string text);
   void SetPanelWidth(int i, int width);
-  // Panel rectangles; the last one reaches the right end.
+  // Panel rectangles; the last one reaches the right end. The bar has no size grip: the
+  // windows that hold one resize from their own borders.
   Rect PanelRect(int i) const;
-  bool SizeGrip() const { return sizeGrip_; }
-  void SetSizeGrip(bool on);
   // Off: the bar's own font is used rather than the system's.
   bool UseSystemFont() const { return useSystemFont_; }
   void SetUseSystemFont(bool on);
@@ -39,7 +38,6 @@ class StatusBar : public WinControl {
 
  private:
   std::vector<StatusPanel> panels_;
-  bool sizeGrip_ = true;
   bool useSystemFont_ = true;
 };
 

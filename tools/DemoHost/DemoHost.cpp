@@ -30,7 +30,7 @@ struct KeyHookRec {
 };
 
 constexpr int kIdTopic = 101, kIdShow = 102, kIdAddress = 103, kIdStatus = 104;
-constexpr UINT_PTR kExitTimer = 1;
+constexpr UINT_PTR kExitTimer = 1, kFirstTopicTimer = 2;
 
 struct Options {
   std::wstring plugin = L"Vindra.dll";
@@ -81,6 +81,7 @@ class LoadedPlugin {
 };
 
 LoadedPlugin* g_plugin = nullptr;
+Options g_options;
 HWND g_mainWindow = nullptr;
 KeyHookRec g_hook{};  // the registered key hook, or all zero
 
@@ -109,6 +110,13 @@ std::int32_t __stdcall HostCallback(std::int32_t msg, void* rec, std::int32_t) {
     default:
       return 0;
   }
+}
+
+std::string Ansi(const std::wstring& w) {
+  int bytes = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), text.data(), bytes, nullptr, nullptr);
+  return text;
 }
 
 std::string WindowTextAnsi(HWND control) {
@@ -145,6 +153,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_TIMER:
       if (wParam == kExitTimer) DestroyWindow(window);
+      if (wParam == kFirstTopicTimer) {
+        KillTimer(window, kFirstTopicTimer);
+        if (g_plugin) g_plugin->Call(0, Ansi(g_options.topic));
+      }
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -167,13 +179,6 @@ Options ParseOptions() {
   return options;
 }
 
-std::string Ansi(const std::wstring& w) {
-  int bytes = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), text.data(), bytes, nullptr, nullptr);
-  return text;
-}
-
 // Offers key-down messages to the plug-in's key hook before they are dispatched.
 bool ConsumedByKeyHook(MSG& msg) {
   if (!g_hook.Proc || (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)) return false;
@@ -183,7 +188,8 @@ bool ConsumedByKeyHook(MSG& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  Options options = ParseOptions();
+  g_options = ParseOptions();
+  const Options& options = g_options;
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
@@ -208,8 +214,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   }
   ShowWindow(g_mainWindow, show);
   UpdateWindow(g_mainWindow);
-  if (g_plugin && options.showTopic) g_plugin->Call(0, Ansi(options.topic));
   if (options.exitAfterMs) SetTimer(g_mainWindow, kExitTimer, options.exitAfterMs, nullptr);
+  // The first topic is asked for from the running message loop, as a host does on a command.
+  if (g_plugin && options.showTopic) SetTimer(g_mainWindow, kFirstTopicTimer, 200, nullptr);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

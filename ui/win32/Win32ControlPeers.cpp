@@ -170,34 +170,20 @@ class ComboBoxPeer : public WindowPeer {
   }
 };
 
-class StatusBarPeer : public WindowPeer {
+// Drawn by the model on the own window class: the system's bar ignores its colour under
+// visual styles, and the panels' font and colour are the bar's own.
+class StatusBarPeer : public ContainerPeer {
  public:
-  using WindowPeer::WindowPeer;
+  using ContainerPeer::ContainerPeer;
 
  protected:
-  StatusBar& Bar() const { return static_cast<StatusBar&>(model_); }
-  Style WindowStyle() const override {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
-    if (Bar().SizeGrip()) style |= SBARS_SIZEGRIP;
-    return {STATUSCLASSNAMEW, style, 0};
-  }
   void SyncText() override {}
-  void SyncColor() override {
-    WindowPeer::SyncColor();
-    SendMessageW(Hwnd(), SB_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRgb(model_.GetColor())));
-  }
   void SyncBounds() override {
-    WindowPeer::SyncBounds();
-    SyncKind(Change::Items);
+    ContainerPeer::SyncBounds();
+    InvalidateRect(Hwnd(), nullptr, FALSE);
   }
   void SyncKind(Change what) override {
-    if (what != Change::Items) return;
-    std::vector<int> rights;
-    for (int i = 0; i < Bar().PanelCount(); ++i) rights.push_back(i == Bar().PanelCount() - 1 ? -1 : Bar().PanelRect(i).right);
-    if (rights.empty()) rights.push_back(-1);
-    SendMessageW(Hwnd(), SB_SETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));
-    for (int i = 0; i < Bar().PanelCount(); ++i)
-      SendMessageW(Hwnd(), SB_SETTEXTW, i, reinterpret_cast<LPARAM>(Wide(Bar().GetPanel(i).text).c_str()));
+    if (what == Change::Items) InvalidateRect(Hwnd(), nullptr, FALSE);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AnsiText.h"
 #include "ui/Backend.h"
 #include "ui/StdCtrls.h"
 
@@ -18,6 +19,20 @@ MenuItem* MenuItem::Find(const std::function<bool(const MenuItem&)>& match) {
     if (match(*item)) return item.get();
     if (MenuItem* inner = item->Find(match)) return inner;
   }
+  return nullptr;
+}
+
+char MenuItem::Accelerator() const {
+  size_t amp = caption_.find('&');
+  return amp == std::string::npos || amp + 1 >= caption_.size() ? '\0' : caption_[amp + 1];
+}
+
+MenuItem* MenuItem::ItemForAccelerator(char key) const {
+  if (key == '\0') return nullptr;
+  const char wanted = AnsiUpperChar(key);
+  for (auto& item : items_)
+    if (item->Visible() && item->Enabled() && item->Accelerator() != '\0' && AnsiUpperChar(item->Accelerator()) == wanted)
+      return item.get();
   return nullptr;
 }
 

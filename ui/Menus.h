@@ -41,6 +41,11 @@ class MenuItem {
   MenuItem& Item(int i) const { return *items_.at(i); }
   MenuItem& Add(std::string caption);
   void Clear() { items_.clear(); }
+  // The key that chooses the item while its menu is open: the character after the first "&",
+  // or 0 when the caption has none.
+  char Accelerator() const;
+  // The first visible, enabled sub-item whose accelerator is the key, letter case ignored.
+  MenuItem* ItemForAccelerator(char key) const;
   // The item and its sub-items in menu order, depth first.
   MenuItem* Find(const std::function<bool(const MenuItem&)>& match);
 

@@ -42,6 +42,37 @@ void Pump() {
   }
 }
 
+// Works each popup menu that opens with the next key of a script, from a thread timer
+// that ticks inside the menu's own loop; remembers where each menu appeared.
+struct MenuScript {
+  std::vector<std::pair<UINT, WPARAM>> keys;  // WM_CHAR or WM_KEYDOWN, and the key
+  std::vector<RECT> opened;
+  bool acting = false;
+  int ticksOpen = 0;
+};
+MenuScript g_menus;
+
+void CALLBACK WorkTheMenu(HWND, UINT, UINT_PTR, DWORD) {
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) {
+    g_menus.acting = false;
+    return;
+  }
+  // A menu the script's key did not close is closed, so the test fails instead of hanging.
+  if (g_menus.acting) {
+    if (++g_menus.ticksOpen % 40 == 0) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    return;
+  }
+  if (g_menus.opened.size() >= g_menus.keys.size()) return;
+  g_menus.acting = true;
+  g_menus.ticksOpen = 0;
+  RECT r;
+  GetWindowRect(menu, &r);
+  auto [message, key] = g_menus.keys[g_menus.opened.size()];
+  g_menus.opened.push_back(r);
+  PostMessageW(menu, message, key, 0);
+}
+
 class HostWindow {
  public:
   HostWindow() {
@@ -145,6 +176,39 @@ TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
   const json* status = Find(dump, "StatusBar");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ((*status)["panels"][1]["text"], folder.File("codes.rtf"));
+}
+
+TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTopicAgain) {
+  // First menu: the digit 1 chooses "Codes"; second menu (Pause): Escape closes it unchosen.
+  g_menus = {{{WM_CHAR, L'1'}, {WM_KEYDOWN, VK_ESCAPE}}, {}, false, 0};
+  UINT_PTR timer = SetTimer(nullptr, 0, 30, WorkTheMenu);
+  Call(0, "");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(g_menus.opened.size(), 1u);
+  json dump = Dump(main);
+  const json& site = Find(dump, "pnlClientSite")->at("bounds");
+  EXPECT_EQ(g_menus.opened[0].left, dump["bounds"][0].get<int>() + site[0].get<int>());
+  EXPECT_EQ(g_menus.opened[0].top, dump["bounds"][1].get<int>() + site[1].get<int>());
+  EXPECT_EQ(Find(dump, "pnlCaption")->at("text"), "Виндра - &1  Codes");
+  const json* rich = Find(dump, "RichEdit");
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ((*rich)["lines"][0], "Привет world");
+
+  // The menu again: building it drops the current topic, so F10 creates the chosen one anew
+  // and it reads its file again.
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_PAUSE, 0);
+  Pump();
+  ASSERT_EQ(g_menus.opened.size(), 2u);
+  folder.Write("codes.rtf", "{\\rtf1\\ansi second\\par}");
+  SendMessageW(GetFocus() ? GetFocus() : main, WM_KEYDOWN, VK_F10, 0);
+  Pump();
+  KillTimer(nullptr, timer);
+  dump = Dump(main);
+  rich = Find(dump, "RichEdit");
+  ASSERT_NE(rich, nullptr) << dump.dump(1);
+  EXPECT_EQ((*rich)["lines"][0], "second");
+  EXPECT_TRUE(IsWindowVisible(main));
 }
 
 TEST_F(PluginWindows, EscapeHidesTheWindowAndGivesTheHostBack) {

@@ -100,6 +100,31 @@ TEST_F(MenuTest, ASubMenuOrDisabledItemIsNoChoice) {
   EXPECT_TRUE(clicked.empty());
 }
 
+TEST_F(MenuTest, AnAcceleratorKeyFindsTheFirstChoosableItemWithIt) {
+  MenuItem& root = menu.Items();
+  root.Clear();
+  for (const char* caption : {"&1  Goods", "&0  Tenth", "Plain & simple", "&\xff  Cyrillic ya", "&2  Hidden", "&3  Off",
+                              "&3  On", "Last&"})
+    root.Add(caption);
+  root.Item(4).SetVisible(false);
+  root.Item(5).SetEnabled(false);
+  const struct {
+    char key;
+    const char* caption;  // null: no item
+  } cases[] = {
+      {'1', "&1  Goods"}, {'0', "&0  Tenth"}, {' ', "Plain & simple"},
+      {'\xdf', "&\xff  Cyrillic ya"},  // capital ya types the small one's key
+      {'2', nullptr},                   // hidden
+      {'3', "&3  On"},                  // the first one is disabled
+      {'9', nullptr},  {'\0', nullptr},
+  };
+  for (const auto& c : cases) {
+    MenuItem* found = root.ItemForAccelerator(c.key);
+    EXPECT_EQ(found ? found->Caption() : std::string("(none)"), c.caption ? c.caption : "(none)") << int(c.key);
+  }
+  EXPECT_EQ(root.Item(7).Accelerator(), '\0');
+}
+
 TEST_F(MenuTest, ImageListSetsTheLeastItemHeight) {
   auto& images = form->Make<ImageList>("ilFakeMenuItemHeight", 24, 18);
   menu.SetImages(&images);

@@ -222,6 +222,28 @@ UniqueMenu BuildMenu(MenuItem& parent, bool ownerDraw, MenuBuild& build) {
   return menu;
 }
 
+// The model item an owner-drawn entry carries, or null.
+MenuItem* ModelItemAt(HMENU menu, int position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA;
+  if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info)) return nullptr;
+  return reinterpret_cast<MenuItem*>(info.dwItemData);
+}
+
+// Owner-drawn entries have no text for the system to find their "&" keys in: the key is
+// looked up in the model, and the entry at its position is chosen (or its sub-menu opened).
+LRESULT AnswerMenuChar(wchar_t typed, HMENU menu) {
+  MenuItem* first = ModelItemAt(menu, 0);
+  MenuItem* parent = first ? first->Parent() : nullptr;
+  const std::string key = Utf16ToAnsi(std::u16string(1, static_cast<char16_t>(typed)));
+  MenuItem* wanted = parent && key.size() == 1 ? parent->ItemForAccelerator(key[0]) : nullptr;
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; wanted && position < count; ++position)
+    if (ModelItemAt(menu, position) == wanted) return MAKELRESULT(position, MNC_EXECUTE);
+  return MAKELRESULT(0, MNC_IGNORE);
+}
+
 }  // namespace
 
 LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -246,6 +268,8 @@ LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM w
         item->Draw(canvas, r, (d->itemState & ODS_SELECTED) != 0);
         return TRUE;
       }
+    } else if (message == WM_MENUCHAR && (HIWORD(wParam) & MF_POPUP)) {
+      return AnswerMenuChar(static_cast<wchar_t>(LOWORD(wParam)), reinterpret_cast<HMENU>(lParam));
     }
   } catch (...) {
     // Failures while drawing are not allowed to break the menu's loop.

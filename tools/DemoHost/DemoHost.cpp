@@ -4,7 +4,10 @@
 // hidden), and while a key hook is registered it offers every key-down message of its loop to
 // the hook first, skipping the message when the hook consumed it.
 //
-//   DemoHost.exe [--plugin PATH] [--topic NAME] [--exit-after MS]
+//   DemoHost.exe [--plugin PATH] [--topic NAME] [--menu-keys KEYS] [--exit-after MS]
+//
+// --menu-keys types its characters, one at a time, into the plug-in's popup menu once it is
+// open (for pictures of a sub-menu).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -37,6 +40,7 @@ struct Options {
   bool showTopic = false;
   std::wstring topic;
   UINT exitAfterMs = 0;
+  std::wstring menuKeys;
 };
 
 // The plug-in as the host holds it: loaded, initialised, and done and freed at the end.
@@ -142,6 +146,15 @@ void CreateControls(HWND window) {
   make(L"STATIC", L"", 0, 10, 44, 576, 20, kIdStatus);
 }
 
+// Runs inside the menu's own loop: each tick types the next key into the open menu.
+void CALLBACK TypeIntoTheMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  static size_t typed = 0;
+  HWND menu = FindWindowW(L"#32768", nullptr);
+  if (!menu || !IsWindowVisible(menu)) return;
+  if (typed < g_options.menuKeys.size()) PostMessageW(menu, WM_CHAR, g_options.menuKeys[typed++], 0);
+  else KillTimer(nullptr, timer);
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
@@ -173,6 +186,7 @@ Options ParseOptions() {
     std::wstring key = argv[i], value = argv[i + 1];
     if (key == L"--plugin") options.plugin = value;
     if (key == L"--topic") options.showTopic = true, options.topic = value;
+    if (key == L"--menu-keys") options.menuKeys = value;
     if (key == L"--exit-after") options.exitAfterMs = static_cast<UINT>(_wtoi(value.c_str()));
   }
   LocalFree(argv);
@@ -217,6 +231,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   if (options.exitAfterMs) SetTimer(g_mainWindow, kExitTimer, options.exitAfterMs, nullptr);
   // The first topic is asked for from the running message loop, as a host does on a command.
   if (g_plugin && options.showTopic) SetTimer(g_mainWindow, kFirstTopicTimer, 200, nullptr);
+  if (!options.menuKeys.empty()) SetTimer(nullptr, 0, 300, TypeIntoTheMenu);
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

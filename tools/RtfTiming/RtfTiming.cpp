@@ -56,7 +56,21 @@ BOOL CALLBACK PaintWindow(HWND window, LPARAM) {
   return TRUE;
 }
 
-double RichEditAlone(const std::string& path, HWND parent) {
+// A visible rich edit control among the thread's windows and their children.
+BOOL CALLBACK FindShownRichEdit(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpiW(name, MSFTEDIT_CLASS) != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+BOOL CALLBACK SearchTopWindow(HWND top, LPARAM found) {
+  EnumChildWindows(top, FindShownRichEdit, found);
+  return *reinterpret_cast<HWND*>(found) == nullptr;
+}
+
+double RichEditAlone(const std::string& path, HWND parent, int* textLength) {
   auto start = Clock::now();
   HWND edit = CreateWindowExW(0, MSFTEDIT_CLASS, L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL,
                               0, 0, 600, 400, parent, nullptr, nullptr, nullptr);
@@ -66,6 +80,7 @@ double RichEditAlone(const std::string& path, HWND parent) {
   UpdateWindow(edit);
   Pump();
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  *textLength = GetWindowTextLengthW(edit);
   DestroyWindow(edit);
   return seconds;
 }
@@ -110,11 +125,21 @@ int main(int argc, char** argv) {
   init(host, nullptr, nullptr);
 
   std::vector<double> alone, shown;
+  int aloneLength = 0;
   for (int i = 0; i < 5; ++i) {
-    alone.push_back(RichEditAlone(document, host));
+    alone.push_back(RichEditAlone(document, host, &aloneLength));
     shown.push_back(PluginShowsTopic(plugin));
   }
+  // The figures compare the same thing only when the plug-in's control shows the whole document.
+  HWND shownEdit = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), SearchTopWindow, reinterpret_cast<LPARAM>(&shownEdit));
+  const int shownLength = shownEdit ? GetWindowTextLengthW(shownEdit) : -1;
   done(nullptr);
+  if (aloneLength == 0 || shownLength != aloneLength) {
+    std::printf("the plug-in does not show the document: %d characters shown, %d in the document\n", shownLength,
+                aloneLength);
+    return 4;
+  }
   double a = Median(alone), s = Median(shown);
   std::printf("rtf 1 MB: PluginCall until on screen %.1f ms, rich edit alone %.1f ms\n", s * 1e3, a * 1e3);
   std::printf("goal rtf-1mb: %.2f (limit 1.50) %s\n", s / a, s / a <= 1.5 ? "ok" : "over");

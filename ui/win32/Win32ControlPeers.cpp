@@ -377,21 +377,53 @@ class RichEditPeer : public WindowPeer {
     SendMessageW(Hwnd(), EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
     return stream.dwError == 0;
   }
+  // Whatever decides the layout is in place before the text arrives, and the window shows
+  // after it: a large document is laid out once.
+  void SyncAll() override {
+    SyncFont();
+    SyncColor();
+    SyncKind(Change::Style);
+    EnableWindow(Hwnd(), model_.Enabled());
+    SyncBounds();
+    SyncText();
+    SyncVisible();
+  }
   void SyncText() override {
+    if (holdsDocument_) {
+      Renew();
+      return;
+    }
     ++syncing_;
-    // The old document goes first and without undo records: replacing a large document in
-    // place costs far more than loading it into an empty control.
+    // A loaded document is not undoable: recording it would only cost time and memory.
     SendMessageW(Hwnd(), EM_SETUNDOLIMIT, 0, 0);
-    SetWindowTextW(Hwnd(), L"");
     // Rich text that the control refuses is shown as plain text.
     if (!Rich().IsRichText() || !StreamIn(SF_RTF)) StreamIn(SF_TEXT);
+    holdsDocument_ = !Rich().Document().empty();
     --syncing_;
+  }
+  // A new document gets a new, empty window in place of the old one: emptying the control
+  // costs it far more than loading (under wine, seconds for 1 MB, however it is emptied),
+  // while destroying a window with its document is cheap. Its place among its siblings
+  // and the focus stay as they were.
+  void Renew() {
+    HWND above = GetWindow(Hwnd(), GW_HWNDPREV);
+    const bool focused = GetFocus() == Hwnd();
+    // Meanwhile the focus is on no window: had the system passed it to another window of the
+    // form, the form would see this control left and entered again.
+    if (focused) SetFocus(nullptr);
+    holdsDocument_ = false;
+    Recreate();
+    SetWindowPos(Hwnd(), above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (focused) SetFocus(Hwnd());
   }
   void SyncKind(Change what) override {
     if (what != Change::Style) return;
     SendMessageW(Hwnd(), EM_SETREADONLY, Rich().ReadOnly(), 0);
     SendMessageW(Hwnd(), EM_SETTARGETDEVICE, 0, Rich().WordWrap() ? 0 : 1);
   }
+
+ private:
+  bool holdsDocument_ = false;  // the window has a document that a new one must replace
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Real windows of the Win32 backend: a form with every control kind, driven with window
 // messages and checked through the component dump and the pixels on screen.
 #include <windows.h>
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,61 @@ TEST_F(UiE2eTest, AFailingHandlerIsReportedAndTheWindowGoesOn) {
   EXPECT_EQ(reported, (std::vector<std::string>{"handler failed"}));
   EXPECT_EQ(edit->Text(), "");  // the failed key went no further
   EXPECT_EQ(Dump()["activeControl"], "edtCode");
+}
+
+BOOL CALLBACK CountRichEdits(HWND window, LPARAM count) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (lstrcmpiW(name, MSFTEDIT_CLASS) == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+// Each document comes into a new window of the control: what the model set and where the
+// window was (place, stacking, focus) must carry over, and the old window must be gone.
+TEST_F(UiE2eTest, ANewRichEditDocumentKeepsTheControlsStateAndFocus) {
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "word" + std::to_string(i) + " ";
+  // Inside a panel, as in a view: the panel is where the system would pass the focus.
+  auto& holder = Add<Panel>("pnlRich", *form);
+  holder.SetBounds(10, 294, 410, 150);
+  rich->SetParent(&holder);
+  rich->SetBounds(0, 0, 410, 150);
+  rich->SetColor(clSkyBlue);
+  int exits = 0;
+  rich->OnExit = [&](Control&) { ++exits; };
+  rich->SetFocus();
+  Pump();
+  const HWND above = GetWindow(H(*rich), GW_HWNDPREV);
+  RECT before;
+  GetWindowRect(H(*rich), &before);
+  for (bool wrap : {true, false, true}) {
+    rich->SetWordWrap(wrap);
+    rich->LoadFromFile(dir.Write("long.rtf", "{\\rtf1\\ansi " + words + "\\par}"));
+    Pump();
+    HWND h = H(*rich);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(GetWindowTextW(h, text.data(), static_cast<int>(text.size())));
+    EXPECT_EQ(text, std::wstring(words.begin(), words.end())) << wrap;
+    // One line of 80 words only when wrapping is off (plus the empty last paragraph).
+    EXPECT_EQ(SendMessageW(h, EM_GETLINECOUNT, 0, 0) > 2, wrap);
+    EXPECT_NE(GetWindowLongW(h, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_TRUE(IsWindowVisible(h));
+    RECT now;
+    GetWindowRect(h, &now);
+    EXPECT_TRUE(EqualRect(&now, &before));
+    EXPECT_EQ(GetWindow(h, GW_HWNDPREV), above);
+    EXPECT_EQ(GetFocus(), h);
+    int windows = 0;
+    EnumChildWindows(H(holder), CountRichEdits, reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(windows, 1);
+  }
+  EXPECT_EQ(exits, 0);
+  EXPECT_EQ(form->ActiveControl(), rich);
+  // The model's background is the window's (the message answers the colour it replaces).
+  HWND h = H(*rich);
+  COLORREF shown = static_cast<COLORREF>(SendMessageW(h, EM_SETBKGNDCOLOR, 0, RGB(1, 2, 3)));
+  SendMessageW(h, EM_SETBKGNDCOLOR, 0, shown);
+  EXPECT_EQ(shown, static_cast<COLORREF>(ColorToRgb(clSkyBlue)));
 }
 
 TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {

@@ -20,7 +20,7 @@ class MenuItem;
 enum class Cursor { Default, Arrow, HourGlass, IBeam, SizeNWSE, SizeWE, SizeNS, HSplit, VSplit, HandPoint };
 
 // What changed in a control's model, for its peer to mirror.
-enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor };
+enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor, Parent };
 
 // The window-backed side of a control.
 class Peer {

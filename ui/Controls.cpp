@@ -212,8 +212,9 @@ void WinControl::AddChild(Control& c) {
   children_.push_back(&c);
   if (auto* w = dynamic_cast<WinControl*>(&c)) {
     tabList_.push_back(w);
-    // A form placed inside a control had a top-level window of its own: it becomes a child.
-    if (peer_) w->GetPeer() ? w->RecreatePeer() : w->CreatePeers();
+    // A form placed inside a control had a top-level window of its own: it becomes a child
+    // window, keeping its windows and what they hold.
+    if (peer_) w->GetPeer() ? w->Notify(Change::Parent) : w->CreatePeers();
   }
   if (c.align_ != Align::None) Realign();
   ChildrenChanged();

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
     return 4;
   }
   double a = Median(alone), s = Median(shown);
-  std::printf("rtf 1 MB: PluginCall until on screen %.1f ms, rich edit alone %.1f ms\n", s * 1e3, a * 1e3);
+  std::printf("rtf 1 MB: PluginCall until on screen %.1f ms (the first show, with the window and view created: %.1f ms), "
+              "rich edit alone %.1f ms\n", s * 1e3, shown[0] * 1e3, a * 1e3);
   std::printf("goal rtf-1mb: %.2f (limit 1.50) %s\n", s / a, s / a <= 1.5 ? "ok" : "over");
   return 0;
 }

@@ -52,6 +52,7 @@ class WindowPeer : public Peer {
       case Change::Font: SyncFont(); break;
       case Change::Color: SyncColor(); break;
       case Change::Focus: SyncFocus(); break;
+      case Change::Parent: SyncParent(); break;
       case Change::Repaint:
         InvalidateRect(Hwnd(), nullptr, TRUE);
         UpdateWindow(Hwnd());
@@ -122,6 +123,22 @@ class WindowPeer : public Peer {
     HWND top = GetAncestor(Hwnd(), GA_ROOT);
     // A hidden form takes the focus to its active control when it is shown.
     if (IsWindowVisible(top) && GetForegroundWindow() == top) SetFocus(Hwnd());
+  }
+  // The window moves under its new parent as it is, with its children: a top-level window
+  // becomes a child window there.
+  void SyncParent() {
+    const LONG_PTR kept = GetWindowLongPtrW(Hwnd(), GWL_STYLE) & (WS_VISIBLE | WS_DISABLED);
+    SetWindowLongPtrW(Hwnd(), GWL_STYLE, static_cast<LONG_PTR>(WindowStyle().style) | kept);
+    HWND parent = ParentWindow();
+    if (model_.Parent()) {
+      ::SetParent(Hwnd(), parent);
+    } else {
+      ::SetParent(Hwnd(), nullptr);
+      SetWindowLongPtrW(Hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(parent));
+    }
+    SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SyncBounds();
+    SyncVisible();
   }
   void PaintOwn();
   void Recreate() {

@@ -75,6 +75,25 @@ TEST_F(LayoutTest, MainWindowFrameWithBorderPanelStatusBarCaptionAndClientSite) 
   EXPECT_EQ(site.OriginInForm(), (Point{2, 27}));
 }
 
+TEST_F(LayoutTest, AFormDockedIntoAPanelKeepsItsWindowsAndWhatTheyHold) {
+  Panel& site = Add<Panel>("site");
+  std::unique_ptr<Form> view = MakeForm();
+  Edit& memo = view->Make<Edit>("memo");
+  memo.SetParent(view.get());
+  memo.SetText("typed by the user");
+  Peer* const viewPeer = view->GetPeer();
+  Peer* const memoPeer = memo.GetPeer();
+  ASSERT_NE(memoPeer, nullptr);
+  const int transfers = backend.Changes(memo, Change::Text);
+
+  view->SetParent(&site);
+  EXPECT_EQ(view->GetPeer(), viewPeer);
+  EXPECT_EQ(memo.GetPeer(), memoPeer);
+  EXPECT_EQ(backend.Changes(*view, Change::Parent), 1);
+  EXPECT_EQ(backend.Changes(memo, Change::Text), transfers);
+  view->SetParent(nullptr);
+}
+
 TEST_F(LayoutTest, BevelsAndBorderWidthNarrowThePanelsInnerArea) {
   auto& p = Add<Panel>("p");
   p.SetBounds(0, 0, 100, 50);

@@ -55,7 +55,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 }  // namespace
 
 std::string MenuPrefix(int position) {
-  if (position < 9) return "&" + std::to_string(position + 1) + "  ";
+  if (position < 9) return std::string{'&', static_cast<char>('1' + position), ' ', ' '};
   if (position == 9) return "&0  ";
   return {};
 }

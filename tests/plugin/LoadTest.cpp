@@ -55,7 +55,9 @@ TEST(LoadedLibrary, ExportsWorkAcrossLoadAndUnload) {
     status = -1;
     EXPECT_EQ(plugin.Get<CallFn>("PluginCall")(0, rec, &status), 1);
     EXPECT_EQ(status, 0);
-    if (round == 0) EXPECT_EQ(plugin.Get<DoneFn>("PluginDone")(&status), 1);  // the second round unloads without it
+    if (round == 0) {  // the second round unloads without it
+      EXPECT_EQ(plugin.Get<DoneFn>("PluginDone")(&status), 1);
+    }
   }
   EXPECT_EQ(vindra::test::Slurp(dir.File("Vindra.ini")), "[Codes.dsc]\r\nBaseType=Nothing\r\n[Form]\r\nTop=1\r\n");
 }

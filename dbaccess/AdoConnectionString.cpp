@@ -36,6 +36,16 @@ std::string OdbcValue(const std::string& value) {
   return quoted + "}";
 }
 
+// A value in double quotes as ReadValue reads it back: a quote inside is doubled.
+std::string DoubleQuoted(std::string_view value) {
+  std::string quoted = "\"";
+  for (char c : value) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  return quoted + "\"";
+}
+
 bool IsPasswordKey(std::string_view key) { return SameText(key, "Password") || SameText(key, "Pwd"); }
 
 }  // namespace
@@ -115,7 +125,7 @@ std::string HideConnectionPasswords(std::string_view text) {
     } else if (SameText(key, "Extended Properties") && value.find('=') != std::string::npos) {
       std::string hidden = HideConnectionPasswords(value);
       if (hidden == value) result.append(raw);
-      else result += "\"" + hidden + "\"";
+      else result += DoubleQuoted(hidden);
     } else {
       result.append(raw);
     }

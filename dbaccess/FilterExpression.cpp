@@ -14,20 +14,24 @@ namespace {
 
 // ---------------------------------------------------------------- tree
 
-// Both sides over all rows, combined; `Combine` is the logical operation.
+// Conditions joined by one operator, held side by side rather than as a chain of pairs, so
+// that a long list of conditions costs no depth of recursion when evaluated or destroyed.
 template <bool IsAnd>
 class tJunctionNode : public tFilterNode {
  public:
-  tJunctionNode(std::unique_ptr<tFilterNode> l, std::unique_ptr<tFilterNode> r) : l_(std::move(l)), r_(std::move(r)) {}
+  explicit tJunctionNode(std::unique_ptr<tFilterNode> first) { parts_.push_back(std::move(first)); }
+  void Add(std::unique_ptr<tFilterNode> part) { parts_.push_back(std::move(part)); }
   void Evaluate(std::vector<char>& pass) const override {
-    l_->Evaluate(pass);
-    std::vector<char> right(pass.size());
-    r_->Evaluate(right);
-    for (size_t i = 0; i < pass.size(); ++i) pass[i] = IsAnd ? (pass[i] & right[i]) : (pass[i] | right[i]);
+    parts_.front()->Evaluate(pass);
+    std::vector<char> other(pass.size());
+    for (size_t p = 1; p < parts_.size(); ++p) {
+      parts_[p]->Evaluate(other);
+      for (size_t i = 0; i < pass.size(); ++i) pass[i] = IsAnd ? (pass[i] & other[i]) : (pass[i] | other[i]);
+    }
   }
 
  private:
-  std::unique_ptr<tFilterNode> l_, r_;
+  std::vector<std::unique_ptr<tFilterNode>> parts_;
 };
 using tAndNode = tJunctionNode<true>;
 using tOrNode = tJunctionNode<false>;
@@ -112,6 +116,8 @@ struct tToken {
 
 class tFilterParser {
  public:
+  static constexpr int kMaxNesting = kMaxFilterNesting;
+
   tFilterParser(std::string_view text, const tDataSet& dataSet) : text_(text), dataSet_(dataSet) { Advance(); }
 
   std::unique_ptr<tFilterNode> ParseAll() {
@@ -123,27 +129,35 @@ class tFilterParser {
  private:
   std::unique_ptr<tFilterNode> ParseCondition() {
     auto node = ParseTerm();
+    if (!IsKeyword("or")) return node;
+    auto junction = std::make_unique<tOrNode>(std::move(node));
     while (IsKeyword("or")) {
       Advance();
-      node = std::make_unique<tOrNode>(std::move(node), ParseTerm());
+      junction->Add(ParseTerm());
     }
-    return node;
+    return junction;
   }
 
   std::unique_ptr<tFilterNode> ParseTerm() {
     auto node = ParseFactor();
+    if (!IsKeyword("and")) return node;
+    auto junction = std::make_unique<tAndNode>(std::move(node));
     while (IsKeyword("and")) {
       Advance();
-      node = std::make_unique<tAndNode>(std::move(node), ParseFactor());
+      junction->Add(ParseFactor());
     }
-    return node;
+    return junction;
   }
 
   std::unique_ptr<tFilterNode> ParseFactor() {
     if (token_.Kind == tTokenKind::LeftParen) {
+      // Each bracket costs the parser and the tree a level of recursion: the stack, not the
+      // text, would otherwise set the limit.
+      if (++depth_ > kMaxNesting) Fail("brackets nested deeper than " + std::to_string(kMaxNesting));
       Advance();
       auto node = ParseCondition();
       Expect(tTokenKind::RightParen, "')'");
+      --depth_;
       return node;
     }
     if (token_.Kind != tTokenKind::Field && token_.Kind != tTokenKind::Name) Fail("a field name expected");
@@ -235,6 +249,7 @@ class tFilterParser {
   std::string_view text_;
   const tDataSet& dataSet_;
   size_t pos_ = 0;
+  int depth_ = 0;
   tToken token_;
 };
 

@@ -7,7 +7,8 @@
 // Quoted text doubles a single quote inside; keywords ignore letter case, field names are
 // matched without regard to letter case. "=" compares the cell's text exactly (letter case
 // counts, whole values); a null cell equals nothing. The text is parsed once into a tree
-// bound to the data set's columns, then evaluated row by row.
+// bound to the data set's columns, then evaluated row by row. Conditions may be joined without
+// limit; brackets nest at most kMaxFilterNesting deep.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -16,6 +17,8 @@
 namespace vindra {
 
 class tDataSet;
+
+inline constexpr int kMaxFilterNesting = 200;
 
 // Evaluated a column at a time: one tight scan per condition instead of a tree walk per row.
 class tFilterNode {

@@ -38,5 +38,17 @@ TEST(AdoToOdbc, RefusesAnotherProviderByName) {
   }
 }
 
+// The logged string must read as the same parts: the Extended Properties whose password was
+// left out are quoted again with any double quote inside doubled.
+TEST(HideConnectionPasswords, RequotedExtendedPropertiesKeepTheirParts) {
+  const std::string hidden =
+      HideConnectionPasswords("Extended Properties='Driver=SQLite3;Database=\"/a;b.db\";Pwd=s3cret';UID=u");
+  EXPECT_EQ(hidden, "Extended Properties=\"Driver=SQLite3;Database=\"\"/a;b.db\"\";Pwd=\";UID=u");
+  std::vector<tConnectionPart> parts = ParseConnectionString(hidden);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[0].Value, "Driver=SQLite3;Database=\"/a;b.db\";Pwd=");
+  EXPECT_EQ(parts[1].Key, "UID");
+}
+
 }  // namespace
 }  // namespace vindra

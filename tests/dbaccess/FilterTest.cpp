@@ -2,6 +2,7 @@
 
 #include "dbaccess/DataSet.h"
 #include "dbaccess/DataSetError.h"
+#include "dbaccess/FilterExpression.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 
 namespace vindra {
@@ -96,6 +97,30 @@ TEST_F(FilteredDataSet, FilterKeepsTheIndexOrder) {
 }
 
 TEST_F(FilteredDataSet, EmptyFilterTextShowsEveryRow) { EXPECT_EQ(Ids("").size(), 7u); }
+
+// A long list of conditions used to become a chain of pairs as deep as the list, which
+// overflowed the stack when evaluated and destroyed.
+TEST_F(FilteredDataSet, AnyNumberOfJoinedConditionsFilters) {
+  std::string anyOf = "[ID] = '3'", allOf = "[REGION] = 'North'";
+  for (int i = 0; i < 100000; ++i) {
+    anyOf += " or [CITY] = 'Oslo'";
+    allOf += " and [CITY] = 'Bergen'";
+  }
+  EXPECT_EQ(Ids(anyOf), (Texts{"1", "3"}));
+  EXPECT_EQ(Ids(allOf), (Texts{"7"}));
+}
+
+TEST_F(FilteredDataSet, BracketsNestUpToTheLimitAndDeeperIsRefused) {
+  auto nested = [](int depth) {
+    return std::string(depth, '(') + "[CITY] = 'Rome' or ID = '6'" + std::string(depth, ')');
+  };
+  EXPECT_EQ(Ids(nested(kMaxFilterNesting)), (Texts{"3", "6"}));
+  for (int depth : {kMaxFilterNesting + 1, 100000}) {
+    ds.SetFiltered(false);
+    ds.SetFilter(nested(depth));
+    EXPECT_THROW(ds.SetFiltered(true), tDataSetError) << depth;
+  }
+}
 
 }  // namespace
 }  // namespace vindra

@@ -71,8 +71,10 @@ void LoadMessages() {
   if (!State().file) return;
   const IniSection* messages = State().file->Find("Messages");
   for (int n = 1; n <= kMessageCount; ++n) {
-    std::optional<std::string> value = messages ? LastValueOf(*messages, MessageKey(n)) : std::nullopt;
-    MessageTable().Set(n, DecodeLngValue(value ? *value : MessageTable()[n]));
+    // An absent key keeps the text as it is: decoding a text that was decoded when it was
+    // loaded would take off its quotes a second time.
+    if (std::optional<std::string> value = messages ? LastValueOf(*messages, MessageKey(n)) : std::nullopt)
+      MessageTable().Set(n, DecodeLngValue(*value));
   }
 }
 

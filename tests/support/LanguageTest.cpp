@@ -85,6 +85,13 @@ TEST_F(LanguageTest, TheFileIsReadAgainWhenMessagesAreReloadedAfterItWasDiscarde
   EXPECT_EQ(MessageTable()[msgTitle], "Two");  // the texts last loaded stay
 }
 
+TEST_F(LanguageTest, ATextKeptFromAnEarlierFileIsNotDecodedAgain) {
+  Load("[Messages]\r\n0013=\"\"Quoted\"\"\r\n");
+  ASSERT_EQ(MessageTable()[msgTitle], "\"Quoted\"");
+  Load("[Messages]\r\n0001=Other\r\n");
+  EXPECT_EQ(MessageTable()[msgTitle], "\"Quoted\"");
+}
+
 struct DecodeCase {
   const char* in;
   const char* out;

@@ -116,8 +116,6 @@ struct tToken {
 
 class tFilterParser {
  public:
-  static constexpr int kMaxNesting = kMaxFilterNesting;
-
   tFilterParser(std::string_view text, const tDataSet& dataSet) : text_(text), dataSet_(dataSet) { Advance(); }
 
   std::unique_ptr<tFilterNode> ParseAll() {
@@ -153,7 +151,7 @@ class tFilterParser {
     if (token_.Kind == tTokenKind::LeftParen) {
       // Each bracket costs the parser and the tree a level of recursion: the stack, not the
       // text, would otherwise set the limit.
-      if (++depth_ > kMaxNesting) Fail("brackets nested deeper than " + std::to_string(kMaxNesting));
+      if (++depth_ > kMaxFilterNesting) Fail("brackets nested deeper than " + std::to_string(kMaxFilterNesting));
       Advance();
       auto node = ParseCondition();
       Expect(tTokenKind::RightParen, "')'");

@@ -17,11 +17,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "base/Files.h"
 #include "fuzz/replay/Mutator.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -72,11 +71,6 @@ extern "C" void OnAbort(int) {
 
 [[maybe_unused]] void OnSanitizerDeath() { SaveCurrentInput(); }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The corpus files in name order, so every run sees them alike.
 std::vector<std::string> ReadCorpus(const fs::path& dir) {
   std::vector<fs::path> files;
@@ -84,7 +78,7 @@ std::vector<std::string> ReadCorpus(const fs::path& dir) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<std::string> seeds;
-  for (const fs::path& f : files) seeds.push_back(ReadFile(f));
+  for (const fs::path& f : files) seeds.push_back(ReadWholeFile(f.string()));
   return seeds;
 }
 
@@ -143,7 +137,7 @@ int Main(int argc, char** argv) {
       return 2;
     }
     for (const fs::path& f : options.files)
-      if (!RunOne(ReadFile(f))) return 1;
+      if (!RunOne(ReadWholeFile(f.string()))) return 1;
     std::printf("%s: %zu inputs replayed\n", target.c_str(), options.files.size());
     return 0;
   }

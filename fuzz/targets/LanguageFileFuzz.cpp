@@ -8,9 +8,9 @@
 
 #include "base/IniText.h"
 #include "fuzz/FuzzCheck.h"
-#include "fuzz/ScratchFile.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
+#include "tests/common/TempDir.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
@@ -27,7 +27,7 @@ struct Environment {
   }
   ui::HeadlessBackend backend;
   ui::ScopedBackend installed{backend};
-  fuzz::ScratchFile file{"Vindra.lng"};
+  test::TempDir folder;
   tMessageTable defaults = [] {
     MessageTable().ResetToDefaults();
     return MessageTable();
@@ -116,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckDecoding(file);
 
   MessageTable() = env.defaults;
-  env.file.Write(bytes);
-  SetLanguageFile(env.file.Path());
+  SetLanguageFile(env.folder.Write("Vindra.lng", bytes));
   CheckMessages(file, env.defaults);
 
   TranslatedForm form;

@@ -126,10 +126,7 @@ std::string Ansi(const std::wstring& w) {
 std::string WindowTextAnsi(HWND control) {
   wchar_t buffer[1024];
   int n = GetWindowTextW(control, buffer, 1024);
-  int bytes = WideCharToMultiByte(CP_ACP, 0, buffer, n, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_ACP, 0, buffer, n, text.data(), bytes, nullptr, nullptr);
-  return text;
+  return Ansi(std::wstring(buffer, static_cast<size_t>(n)));
 }
 
 void CreateControls(HWND window) {

@@ -18,4 +18,12 @@ void HandleException(const std::exception& error) {
   else if (HasBackend()) CurrentBackend().ShowErrorMessage(error.what());
 }
 
+void RunReportingFailure(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    HandleException(e);
+  }
+}
+
 }  // namespace vindra::ui

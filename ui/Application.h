@@ -15,5 +15,8 @@ void SetApplicationHandle(void* handle);
 using ExceptionHandler = std::function<void(const std::string& message)>;
 void SetExceptionHandler(ExceptionHandler handler);
 void HandleException(const std::exception& error);
+// Runs work that the window system called in for (posted work, a timer's tick): a failure
+// goes to HandleException and no further.
+void RunReportingFailure(const std::function<void()>& work);
 
 }  // namespace vindra::ui

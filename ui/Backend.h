@@ -68,8 +68,15 @@ class Backend {
   // Milliseconds of the backend's clock.
   virtual std::uint64_t NowMs() = 0;
   virtual std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) = 0;
-  // Lets pending window messages run (timers included).
+  // Lets pending window messages run (timers and posted work included).
   virtual void ProcessMessages() = 0;
+  // Runs `work` later on the user-interface thread, after all work posted before it. May be
+  // called from any thread. A failure thrown by the work goes to HandleException, as other
+  // event failures do. Work still queued when the backend is destroyed is dropped unrun.
+  // The backend knows nothing of what the work refers to: a poster whose work reaches a form,
+  // a control or anything else that may be destroyed before the work runs must guard against
+  // that itself (a shared flag the target clears, or a target that outlives every poster).
+  virtual void Post(std::function<void()> work) = 0;
 
   // The cursor shown over every window of the plug-in; Default lets each control choose.
   virtual void SetScreenCursor(Cursor cursor) = 0;

@@ -2,6 +2,7 @@
 // Forms: top-level windows owned by the host's window (or by another form), with the focus,
 // keyboard dispatch and Tab navigation that the host's message loop does not do for us.
 // Also the screen-wide services: busy cursor, clipboard, screen size, the host's windows.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,5 +89,9 @@ std::string ClipboardText();
 // destroying the lock enables them again.
 std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep);
 void ProcessMessages();
+// Runs `work` later on the user-interface thread through the current backend (see
+// Backend::Post): callable from any thread; the poster guards against its target being
+// destroyed before the work runs.
+void Post(std::function<void()> work);
 
 }  // namespace vindra::ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/AnsiText.h"
+#include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 
@@ -219,7 +220,13 @@ class RecordingBitmap : public Bitmap {
 }  // namespace
 
 HeadlessBackend::HeadlessBackend() = default;
-HeadlessBackend::~HeadlessBackend() = default;
+
+HeadlessBackend::~HeadlessBackend() {
+  // Work still queued is dropped unrun; what it holds goes outside the lock.
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard lock(postedMutex_);
+  dropped.swap(posted_);
+}
 
 std::unique_ptr<ui::Peer> HeadlessBackend::Make(WinControl& control) { return std::make_unique<Peer>(*this, control); }
 
@@ -267,6 +274,43 @@ void HeadlessBackend::Advance(std::uint64_t ms) {
     tick();
   }
   now_ = target;
+}
+
+void HeadlessBackend::Post(std::function<void()> work) {
+  {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(work));
+  }
+  workPosted_.notify_one();
+}
+
+bool HeadlessBackend::RunOnePosted() {
+  std::function<void()> work;
+  {
+    std::lock_guard lock(postedMutex_);
+    if (posted_.empty()) return false;
+    work = std::move(posted_.front());
+    posted_.pop_front();
+  }
+  RunReportingFailure(work);
+  return true;
+}
+
+void HeadlessBackend::ProcessMessages() {
+  ++processMessagesCalls_;
+  while (RunOnePosted()) {
+  }
+}
+
+bool HeadlessBackend::PumpUntil(std::function<bool()> done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (RunOnePosted()) continue;
+    std::unique_lock lock(postedMutex_);
+    if (!workPosted_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) break;
+  }
+  return done();
 }
 
 int HeadlessBackend::AddHostWindow(std::string name, bool visible, bool enabled) {

@@ -8,11 +8,17 @@
 //  - the screen is 1024 × 768 unless a test sets another size;
 //  - the clock starts at 0 and moves only when the test advances it; timers fire in time order;
 //  - a popup menu records that it opened, measures and draws its items on a recording canvas
-//    and returns what the test's chooser picks (nothing by default).
+//    and returns what the test's chooser picks (nothing by default);
+//  - posted work waits in a queue until ProcessMessages or PumpUntil runs it on the thread
+//    that calls them (the test's thread stands for the user-interface thread).
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,7 +100,9 @@ class HeadlessBackend : public Backend, private PeerFactory {
   Size ScreenSize() override { return screen_; }
   std::uint64_t NowMs() override { return now_; }
   std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
-  void ProcessMessages() override { ++processMessagesCalls_; }
+  // Runs the posted work, also what that work posts, until none is left.
+  void ProcessMessages() override;
+  void Post(std::function<void()> work) override;
   void SetScreenCursor(Cursor cursor) override { screenCursor_ = cursor; }
   void SetClipboardText(std::string_view ansi) override { clipboard_ = ansi; }
   std::string ClipboardText() override { return clipboard_; }
@@ -108,6 +116,11 @@ class HeadlessBackend : public Backend, private PeerFactory {
   void SetScreenSize(Size s) { screen_ = s; }
   Cursor ScreenCursor() const { return screenCursor_; }
   int ProcessMessagesCalls() const { return processMessagesCalls_; }
+  // Waits for posted work (from other threads) and runs it on the calling thread until
+  // `done()` holds, checked before waiting and after each piece of work: true. False when
+  // `timeout` passes first. `done` should become true through posted work, which is what
+  // wakes the wait.
+  bool PumpUntil(std::function<bool()> done, std::chrono::milliseconds timeout);
   // Moves the clock on, firing every timer that falls due on the way.
   void Advance(std::uint64_t ms);
   int RunningTimers() const { return static_cast<int>(timers_.size()); }
@@ -165,6 +178,8 @@ class HeadlessBackend : public Backend, private PeerFactory {
   WinControl& InputTarget(Form& form);
   void DeliverChar(Form& form, WinControl& target, char c);
   void RecordMenu(PopupMenu& menu, Point at);
+  // Runs the oldest posted work; false when none is queued.
+  bool RunOnePosted();
 
   std::vector<std::string> errors_;
   Size screen_{1024, 768};
@@ -180,6 +195,9 @@ class HeadlessBackend : public Backend, private PeerFactory {
   std::function<MenuItem*(PopupMenu&)> chooser_;
   std::map<std::pair<const WinControl*, Change>, int> changes_;
   std::map<const WinControl*, int> systemMoves_;
+  std::mutex postedMutex_;
+  std::condition_variable workPosted_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace vindra::ui

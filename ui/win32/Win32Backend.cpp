@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/AnsiText.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr wchar_t kTimerClass[] = L"VindraTimers";
 constexpr wchar_t kMenuOwnerClass[] = L"VindraMenuOwner";
+// Sent to the message-only window: run the posted work.
+constexpr UINT kRunPostedMessage = WM_APP + 1;
 
 Win32Backend* g_backend = nullptr;
 
@@ -93,24 +96,66 @@ Win32Backend::Win32Backend() {
 Win32Backend::~Win32Backend() {
   if (g_backend == this) g_backend = nullptr;
   for (auto& [id, tick] : timers_) KillTimer(timerWindow_.Get(), id);
+  // Work still queued is dropped unrun; what it holds goes outside the lock.
+  std::deque<std::function<void()>> dropped;
+  std::lock_guard lock(postedMutex_);
+  dropped.swap(posted_);
 }
 
 LRESULT CALLBACK Win32Backend::TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER && g_backend) {
     auto it = g_backend->timers_.find(wParam);
     if (it != g_backend->timers_.end()) {
-      // The handler may stop this timer: keep a copy while it runs.
+      // The handler may stop this timer: keep a copy while it runs. A failure is reported
+      // and kept from unwinding through the host's message loop.
       std::function<void()> tick = it->second;
-      try {
-        tick();
-      } catch (const std::exception& e) {
-        // Reported, and kept from unwinding through the host's message loop.
-        HandleException(e);
-      }
+      RunReportingFailure(tick);
     }
     return 0;
   }
+  if (message == kRunPostedMessage && g_backend) {
+    {
+      std::lock_guard lock(g_backend->postedMutex_);
+      g_backend->wakePosted_ = false;
+    }
+    g_backend->RunPosted();
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Backend::Post(std::function<void()> work) {
+  bool wake = false;
+  {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(work));
+    wake = !std::exchange(wakePosted_, true);
+  }
+  if (wake) PostWakeMessage();
+}
+
+void Win32Backend::PostWakeMessage() {
+  if (PostMessageW(timerWindow_.Get(), kRunPostedMessage, 0, 0)) return;
+  // The thread's queue is full: the next Post tries again, and ProcessMessages runs the queue.
+  std::lock_guard lock(postedMutex_);
+  wakePosted_ = false;
+}
+
+void Win32Backend::RunPosted() {
+  for (;;) {
+    std::function<void()> work;
+    bool wake = false;
+    {
+      std::lock_guard lock(postedMutex_);
+      if (posted_.empty()) return;
+      work = std::move(posted_.front());
+      posted_.pop_front();
+      // The work may run a modal loop of its own: a message waits there for the rest.
+      if (!posted_.empty()) wake = !std::exchange(wakePosted_, true);
+    }
+    if (wake) PostWakeMessage();
+    RunReportingFailure(work);
+  }
 }
 
 std::unique_ptr<TimerToken> Win32Backend::StartTimer(int intervalMs, std::function<void()> onTick) {
@@ -130,6 +175,7 @@ void Win32Backend::ProcessMessages() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  RunPosted();
 }
 
 std::unique_ptr<Bitmap> Win32Backend::CreateBitmap(int width, int height) {

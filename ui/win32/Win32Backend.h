@@ -1,12 +1,14 @@
 #pragma once
 // The Win32 backend: real windows through the wide API, GDI canvases, common controls,
-// rich edit, timers on a message-only window, owner-drawn popup menus.
+// rich edit, timers and posted work on a message-only window, owner-drawn popup menus.
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "ui/Backend.h"
 #include "ui/win32/Win32Handles.h"
@@ -28,6 +30,10 @@ class Win32Backend : public Backend {
   std::uint64_t NowMs() override { return GetTickCount64(); }
   std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
   void ProcessMessages() override;
+  // Queues the work and, unless one is on its way already, posts one message to the
+  // message-only window: whichever loop dispatches it (the host's, a modal one, a menu's)
+  // runs the queue on the user-interface thread.
+  void Post(std::function<void()> work) override;
   void SetScreenCursor(Cursor cursor) override;
   void SetClipboardText(std::string_view ansi) override;
   std::string ClipboardText() override;
@@ -43,6 +49,9 @@ class Win32Backend : public Backend {
   static LRESULT CALLBACK TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK MenuOwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   class Timer;
+  // Posts the message that runs the queue; the caller has marked it as on its way.
+  void PostWakeMessage();
+  void RunPosted();
 
   std::unique_ptr<PeerFactory> peers_;
   UniqueWindow timerWindow_;
@@ -50,6 +59,9 @@ class Win32Backend : public Backend {
   std::map<UINT_PTR, std::function<void()>> timers_;
   UINT_PTR nextTimerId_ = 1;
   Cursor screenCursor_ = Cursor::Default;
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  bool wakePosted_ = false;  // a message to run the queue is in the thread's queue
 };
 
 HCURSOR SystemCursor(Cursor cursor);

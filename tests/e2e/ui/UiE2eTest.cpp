@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "support/imGauge.h"
 #include "tests/common/TempDir.h"
@@ -34,6 +35,17 @@ void Pump() {
 }
 
 HWND H(const Control& c) { return static_cast<HWND>(static_cast<const WinControl&>(c).Handle()); }
+
+// Dispatches messages as a message loop does until `done` holds; false when it still does not
+// after many idle waits.
+bool PumpUntil(const std::function<bool()>& done) {
+  for (int spins = 0; spins < 500; ++spins) {
+    Pump();
+    if (done()) return true;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return done();
+}
 
 // Saves the screen as a 24-bit BMP file in the build directory.
 bool SaveScreen(const std::string& name) {
@@ -540,6 +552,55 @@ TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
   EXPECT_EQ(Find(Dump(), "wbPage")->at("url"), "about:blank");
   // Whether the engine started here, for the test report.
   RecordProperty("browserAvailable", browser->Available() ? "yes" : "no");
+}
+
+// A backend of its own, without the big form.
+class Win32BackendTest : public ::testing::Test {
+ protected:
+  Win32Backend backend;
+  ScopedBackend installed{backend};
+};
+
+TEST_F(Win32BackendTest, PostedWorkRunsOnTheUiThreadInOrderAlsoInsideANestedLoop) {
+  const DWORD uiThread = GetCurrentThreadId();
+  std::vector<int> order;
+  std::vector<DWORD> threads;
+  std::vector<std::string> reported;
+  SetExceptionHandler([&](const std::string& m) { reported.push_back(m); });
+  auto record = [&](int step) {
+    order.push_back(step);
+    threads.push_back(GetCurrentThreadId());
+  };
+  bool restRanInsideTheNestedLoop = false;
+  std::thread worker([&] {
+    Post([&] {
+      record(1);
+      // A modal loop of the work's own, as a message box would run: the rest runs inside it.
+      restRanInsideTheNestedLoop = PumpUntil([&] { return order.size() == 4; });
+    });
+    Post([&] { record(2); });
+    Post([] { throw UiError("posted work failed"); });
+    Post([&] { record(3); });
+    Post([&] { record(4); });
+  });
+  worker.join();
+  EXPECT_TRUE(order.empty());  // nothing runs before the thread's loop dispatches
+  EXPECT_TRUE(PumpUntil([&] { return order.size() == 4; }));
+  SetExceptionHandler(nullptr);
+  EXPECT_TRUE(restRanInsideTheNestedLoop);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(threads, (std::vector<DWORD>(4, uiThread)));
+  EXPECT_EQ(reported, (std::vector<std::string>{"posted work failed"}));
+}
+
+TEST(Win32BackendLifetimeTest, WorkLeftWhenTheBackendGoesIsDroppedUnrun) {
+  bool ran = false;
+  {
+    Win32Backend backend;
+    backend.Post([&] { ran = true; });
+  }
+  Pump();
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

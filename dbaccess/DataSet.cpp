@@ -13,6 +13,18 @@ namespace vindra {
 tField::tField(tDataSet& owner, std::string name, tFieldType type, int scale)
     : owner_(owner), name_(std::move(name)), column_(type, scale) {}
 
+void tField::SetDisplayLabel(std::string label) {
+  if (label == label_) return;
+  label_ = std::move(label);
+  owner_.Changed();
+}
+
+void tField::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  owner_.Changed();
+}
+
 int tField::Index() const {
   for (size_t i = 0; i < owner_.FieldCount(); ++i)
     if (&owner_.Field(i) == this) return static_cast<int>(i);
@@ -32,7 +44,10 @@ std::string tField::AsText() const {
 // ---------------------------------------------------------------- filling
 
 tDataSet::tDataSet() = default;
-tDataSet::~tDataSet() = default;
+
+tDataSet::~tDataSet() {
+  Tell(&tDataSetObserver::DataSetDestroyed);
+}
 
 void tDataSet::BeginFill(const std::vector<tFieldDef>& defs) {
   Close();
@@ -101,25 +116,37 @@ void tDataSet::PlaceCursor(size_t position) {
 }
 
 void tDataSet::First() {
+  size_t before = position_;
   PlaceCursor(0);
   bof_ = true;
+  MovedFrom(before);
 }
 
 void tDataSet::Next() {
   bof_ = false;
-  if (position_ + 1 < RecordCount()) ++position_;
-  else eof_ = true;
+  if (position_ + 1 < RecordCount()) {
+    ++position_;
+    MovedFrom(position_ - 1);
+  } else {
+    eof_ = true;
+  }
 }
 
 void tDataSet::Prior() {
   eof_ = false;
-  if (position_ > 0) --position_;
-  else bof_ = true;
+  if (position_ > 0) {
+    --position_;
+    MovedFrom(position_ + 1);
+  } else {
+    bof_ = true;
+  }
 }
 
 void tDataSet::SetRecNo(size_t position) {
+  size_t before = position_;
   PlaceCursor(position);
   bof_ = eof_ = RecordCount() == 0;
+  MovedFrom(before);
 }
 
 // ---------------------------------------------------------------- index
@@ -257,34 +284,42 @@ void tDataSet::RebuildView() {
   PlaceCursor(position);
 }
 
-// ---------------------------------------------------------------- listeners
+// ---------------------------------------------------------------- observers
 
-int tDataSet::AddChangeListener(tChangeListener listener) {
-  listeners_.emplace_back(nextListenerId_, std::move(listener));
-  return nextListenerId_++;
+void tDataSet::AddObserver(tDataSetObserver& observer) {
+  if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end()) observers_.push_back(&observer);
 }
 
-void tDataSet::RemoveChangeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
-}
+void tDataSet::RemoveObserver(tDataSetObserver& observer) { std::erase(observers_, &observer); }
 
 void tDataSet::DisableControls() { ++disableCount_; }
 
 void tDataSet::EnableControls() {
-  if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && changedWhileDisabled_) {
-    changedWhileDisabled_ = false;
-    Changed();
-  }
+  if (disableCount_ == 0 || --disableCount_ > 0) return;
+  bool changed = changedWhileDisabled_, moved = movedWhileDisabled_;
+  changedWhileDisabled_ = movedWhileDisabled_ = false;
+  if (changed) Tell(&tDataSetObserver::DataSetChanged);
+  else if (moved) Tell(&tDataSetObserver::CurrentMoved);
 }
 
 void tDataSet::Changed() {
-  if (disableCount_ > 0) {
-    changedWhileDisabled_ = true;
-    return;
-  }
-  auto listeners = listeners_;  // a listener may remove itself
-  for (auto& entry : listeners) entry.second();
+  if (disableCount_ > 0) changedWhileDisabled_ = true;
+  else Tell(&tDataSetObserver::DataSetChanged);
+}
+
+void tDataSet::MovedFrom(size_t before) {
+  if (position_ == before) return;
+  if (disableCount_ > 0) movedWhileDisabled_ = true;
+  else Tell(&tDataSetObserver::CurrentMoved);
+}
+
+void tDataSet::Tell(void (tDataSetObserver::*report)()) {
+  if (observers_.empty()) return;  // the usual case while a fill or a lookup walks the rows
+  // An observer may add or remove observers while it is told: those removed meanwhile are
+  // not told any more.
+  std::vector<tDataSetObserver*> told = observers_;
+  for (tDataSetObserver* observer : told)
+    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) (observer->*report)();
 }
 
 size_t tDataSet::BytesHeld() const {

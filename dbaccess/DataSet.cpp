@@ -11,34 +11,34 @@ namespace vindra {
 // ---------------------------------------------------------------- tField
 
 tField::tField(tDataSet& owner, std::string name, tFieldType type, int scale)
-    : owner_(owner), name_(std::move(name)), column_(type, scale) {}
+    : owner_(&owner), name_(std::move(name)), column_(type, scale) {}
 
 void tField::SetDisplayLabel(std::string label) {
   if (label == label_) return;
   label_ = std::move(label);
-  owner_.Changed();
+  owner_->Changed();
 }
 
 void tField::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  owner_.Changed();
+  owner_->Changed();
 }
 
 int tField::Index() const {
-  for (size_t i = 0; i < owner_.FieldCount(); ++i)
-    if (&owner_.Field(i) == this) return static_cast<int>(i);
+  for (size_t i = 0; i < owner_->FieldCount(); ++i)
+    if (&owner_->Field(i) == this) return static_cast<int>(i);
   return -1;
 }
 
 bool tField::IsNull() const {
-  if (owner_.RecordCount() == 0) return true;
-  return column_.IsNull(owner_.CurrentRow());
+  if (owner_->RecordCount() == 0) return true;
+  return column_.IsNull(owner_->CurrentRow());
 }
 
 std::string tField::AsText() const {
-  if (owner_.RecordCount() == 0) return {};
-  return column_.CellText(owner_.CurrentRow());
+  if (owner_->RecordCount() == 0) return {};
+  return column_.CellText(owner_->CurrentRow());
 }
 
 // ---------------------------------------------------------------- filling
@@ -73,6 +73,34 @@ void tDataSet::Close() {
   indexDefs_.clear();
   indexName_.clear();
   std::vector<std::uint32_t>().swap(order_);
+  filter_.reset();
+  std::vector<std::uint32_t>().swap(view_);
+  viewIsAllRows_ = true;
+  PlaceCursor(0);
+  Changed();
+}
+
+void tDataSet::Adopt(tDataSet&& filled) {
+  if (&filled == this) return;
+  std::vector<std::unique_ptr<tField>> taken;
+  size_t rows = 0;
+  const bool open = filled.active_;
+  if (open) {
+    taken = std::move(filled.fields_);
+    rows = filled.rowCount_;
+  }
+  filled.Close();
+  for (auto& field : taken) field->owner_ = this;
+
+  fields_.swap(taken);
+  taken.clear();  // the rows this data set held
+  rowCount_ = rows;
+  active_ = open;
+  indexDefs_.clear();
+  indexName_.clear();
+  std::vector<std::uint32_t>().swap(order_);
+  filterText_.clear();
+  filtered_ = false;
   filter_.reset();
   std::vector<std::uint32_t>().swap(view_);
   viewIsAllRows_ = true;

@@ -51,7 +51,8 @@ class tField {
   const tColumn& Column() const { return column_; }
 
  private:
-  tDataSet& owner_;
+  friend class tDataSet;  // moves fields from one data set to another
+  tDataSet* owner_;
   std::string name_;
   std::string label_;
   bool visible_ = true;
@@ -85,6 +86,13 @@ class tDataSet {
   bool Active() const { return active_; }
   // Drops fields, rows and index definitions. The filter text and switch stay, as properties.
   void Close();
+  // Takes over the fields and rows of `filled` (a data set filled elsewhere, on a worker
+  // thread say), which is left closed and empty. This data set's index definitions, active
+  // index and filter (text and switch) are reset; it opens on its first record and its
+  // observers hear of it once. Moves the buffers and copies no cell, so it costs the same for
+  // any number of rows (besides freeing the rows this data set held). A `filled` that is not
+  // open leaves this data set closed.
+  void Adopt(tDataSet&& filled);
 
   // --- Fields
   size_t FieldCount() const { return fields_.size(); }

@@ -225,6 +225,74 @@ TEST(DataSet, AnObserverRemovedWhileOthersAreToldIsNotTold) {
   EXPECT_TRUE(second.heard.empty());
 }
 
+// A shown result with an index, a filter and a moved cursor adopts a new one filled elsewhere.
+class AdoptingDataSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::FillDataSet(shown, {{"OLD", tFieldType::Text}}, {{"a"}, {"b"}, {"c"}});
+    shown.AddIndex({"Desc", "OLD", true});
+    shown.SetIndexName("Desc");
+    shown.SetFilter("[OLD] = 'b' or [OLD] = 'c'");
+    shown.SetFiltered(true);
+    shown.Next();
+    test::FillDataSet(filled, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}},
+                      {{"1", "x"}, {"2", Null}, {"3", "z"}});
+    shown.AddObserver(recorder);
+  }
+  Recorder recorder;
+  tDataSet shown, filled;
+};
+
+TEST_F(AdoptingDataSet, TakesTheRowsResetsIndexAndFilterAndReportsOnce) {
+  shown.Adopt(std::move(filled));
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+  EXPECT_TRUE(shown.Active());
+  EXPECT_TRUE(shown.IndexDefs().empty());
+  EXPECT_EQ(shown.IndexName(), "");
+  EXPECT_EQ(shown.Filter(), "");
+  EXPECT_FALSE(shown.Filtered());
+  EXPECT_EQ(shown.RecNo(), 0);
+  // Fields read through the data set that holds them now: its cursor, its lookup by name.
+  EXPECT_EQ(shown.FieldByName("name").AsText(), "x");
+  EXPECT_EQ(shown.Field(1).Index(), 1);
+  EXPECT_EQ(test::ViewTexts(shown, "NAME"), (Texts{"x", "<null>", "z"}));
+  shown.Field(0).SetDisplayLabel("No.");
+  EXPECT_EQ(recorder.heard.back(), "changed");
+
+  EXPECT_FALSE(filled.Active());
+  EXPECT_EQ(filled.FieldCount(), 0u);
+  EXPECT_EQ(filled.RecordCount(), 0u);
+  // The one that was filled serves again without touching the adopted rows.
+  test::FillDataSet(filled, {{"ID", tFieldType::Integer}}, {{"9"}});
+  EXPECT_EQ(shown.RecordCount(), 3u);
+}
+
+TEST_F(AdoptingDataSet, MovesTheBuffersInsteadOfCopyingCells) {
+  const char* texts = filled.Field(1).Column().Text(0).data();
+  shown.Adopt(std::move(filled));
+  EXPECT_EQ(shown.Field(1).Column().Text(0).data(), texts);
+}
+
+TEST_F(AdoptingDataSet, AClosedOneLeavesItClosed) {
+  filled.Close();
+  shown.Adopt(std::move(filled));
+  EXPECT_FALSE(shown.Active());
+  EXPECT_EQ(shown.FieldCount(), 0u);
+  EXPECT_EQ(shown.RecordCount(), 0u);
+  EXPECT_FALSE(shown.Filtered());
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+}
+
+TEST_F(AdoptingDataSet, WhileSuspendedTheLastResumeReports) {
+  {
+    tControlsSuspension suspended(shown);
+    shown.Adopt(std::move(filled));
+    shown.Next();
+    EXPECT_TRUE(recorder.heard.empty());
+  }
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+}
+
 TEST(DataSet, MismatchedColumnsAreRefused) {
   tDataSet ds;
   ds.BeginFill({{"A", tFieldType::Integer}, {"B", tFieldType::Integer}});

@@ -11,28 +11,43 @@ namespace vindra {
 // ---------------------------------------------------------------- tField
 
 tField::tField(tDataSet& owner, std::string name, tFieldType type, int scale)
-    : owner_(owner), name_(std::move(name)), column_(type, scale) {}
+    : owner_(&owner), name_(std::move(name)), column_(type, scale) {}
+
+void tField::SetDisplayLabel(std::string label) {
+  if (label == label_) return;
+  label_ = std::move(label);
+  owner_->Changed();
+}
+
+void tField::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  owner_->Changed();
+}
 
 int tField::Index() const {
-  for (size_t i = 0; i < owner_.FieldCount(); ++i)
-    if (&owner_.Field(i) == this) return static_cast<int>(i);
+  for (size_t i = 0; i < owner_->FieldCount(); ++i)
+    if (&owner_->Field(i) == this) return static_cast<int>(i);
   return -1;
 }
 
 bool tField::IsNull() const {
-  if (owner_.RecordCount() == 0) return true;
-  return column_.IsNull(owner_.CurrentRow());
+  if (owner_->RecordCount() == 0) return true;
+  return column_.IsNull(owner_->CurrentRow());
 }
 
 std::string tField::AsText() const {
-  if (owner_.RecordCount() == 0) return {};
-  return column_.CellText(owner_.CurrentRow());
+  if (owner_->RecordCount() == 0) return {};
+  return column_.CellText(owner_->CurrentRow());
 }
 
 // ---------------------------------------------------------------- filling
 
 tDataSet::tDataSet() = default;
-tDataSet::~tDataSet() = default;
+
+tDataSet::~tDataSet() {
+  Tell(&tDataSetObserver::DataSetDestroyed);
+}
 
 void tDataSet::BeginFill(const std::vector<tFieldDef>& defs) {
   Close();
@@ -58,6 +73,34 @@ void tDataSet::Close() {
   indexDefs_.clear();
   indexName_.clear();
   std::vector<std::uint32_t>().swap(order_);
+  filter_.reset();
+  std::vector<std::uint32_t>().swap(view_);
+  viewIsAllRows_ = true;
+  PlaceCursor(0);
+  Changed();
+}
+
+void tDataSet::Adopt(tDataSet&& filled) {
+  if (&filled == this) return;
+  std::vector<std::unique_ptr<tField>> taken;
+  size_t rows = 0;
+  const bool open = filled.active_;
+  if (open) {
+    taken = std::move(filled.fields_);
+    rows = filled.rowCount_;
+  }
+  filled.Close();
+  for (auto& field : taken) field->owner_ = this;
+
+  fields_.swap(taken);
+  taken.clear();  // the rows this data set held
+  rowCount_ = rows;
+  active_ = open;
+  indexDefs_.clear();
+  indexName_.clear();
+  std::vector<std::uint32_t>().swap(order_);
+  filterText_.clear();
+  filtered_ = false;
   filter_.reset();
   std::vector<std::uint32_t>().swap(view_);
   viewIsAllRows_ = true;
@@ -101,25 +144,37 @@ void tDataSet::PlaceCursor(size_t position) {
 }
 
 void tDataSet::First() {
+  size_t before = position_;
   PlaceCursor(0);
   bof_ = true;
+  MovedFrom(before);
 }
 
 void tDataSet::Next() {
   bof_ = false;
-  if (position_ + 1 < RecordCount()) ++position_;
-  else eof_ = true;
+  if (position_ + 1 < RecordCount()) {
+    ++position_;
+    MovedFrom(position_ - 1);
+  } else {
+    eof_ = true;
+  }
 }
 
 void tDataSet::Prior() {
   eof_ = false;
-  if (position_ > 0) --position_;
-  else bof_ = true;
+  if (position_ > 0) {
+    --position_;
+    MovedFrom(position_ + 1);
+  } else {
+    bof_ = true;
+  }
 }
 
 void tDataSet::SetRecNo(size_t position) {
+  size_t before = position_;
   PlaceCursor(position);
   bof_ = eof_ = RecordCount() == 0;
+  MovedFrom(before);
 }
 
 // ---------------------------------------------------------------- index
@@ -257,34 +312,42 @@ void tDataSet::RebuildView() {
   PlaceCursor(position);
 }
 
-// ---------------------------------------------------------------- listeners
+// ---------------------------------------------------------------- observers
 
-int tDataSet::AddChangeListener(tChangeListener listener) {
-  listeners_.emplace_back(nextListenerId_, std::move(listener));
-  return nextListenerId_++;
+void tDataSet::AddObserver(tDataSetObserver& observer) {
+  if (std::find(observers_.begin(), observers_.end(), &observer) == observers_.end()) observers_.push_back(&observer);
 }
 
-void tDataSet::RemoveChangeListener(int id) {
-  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
-}
+void tDataSet::RemoveObserver(tDataSetObserver& observer) { std::erase(observers_, &observer); }
 
 void tDataSet::DisableControls() { ++disableCount_; }
 
 void tDataSet::EnableControls() {
-  if (disableCount_ == 0) return;
-  if (--disableCount_ == 0 && changedWhileDisabled_) {
-    changedWhileDisabled_ = false;
-    Changed();
-  }
+  if (disableCount_ == 0 || --disableCount_ > 0) return;
+  bool changed = changedWhileDisabled_, moved = movedWhileDisabled_;
+  changedWhileDisabled_ = movedWhileDisabled_ = false;
+  if (changed) Tell(&tDataSetObserver::DataSetChanged);
+  else if (moved) Tell(&tDataSetObserver::CurrentMoved);
 }
 
 void tDataSet::Changed() {
-  if (disableCount_ > 0) {
-    changedWhileDisabled_ = true;
-    return;
-  }
-  auto listeners = listeners_;  // a listener may remove itself
-  for (auto& entry : listeners) entry.second();
+  if (disableCount_ > 0) changedWhileDisabled_ = true;
+  else Tell(&tDataSetObserver::DataSetChanged);
+}
+
+void tDataSet::MovedFrom(size_t before) {
+  if (position_ == before) return;
+  if (disableCount_ > 0) movedWhileDisabled_ = true;
+  else Tell(&tDataSetObserver::CurrentMoved);
+}
+
+void tDataSet::Tell(void (tDataSetObserver::*report)()) {
+  if (observers_.empty()) return;  // the usual case while a fill or a lookup walks the rows
+  // An observer may add or remove observers while it is told: those removed meanwhile are
+  // not told any more.
+  std::vector<tDataSetObserver*> told = observers_;
+  for (tDataSetObserver* observer : told)
+    if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end()) (observer->*report)();
 }
 
 size_t tDataSet::BytesHeld() const {

@@ -3,7 +3,6 @@
 // current view. The view is all rows, ordered by the active index when there is one and
 // reduced by the filter when filtering is on.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,16 +15,30 @@ namespace vindra {
 class tDataSet;
 class tFilterNode;
 
+// What a data-bound control hears of a data set, on the thread that changes the data set.
+class tDataSetObserver {
+ public:
+  virtual ~tDataSetObserver() = default;
+  // Rows, fields, order, filter, field labels or visibility changed; read everything again,
+  // the current record included.
+  virtual void DataSetChanged() = 0;
+  // The cursor moved to another record; nothing else changed.
+  virtual void CurrentMoved() = 0;
+  // From the data set's destructor: forget it.
+  virtual void DataSetDestroyed() = 0;
+};
+
 class tField {
  public:
   tField(tDataSet& owner, std::string name, tFieldType type, int scale);
 
   const std::string& FieldName() const { return name_; }
-  // The column title; the field's name until set.
+  // The column title; the field's name until set. Changing it or the visibility is a change
+  // of the data set that its observers hear of.
   const std::string& DisplayLabel() const { return label_.empty() ? name_ : label_; }
-  void SetDisplayLabel(std::string label) { label_ = std::move(label); }
+  void SetDisplayLabel(std::string label);
   bool Visible() const { return visible_; }
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible);
   tFieldType DataType() const { return column_.Type(); }
   int Scale() const { return column_.Scale(); }
   int Index() const;
@@ -38,7 +51,8 @@ class tField {
   const tColumn& Column() const { return column_; }
 
  private:
-  tDataSet& owner_;
+  friend class tDataSet;  // moves fields from one data set to another
+  tDataSet* owner_;
   std::string name_;
   std::string label_;
   bool visible_ = true;
@@ -72,6 +86,13 @@ class tDataSet {
   bool Active() const { return active_; }
   // Drops fields, rows and index definitions. The filter text and switch stay, as properties.
   void Close();
+  // Takes over the fields and rows of `filled` (a data set filled elsewhere, on a worker
+  // thread say), which is left closed and empty. This data set's index definitions, active
+  // index and filter (text and switch) are reset; it opens on its first record and its
+  // observers hear of it once. Moves the buffers and copies no cell, so it costs the same for
+  // any number of rows (besides freeing the rows this data set held). A `filled` that is not
+  // open leaves this data set closed.
+  void Adopt(tDataSet&& filled);
 
   // --- Fields
   size_t FieldCount() const { return fields_.size(); }
@@ -116,11 +137,14 @@ class tDataSet {
   void SetFiltered(bool on);
   bool Filtered() const { return filtered_; }
 
-  // --- Data-bound controls: they hear of changes unless updating is suspended; resuming
-  // the last suspension tells them once of everything that changed meanwhile.
-  using tChangeListener = std::function<void()>;
-  int AddChangeListener(tChangeListener listener);
-  void RemoveChangeListener(int id);
+  // --- Data-bound controls observe the data set: each change and each move of the cursor to
+  // another record is reported unless updating is suspended. Resuming the last suspension
+  // reports once what happened meanwhile: DataSetChanged when anything changed (moves
+  // included), CurrentMoved when the cursor only moved, nothing when neither.
+  // An observer is held by reference until removed or told DataSetDestroyed; adding it twice
+  // changes nothing. Observers may add and remove observers while they are told.
+  void AddObserver(tDataSetObserver& observer);
+  void RemoveObserver(tDataSetObserver& observer);
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return disableCount_ > 0; }
@@ -133,7 +157,11 @@ class tDataSet {
   // The rows that pass the filter, in index order when an index is active.
   std::vector<std::uint32_t> FilteredRows() const;
   std::vector<std::uint32_t> SortedRows(const tIndexDef& def) const;
+  friend class tField;
   void Changed();
+  // Reports a move when the cursor stands on another record than at `before`.
+  void MovedFrom(size_t before);
+  void Tell(void (tDataSetObserver::*report)());
   void PlaceCursor(size_t position);
   const tIndexDef* FindIndex(std::string_view name) const;
 
@@ -156,10 +184,10 @@ class tDataSet {
   bool eof_ = true;
   bool bof_ = true;
 
-  std::vector<std::pair<int, tChangeListener>> listeners_;
-  int nextListenerId_ = 1;
+  std::vector<tDataSetObserver*> observers_;
   int disableCount_ = 0;
   bool changedWhileDisabled_ = false;
+  bool movedWhileDisabled_ = false;
 };
 
 // Suspends the updating of data-bound controls for a scope, resuming it on every way out.

@@ -100,21 +100,197 @@ TEST(DataSet, FieldsKeepLabelsAndVisibility) {
   EXPECT_EQ(f.Index(), 0);
 }
 
-TEST(DataSet, SuspendedControlsHearOnceWhenResumed) {
+// Writes down what a data set reports, as "changed", "moved" and "destroyed".
+struct Recorder : tDataSetObserver {
+  void DataSetChanged() override { heard.push_back("changed"); }
+  void CurrentMoved() override { heard.push_back("moved"); }
+  void DataSetDestroyed() override { heard.push_back("destroyed"); }
+  Texts heard;
+};
+
+struct ReportCase {
+  const char* label;
+  void (*act)(tDataSet&);
+  Texts expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReportCase& c) { return os << c.label; }
+
+class DataSetReports : public ::testing::TestWithParam<ReportCase> {};
+
+// Three rows on the first record, an index on T and a filter text stored while filtering is off.
+TEST_P(DataSetReports, EachChangeAndMoveOnce) {
+  Recorder recorder;  // outlives the data set, which reports its end
   tDataSet ds;
-  int heard = 0;
-  ds.AddChangeListener([&heard] { ++heard; });
+  test::FillDataSet(ds, {{"T", tFieldType::Text}}, {{"a"}, {"b"}, {"c"}});
+  ds.AddIndex({"Desc", "T", true});
+  ds.AddObserver(recorder);
+  ds.AddObserver(recorder);  // a second add changes nothing
+  GetParam().act(ds);
+  EXPECT_EQ(recorder.heard, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, DataSetReports,
+    ::testing::Values(
+        ReportCase{"next", [](tDataSet& ds) { ds.Next(); }, {"moved"}},
+        ReportCase{"prior_at_first", [](tDataSet& ds) { ds.Prior(); }, {}},
+        ReportCase{"first_at_first", [](tDataSet& ds) { ds.First(); }, {}},
+        ReportCase{"next_past_last", [](tDataSet& ds) { ds.SetRecNo(2); ds.Next(); }, {"moved"}},
+        ReportCase{"recno_back_to_first", [](tDataSet& ds) { ds.SetRecNo(2); ds.First(); }, {"moved", "moved"}},
+        ReportCase{"label", [](tDataSet& ds) { ds.Field(0).SetDisplayLabel("Title"); }, {"changed"}},
+        ReportCase{"same_label", [](tDataSet& ds) { ds.Field(0).SetDisplayLabel(""); }, {}},
+        ReportCase{"hidden", [](tDataSet& ds) { ds.Field(0).SetVisible(false); }, {"changed"}},
+        ReportCase{"index", [](tDataSet& ds) { ds.SetIndexName("Desc"); }, {"changed"}},
+        ReportCase{"filter_text_while_off", [](tDataSet& ds) { ds.SetFilter("[T] = 'b'"); }, {}},
+        ReportCase{"filter_on", [](tDataSet& ds) { ds.SetFilter("[T] = 'b'"); ds.SetFiltered(true); }, {"changed"}},
+        ReportCase{"close", [](tDataSet& ds) { ds.Close(); }, {"changed"}},
+        ReportCase{"refill", [](tDataSet& ds) { test::FillDataSet(ds, {{"U", tFieldType::Integer}}, {{"1"}}); },
+                   {"changed", "changed"}},
+        ReportCase{"moves_while_suspended",
+                   [](tDataSet& ds) {
+                     tControlsSuspension outer(ds);
+                     tControlsSuspension inner(ds);
+                     for (ds.First(); !ds.Eof(); ds.Next()) {
+                     }
+                   },
+                   {"moved"}},
+        ReportCase{"moves_and_a_label_while_suspended",
+                   [](tDataSet& ds) {
+                     tControlsSuspension suspended(ds);
+                     ds.Next();
+                     ds.Field(0).SetVisible(false);
+                     ds.Next();
+                   },
+                   {"changed"}},
+        ReportCase{"moved_away_and_back_while_suspended",
+                   [](tDataSet& ds) {
+                     tControlsSuspension suspended(ds);
+                     ds.Next();
+                     ds.Prior();
+                   },
+                   {"moved"}},
+        ReportCase{"nothing_while_suspended", [](tDataSet& ds) { tControlsSuspension suspended(ds); }, {}}));
+
+TEST(DataSet, SuspendedChangesAreReportedOnceByTheLastResume) {
+  Recorder recorder;
+  tDataSet ds;
+  ds.AddObserver(recorder);
   {
     tControlsSuspension outer(ds);
-    tControlsSuspension inner(ds);
-    test::FillDataSet(ds, {{"T", tFieldType::Text}}, {{"a"}, {"b"}});
-    ds.SetFilter("[T] = 'a'");
-    ds.SetFiltered(true);
-    EXPECT_EQ(heard, 0);
+    {
+      tControlsSuspension inner(ds);
+      test::FillDataSet(ds, {{"T", tFieldType::Text}}, {{"a"}, {"b"}});
+      ds.SetFilter("[T] = 'a'");
+      ds.SetFiltered(true);
+    }
+    EXPECT_TRUE(recorder.heard.empty());
   }
-  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
   ds.SetFiltered(false);
-  EXPECT_EQ(heard, 2);
+  EXPECT_EQ(recorder.heard, (Texts{"changed", "changed"}));
+}
+
+TEST(DataSet, ObserversHearOfItsEndAndRemovedOnesHearNothing) {
+  Recorder stays, leaves;
+  {
+    tDataSet ds;
+    ds.AddObserver(stays);
+    ds.AddObserver(leaves);
+    ds.RemoveObserver(leaves);
+    ds.Close();
+  }
+  EXPECT_EQ(stays.heard, (Texts{"changed", "destroyed"}));
+  EXPECT_TRUE(leaves.heard.empty());
+}
+
+// An observer that removes another while it is told: the removed one is not told any more,
+// even though it was registered when the report began.
+TEST(DataSet, AnObserverRemovedWhileOthersAreToldIsNotTold) {
+  Recorder second;
+  struct Remover : tDataSetObserver {
+    tDataSet* ds;
+    tDataSetObserver* other;
+    void DataSetChanged() override { ds->RemoveObserver(*other); ds->RemoveObserver(*this); }
+    void CurrentMoved() override {}
+    void DataSetDestroyed() override {}
+  } first;
+  tDataSet ds;
+  first.ds = &ds;
+  first.other = &second;
+  ds.AddObserver(first);
+  ds.AddObserver(second);
+  ds.Close();
+  ds.Close();
+  EXPECT_TRUE(second.heard.empty());
+}
+
+// A shown result with an index, a filter and a moved cursor adopts a new one filled elsewhere.
+class AdoptingDataSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::FillDataSet(shown, {{"OLD", tFieldType::Text}}, {{"a"}, {"b"}, {"c"}});
+    shown.AddIndex({"Desc", "OLD", true});
+    shown.SetIndexName("Desc");
+    shown.SetFilter("[OLD] = 'b' or [OLD] = 'c'");
+    shown.SetFiltered(true);
+    shown.Next();
+    test::FillDataSet(filled, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}},
+                      {{"1", "x"}, {"2", Null}, {"3", "z"}});
+    shown.AddObserver(recorder);
+  }
+  Recorder recorder;
+  tDataSet shown, filled;
+};
+
+TEST_F(AdoptingDataSet, TakesTheRowsResetsIndexAndFilterAndReportsOnce) {
+  shown.Adopt(std::move(filled));
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+  EXPECT_TRUE(shown.Active());
+  EXPECT_TRUE(shown.IndexDefs().empty());
+  EXPECT_EQ(shown.IndexName(), "");
+  EXPECT_EQ(shown.Filter(), "");
+  EXPECT_FALSE(shown.Filtered());
+  EXPECT_EQ(shown.RecNo(), 0);
+  // Fields read through the data set that holds them now: its cursor, its lookup by name.
+  EXPECT_EQ(shown.FieldByName("name").AsText(), "x");
+  EXPECT_EQ(shown.Field(1).Index(), 1);
+  EXPECT_EQ(test::ViewTexts(shown, "NAME"), (Texts{"x", "<null>", "z"}));
+  shown.Field(0).SetDisplayLabel("No.");
+  EXPECT_EQ(recorder.heard.back(), "changed");
+
+  EXPECT_FALSE(filled.Active());
+  EXPECT_EQ(filled.FieldCount(), 0u);
+  EXPECT_EQ(filled.RecordCount(), 0u);
+  // The one that was filled serves again without touching the adopted rows.
+  test::FillDataSet(filled, {{"ID", tFieldType::Integer}}, {{"9"}});
+  EXPECT_EQ(shown.RecordCount(), 3u);
+}
+
+TEST_F(AdoptingDataSet, MovesTheBuffersInsteadOfCopyingCells) {
+  const char* texts = filled.Field(1).Column().Text(0).data();
+  shown.Adopt(std::move(filled));
+  EXPECT_EQ(shown.Field(1).Column().Text(0).data(), texts);
+}
+
+TEST_F(AdoptingDataSet, AClosedOneLeavesItClosed) {
+  filled.Close();
+  shown.Adopt(std::move(filled));
+  EXPECT_FALSE(shown.Active());
+  EXPECT_EQ(shown.FieldCount(), 0u);
+  EXPECT_EQ(shown.RecordCount(), 0u);
+  EXPECT_FALSE(shown.Filtered());
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+}
+
+TEST_F(AdoptingDataSet, WhileSuspendedTheLastResumeReports) {
+  {
+    tControlsSuspension suspended(shown);
+    shown.Adopt(std::move(filled));
+    shown.Next();
+    EXPECT_TRUE(recorder.heard.empty());
+  }
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
 }
 
 TEST(DataSet, MismatchedColumnsAreRefused) {

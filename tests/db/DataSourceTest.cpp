@@ -1,0 +1,141 @@
+// The data source between the in-memory data set and the data grid, with the headless backend.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "db/vdrDataSource.h"
+#include "tests/dbaccess/DataSetBuilder.h"
+#include "tests/ui/UiFixture.h"
+#include "ui/Grids.h"
+
+namespace vindra {
+namespace {
+
+using Texts = std::vector<std::string>;
+using test::Null;
+
+class DataSourceTest : public ui::test::UiTest {
+ protected:
+  void SetUp() override {
+    // Titles and rows 13 + 4 + 1 = 18 px high: the title and three whole rows in 72 px.
+    grid.SetBounds(0, 0, 300, 72);
+    grid.SetOptions(ui::dgTitles | ui::dgRowLines);
+    ui::Font font;
+    font.SetHeight(-13);
+    grid.SetFont(font);
+    grid.SetTitleFont(font);
+    test::FillDataSet(ds, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}, {"HIDDEN", tFieldType::Text}},
+                      {{"1", "d", "x"}, {"2", "b", "x"}, {"3", "a", "x"}, {"4", Null, "x"}, {"5", "c", "x"}, {"6", "b", "x"}});
+    ds.FieldByName("NAME").SetDisplayLabel("Name");
+    ds.FieldByName("HIDDEN").SetVisible(false);
+    source.SetDataSet(&ds);
+    grid.SetDataSet(&source);
+  }
+  Texts Titles() const {
+    Texts titles;
+    for (const ui::GridColumn& c : grid.Columns()) titles.push_back(c.title);
+    return titles;
+  }
+  // The texts a paint draws: titles first, then the cells row by row.
+  Texts Painted() { return backend.Paint(grid)->Texts(); }
+
+  tDataSet ds;
+  TDataSource source;
+  ui::DataGrid& grid = Add<ui::DataGrid>("grResult");
+};
+
+TEST_F(DataSourceTest, TheGridShowsTheViewInIndexOrderWithTheFilterApplied) {
+  EXPECT_EQ(Titles(), (Texts{"ID", "Name"}));
+  // Three whole rows and the part of a fourth.
+  EXPECT_EQ(Painted(), (Texts{"ID", "Name", "1", "d", "2", "b", "3", "a", "4", ""}));
+  ds.AddIndex({"ByName", "NAME", false});
+  ds.SetIndexName("ByName");
+  // The cursor stays on ID 1, now the last record, and the grid shows it.
+  EXPECT_EQ(grid.CurrentRecord(), 5);
+  EXPECT_EQ(Painted(), (Texts{"ID", "Name", "6", "b", "5", "c", "1", "d"}));
+  ds.First();
+  EXPECT_EQ(Painted(), (Texts{"ID", "Name", "4", "", "3", "a", "2", "b", "6", "b"}));
+  ds.SetFilter("[NAME] = 'b' or [NAME] = 'd'");
+  ds.SetFiltered(true);
+  EXPECT_EQ(source.RecordCount(), 3);
+  EXPECT_EQ(Painted(), (Texts{"ID", "Name", "2", "b", "6", "b", "1", "d"}));
+}
+
+TEST_F(DataSourceTest, ReadingCellsLeavesTheCursorAndFieldsOutsideTheViewReadEmpty) {
+  ds.SetRecNo(4);
+  EXPECT_EQ(source.CellText(1, 1), "b");
+  EXPECT_EQ(source.CellText(5, 0), "6");
+  Painted();
+  EXPECT_EQ(ds.RecNo(), 4);
+  EXPECT_EQ(source.CellText(6, 0), "");
+  EXPECT_EQ(source.CellText(0, 3), "");
+  EXPECT_EQ(source.FieldName(-1), "");
+  EXPECT_FALSE(source.FieldVisible(3));
+}
+
+TEST_F(DataSourceTest, TheGridMovesTheCursorAndFollowsItsMoves) {
+  grid.MoveTo(4);
+  EXPECT_EQ(ds.FieldByName("ID").AsText(), "5");
+  EXPECT_EQ(grid.TopRecord(), 2);  // scrolled so the current record shows
+  ds.First();
+  EXPECT_EQ(grid.CurrentRecord(), 0);
+  EXPECT_EQ(grid.TopRecord(), 0);
+  source.SetCurrentRecord(6);  // outside the view: nothing moves
+  EXPECT_EQ(ds.RecNo(), 0);
+}
+
+TEST_F(DataSourceTest, LabelsVisibilityAndANewResultReachTheGrid) {
+  ds.FieldByName("HIDDEN").SetVisible(true);
+  ds.FieldByName("ID").SetDisplayLabel("No.");
+  EXPECT_EQ(Titles(), (Texts{"No.", "Name", "HIDDEN"}));
+  grid.MoveTo(5);
+  ASSERT_EQ(grid.TopRecord(), 3);
+  // A new result stands on its first record, and the grid shows it from there.
+  test::FillDataSet(ds, {{"CODE", tFieldType::Text}}, {{"p"}, {"q"}, {"r"}, {"s"}, {"t"}});
+  EXPECT_EQ(Titles(), (Texts{"CODE"}));
+  EXPECT_EQ(grid.TopRecord(), 0);
+  EXPECT_EQ(Painted(), (Texts{"CODE", "p", "q", "r", "s"}));
+}
+
+TEST_F(DataSourceTest, ADataSetDestroyedFirstIsForgottenAndTheGridsLetGo) {
+  auto other = std::make_unique<tDataSet>();
+  test::FillDataSet(*other, {{"A", tFieldType::Integer}}, {{"1"}});
+  source.SetDataSet(other.get());
+  ui::DataGrid& second = Add<ui::DataGrid>("grSecond");
+  second.SetDataSet(&source);
+  EXPECT_EQ(Titles(), (Texts{"A"}));
+  other.reset();
+  EXPECT_EQ(source.DataSet(), nullptr);
+  EXPECT_EQ(grid.DataSet(), nullptr);
+  EXPECT_EQ(second.DataSet(), nullptr);
+  EXPECT_EQ(source.RecordCount(), 0);
+  // The grids let go without telling the source: it must not tell them again (one of them
+  // is gone by now).
+  form->DestroyComponent(second);
+  source.SetDataSet(&ds);
+  EXPECT_EQ(source.RecordCount(), 6);
+  EXPECT_EQ(grid.ColumnCount(), 0);
+}
+
+TEST_F(DataSourceTest, ASourceDestroyedFirstStopsObservingAndTheGridsLetGo) {
+  auto owned = std::make_unique<TDataSource>();
+  owned->SetDataSet(&ds);
+  ui::DataGrid& second = Add<ui::DataGrid>("grSecond");
+  second.SetDataSet(owned.get());
+  ASSERT_EQ(second.ColumnCount(), 2);
+  owned.reset();
+  EXPECT_EQ(second.DataSet(), nullptr);
+  // The data set reports on to the remaining source only (a dangling one would fail here).
+  ds.Next();
+  ds.Close();
+  EXPECT_EQ(grid.ColumnCount(), 0);
+}
+
+TEST_F(DataSourceTest, AGridThatLeavesIsNoLongerTold) {
+  grid.SetDataSet(nullptr);
+  ds.FieldByName("HIDDEN").SetVisible(true);
+  EXPECT_EQ(grid.ColumnCount(), 0);
+}
+
+}  // namespace
+}  // namespace vindra

@@ -1,5 +1,7 @@
 #include "plugin/vdrUnits.h"
 
+#include "db/vdrDB_ADOTopic.h"
+#include "db/vdrDB_IBTopic.h"
 #include "engine/vdrEngine.h"
 #include "plugin/pgnVindra.h"
 #include "plugin/vdrPGNCallback.h"
@@ -17,7 +19,6 @@ bool g_loaded = false;
 }
 
 const std::vector<UnitEntry>& Units() {
-  // The database kinds "IB" and "ADO" register after "RTF" and "HTML".
   static const std::vector<UnitEntry> units = {
       {"uLog", uLog::Initialize, uLog::Finalize},
       {"vdrPGNCallback", vdrPGNCallback::Initialize, vdrPGNCallback::Finalize},
@@ -29,6 +30,8 @@ const std::vector<UnitEntry>& Units() {
       {"vdrClientSite", vdrClientSite::Initialize, vdrClientSite::Finalize},
       {"vdrRTFTopic", vdrRTFTopic::Initialize, vdrRTFTopic::Finalize},
       {"vdrHTMLTopic", vdrHTMLTopic::Initialize, vdrHTMLTopic::Finalize},
+      {"vdrDB_IB", vdrDB_IB::Initialize, vdrDB_IB::Finalize},
+      {"vdrDB_ADO", vdrDB_ADO::Initialize, vdrDB_ADO::Finalize},
   };
   return units;
 }

@@ -7,6 +7,7 @@
 namespace vindra::ui {
 
 Component::~Component() {
+  ExpireReferences();
   // Destroy owned components last-created first; each one tells the rest to forget it.
   while (!components_.empty()) {
     std::unique_ptr<Component> last = std::move(components_.back());
@@ -14,6 +15,12 @@ Component::~Component() {
     last.reset();
   }
   if (owner_) owner_->Removed(*this);
+}
+
+std::weak_ptr<void> Component::Liveness() const {
+  if (expired_) return {};
+  if (!liveness_) liveness_ = std::make_shared<char>(0);
+  return liveness_;
 }
 
 void Component::Adopt(std::unique_ptr<Component> component, std::string name) {

@@ -61,6 +61,14 @@ class Component {
   Component* FindComponent(std::string_view name) const;
   void DestroyComponent(Component& component);
 
+  // Held by ComponentRef: expires when the component starts going. A derived class whose
+  // destructor must not be met half-done calls ExpireReferences first thing in it.
+  std::weak_ptr<void> Liveness() const;
+  void ExpireReferences() {
+    liveness_.reset();
+    expired_ = true;
+  }
+
   // The kind of component, as the dump and messages name it ("Panel", "Edit", ...).
   virtual std::string ClassName() const { return "Component"; }
 
@@ -84,6 +92,25 @@ class Component {
   std::intptr_t tag_ = 0;
   Component* tagComponent_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::shared_ptr<void> liveness_;
+  bool expired_ = false;
+};
+
+// A reference to a component that does not own it and reads null once it is destroyed, for
+// objects that may outlive the windows they point at.
+template <class T>
+class ComponentRef {
+ public:
+  ComponentRef() = default;
+  ComponentRef(T* component) : component_(component), life_(component ? component->Liveness() : std::weak_ptr<void>()) {}
+  T* Get() const { return life_.expired() ? nullptr : component_; }
+  explicit operator bool() const { return Get() != nullptr; }
+  T* operator->() const { return Get(); }
+  void Reset() { *this = ComponentRef(); }
+
+ private:
+  T* component_ = nullptr;
+  std::weak_ptr<void> life_;
 };
 
 // Helpers for publishing properties.

@@ -98,9 +98,19 @@ void Form::SelectNext(WinControl* current, bool forward) {
   if (WinControl* next = FindNextControl(current, forward); next && next != current) next->SetFocus();
 }
 
+std::vector<Form*> Form::PreviewingForms(WinControl& target) {
+  std::vector<Form*> forms;
+  if (target.KeepsKeys()) return forms;
+  for (WinControl* c = target.Parent(); c; c = c->Parent())
+    if (auto* form = dynamic_cast<Form*>(c); form && form->keyPreview_) forms.push_back(form);
+  return forms;
+}
+
 int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
-  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
-    DoKeyDown(key, shift);
+  // Every form around the target previews the key, the innermost first: a docked form's own
+  // keys come before those of the window it is docked in.
+  for (Form* form : PreviewingForms(target)) {
+    form->DoKeyDown(key, shift);
     if (key == 0) return 0;
   }
   target.DoKeyDown(key, shift);
@@ -113,8 +123,8 @@ int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
 }
 
 char Form::KeyPress(WinControl& target, char key) {
-  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
-    DoKeyPress(key);
+  for (Form* form : PreviewingForms(target)) {
+    form->DoKeyPress(key);
     if (key == 0) return 0;
   }
   target.DoKeyPress(key);
@@ -124,8 +134,8 @@ char Form::KeyPress(WinControl& target, char key) {
 }
 
 int Form::KeyUp(WinControl& target, int key, ShiftState shift) {
-  if (keyPreview_ && &target != this && !target.KeepsKeys()) {
-    if (OnKeyUp) OnKeyUp(*this, key, shift);
+  for (Form* form : PreviewingForms(target)) {
+    if (form->OnKeyUp) form->OnKeyUp(*form, key, shift);
     if (key == 0) return 0;
   }
   if (target.OnKeyUp) target.OnKeyUp(target, key, shift);

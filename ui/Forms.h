@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/Controls.h"
 
@@ -43,9 +44,10 @@ class Form : public WinControl {
   WinControl* FindNextControl(WinControl* current, bool forward) const;
   void SelectNext(WinControl* current, bool forward);
 
-  // Keyboard input aimed at `target` (the focused control, or the form): the form previews
-  // it when key preview is on, a key set to 0 is consumed, then the target's handlers, then
-  // Tab and Shift+Tab move the focus. Returns the key left for the native window (0: none).
+  // Keyboard input aimed at `target` (the focused control, or the form): every form around
+  // the target with key preview on previews it, the innermost (a docked form) first; a key
+  // set to 0 is consumed; then the target's handlers, then Tab and Shift+Tab move the focus.
+  // Returns the key left for the native window (0: none).
   int KeyDown(WinControl& target, int key, ShiftState shift);
   char KeyPress(WinControl& target, char key);
   int KeyUp(WinControl& target, int key, ShiftState shift);
@@ -65,6 +67,8 @@ class Form : public WinControl {
   void ForgetReference(Component& gone) override;
 
  private:
+  // The forms that preview keys aimed at `target`, innermost first.
+  static std::vector<Form*> PreviewingForms(WinControl& target);
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   bool keyPreview_ = false;
   bool noActivate_ = false;

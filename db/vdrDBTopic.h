@@ -1,0 +1,120 @@
+#pragma once
+// Database topics: a topic section whose kind reaches a database through a data module of its
+// own. The topic reads its section and connection section, builds the parameter lists of its
+// search form, runs lookups and searches, and opens a chain of dependent topics, each on its
+// own page of the database view.
+//
+// Searches run on a worker thread (tSearchRun): the user-interface thread stays free, the
+// form accepts only Escape meanwhile, and the result step runs back on the user-interface
+// thread. Everything else here runs on the user-interface thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/TextList.h"
+#include "db/vdrDataAccess.h"
+#include "engine/vdrEngine.h"
+
+namespace vindra {
+
+class TMainVdrWindow;
+class TViewDBWindow;
+class TfrmDBSubTopic;
+class tSearchRun;
+
+// A chain of dependent topics deeper than this is not opened further (a section may drill
+// into itself, and with AutorunDep a one-record result would otherwise open pages forever).
+inline constexpr int kMaxTopicChainDepth = 32;
+
+class tDBSearchTopic : public tCustomTopic {
+ public:
+  explicit tDBSearchTopic(std::string name);
+  ~tDBSearchTopic() override;
+
+  std::string GetTitle() override;
+  std::int32_t Show(tVindraEngine& engine, const std::string& param) override;
+  void Close(tCloseReason reason) override;
+
+  // --- The description (read-only views of the section and the connection section).
+  virtual std::string GetDatabaseName() { return {}; }
+  virtual std::string GetConnectionParams() { return {}; }
+  virtual std::string GetFilterOn();
+  // Comma text of FieldName="Title " items from View1, View2, ... up to the first gap.
+  virtual std::string GetViewFields();
+  // SQL1, SQL2, ... up to the first empty one, each followed by CR LF.
+  virtual std::string GetSQLText();
+  virtual std::string GetDependency();
+  virtual bool IsAutorun();
+  virtual bool IsAutorunDep();
+  std::string GetDependencyParams();
+  // Reads the section, then applies the overrides (comma text of key=value items).
+  virtual void LoadDescription(tVindraEngine& engine, const std::string& overrides);
+  virtual void LoadConnection(tVindraEngine& engine, const std::string& section);
+
+  // The topic's data module, made on first use by the kind; null for a kind without one.
+  virtual IDataAccess* getDataModule() { return nullptr; }
+
+  // --- Parameters and lookups.
+  // Builds the description list and the initial values and hands them to the form's
+  // parameter panel. Always true.
+  virtual bool BuildParameterLists(TfrmDBSubTopic& form);
+  // Runs a lookup statement into `list` with the busy pointer: the module's result code, or
+  // -1 without a data module. A failure is logged with the module's text.
+  int LoadLookupList(const std::string& sql, TextList& list);
+
+  // --- The search.
+  // The statement with its optional lines resolved for the values (comma text).
+  static std::string PrepareSQL(const std::string& statement, const std::string& values);
+  // Starts a search with the values: false without a data module (nothing shown), else true;
+  // the result step follows on the user-interface thread when the fill ends.
+  bool ProcessInputValues(const std::string& values);
+  virtual void ShowSearchResult(TfrmDBSubTopic& form, int count, int elapsedMs, const std::string& errorText);
+  bool SearchRunning() const;
+  // Stops a running search at once: the module is asked to stop, the form shows the failure,
+  // and whatever the fill still delivers is dropped.
+  void CancelSearch();
+
+  // --- The chain.
+  bool OpenDependentTopic(const std::string& overrides);
+  tDBSearchTopic* ParentTopic() const { return FParentTopic; }
+  tDBSearchTopic* DependentTopic() const { return FDependentTopic.get(); }
+  TfrmDBSubTopic* SearchForm() const;
+  TViewDBWindow* View() const;
+  TMainVdrWindow* MainWindow() const;
+  const TextList& Description() const { return FDescription; }
+  const TextList& Connection() const { return FConnection; }
+  const TextList& ParamValues() const { return FParamValues; }
+
+ protected:
+  // The data module shared with a running search, which keeps it alive when the topic goes
+  // first; made on first use like getDataModule.
+  virtual std::shared_ptr<IDataAccess> SharedDataModule() { return nullptr; }
+  // Stops a running search and waits a moment for it; kinds call it before they let go of
+  // their data module.
+  void EndSearch();
+
+ private:
+  class tScreen;
+  void FinishSearch(int count, std::int64_t startTick, const std::string& failure);
+  int ChainDepth() const;
+  void RemovePage();
+
+  TextList FParamValues;
+  TextList FDescription;
+  TextList FConnection;
+  tVindraEngine* FEngine = nullptr;
+  tDBSearchTopic* FParentTopic = nullptr;
+  std::unique_ptr<tDBSearchTopic> FDependentTopic;
+  // The main window, the view and the search form, held weakly: any of them may be
+  // destroyed before the topic (at engine shutdown the windows may go first).
+  std::unique_ptr<tScreen> FWindows;
+  std::unique_ptr<tSearchRun> FSearch;
+};
+
+// An upper-cased initial value with its date or time macro applied: ":NOW", ":DATE", ":TIMEH"
+// or ":TIME" at its start, followed by an offset in days (0 when it is not a plain decimal
+// number), becomes the current local date or time plus the offset in the macro's form, with
+// "." and ":" as separators whatever the system's settings. Any other value stays as it is.
+std::string ApplyDateMacros(const std::string& upperValue);
+
+}  // namespace vindra

@@ -1,0 +1,40 @@
+#include "db/vdrDB_IBTopic.h"
+
+#include "base/AnsiText.h"
+#include "db/vdrDBUnits.h"
+
+namespace vindra {
+
+tIBSearchTopic::~tIBSearchTopic() {
+  // The search stops before the module goes; a fill left running keeps its own reference.
+  EndSearch();
+  try {
+    FDM.reset();
+  } catch (...) {
+  }
+}
+
+std::string tIBSearchTopic::GetDatabaseName() { return Connection().Value("Database"); }
+
+std::string tIBSearchTopic::GetConnectionParams() {
+  TextList params(Connection().Lines());
+  if (int at = params.IndexOfName("Database"); at >= 0) params.Lines().erase(params.Lines().begin() + at);
+  return params.CommaText();
+}
+
+IDataAccess* tIBSearchTopic::getDataModule() {
+  if (!FDM) FDM = std::make_shared<TIBData>();
+  return FDM.get();
+}
+
+std::shared_ptr<IDataAccess> tIBSearchTopic::SharedDataModule() {
+  getDataModule();
+  return FDM;
+}
+
+namespace vdrDB_IB {
+void Initialize() { RegisterTopicKind("IB", CreateTopicOf<tIBSearchTopic>); }
+void Finalize() { WaitForSearchWorkers(); }
+}  // namespace vdrDB_IB
+
+}  // namespace vindra

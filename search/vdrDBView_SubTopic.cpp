@@ -1,0 +1,772 @@
+#include "search/vdrDBView_SubTopic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "base/AnsiText.h"
+#include "base/CommaText.h"
+#include "db/vdrDBTopic.h"
+#include "support/uTranslatorStrings.h"
+#include "support/uTranslatorWorks.h"
+
+namespace vindra {
+namespace {
+
+constexpr ui::Color kFormColor = 14745599;    // #FFFFE0
+constexpr ui::Color kSeparatorColor = 11599871;  // #FFFFB0
+constexpr ui::Color kUnderlineColor = 5953752;   // #D8D85A
+constexpr int kFieldHeight = 20;
+constexpr int kBadgeSize = 20;
+// FitColumnWidths converges in a few rounds; the bound only guards against a grid that keeps
+// changing what it draws.
+constexpr int kMaxFitRounds = 16;
+
+ui::Font MakeFont(const char* name, int pixels, bool bold, ui::Color color = ui::clWindowText) {
+  ui::Font font;
+  font.SetName(name);
+  font.SetHeight(-pixels);
+  font.SetBold(bold);
+  font.SetCharSet(ui::kRussianCharSet);
+  font.SetColor(color);
+  return font;
+}
+
+// An integer written in decimal, with an optional sign; nullopt for anything else.
+std::optional<int> ReadInteger(std::string_view text) {
+  text = TrimView(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  return text;
+}
+
+std::string ParamName(int n) { return "Param" + std::to_string(n); }
+std::string DescrKey(const std::string& field, const char* key) { return field + "." + key; }
+
+// Ten 16×16 pictures: 0 a closed folder for group nodes, 2 a page for leaf nodes, the rest
+// plain tiles.
+void FillTreeImages(ui::ImageList& images) {
+  auto picture = [](std::uint32_t ink, std::uint32_t paper, bool folder) {
+    std::vector<std::uint32_t> pixels(16 * 16, 0xFFFFFF);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = folder ? (y >= 4 && y <= 13 && x >= 1 && x <= 14) || (y == 3 && x >= 1 && x <= 6)
+                                   : y >= 1 && y <= 14 && x >= 3 && x <= 12;
+        const bool edge = inside && (x == 1 || x == 14 || y == 13 || y == 3 || (folder && y == 4) || x == 3 ||
+                                     x == 12 || y == 1 || y == 14);
+        if (inside) pixels[y * 16 + x] = edge ? ink : paper;
+      }
+    return pixels;
+  };
+  images.Clear();
+  images.Add(picture(0x806000, 0xF0D070, true));
+  images.Add(picture(0x806000, 0xFFE8A0, true));
+  images.Add(picture(0x404040, 0xFFFFFF, false));
+  for (int i = 3; i < 10; ++i) images.AddSolid(0xFFFFE0);
+}
+
+}  // namespace
+
+// --- TEditList -------------------------------------------------------------------------------
+
+void TEditList::SetItems(const TextList& valueList) {
+  FItems.clear();
+  for (size_t i = 0; i < valueList.Count(); ++i)
+    FItems.push_back({valueList.Value(valueList.NameAt(i)), static_cast<int>(i)});
+  FItemIndex = -1;
+}
+
+void TEditList::ChooseItem(int index) {
+  if (index < 0 || index >= static_cast<int>(FItems.size())) {
+    FItemIndex = -1;
+    return;
+  }
+  FItemIndex = index;
+  SetText(FItems[index].text);
+  FItemIndex = index;  // the change the new text raised dropped it
+}
+
+int TEditList::IndexOfText(const std::string& text) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i].text, text)) return static_cast<int>(i);
+  return -1;
+}
+
+bool TEditList::IsDroppedDown() const {
+  // The drop-down list comes with the form's selector; without one nothing drops down.
+  return false;
+}
+
+void TEditList::DropDown(bool) {
+  if (FDropDownButton) FDropDownButton->SetDown(IsDroppedDown());
+}
+
+// --- The form ------------------------------------------------------------------------------------
+
+TfrmDBSubTopic::TfrmDBSubTopic()
+    : pSearch(Make<ui::Panel>("pSearch")),
+      ScrollBox(Make<ui::ScrollBox>("ScrollBox")),
+      p1(Make<ui::Panel>("p1")),
+      tvPreview(Make<ui::TreeView>("tvPreview")),
+      splTree(Make<ui::Splitter>("splTree")),
+      grGrid(Make<ui::DataGrid>("grGrid")),
+      pStatus(Make<ui::Panel>("pStatus")),
+      p3(Make<ui::Panel>("p3")),
+      lResult(Make<ui::Label>("lResult")),
+      lSearchTime(Make<ui::Label>("lSearchTime")),
+      pHintParams(Make<ui::Panel>("pHintParams")),
+      pHintTree(Make<ui::Panel>("pHintTree")),
+      pHintTable(Make<ui::Panel>("pHintTable")),
+      TreeImageList(Make<ui::ImageList>("TreeImageList")),
+      DataSource(Make<TDataSource>("DataSource")) {
+  SetName("frmDBSubTopic");
+  SetCaption("frmDBSubTopic");
+  SetBorderStyle(ui::BorderStyle::None);
+  SetClientSize(750, 492);
+  SetColor(kFormColor);
+  SetFont(MakeFont("Verdana", 16, false));
+  SetKeyPreview(true);
+  OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { FormKeyDown(key, shift); };
+  OnResize = [this](ui::Control&) { FormResize(); };
+
+  pSearch.SetParent(this);
+  pSearch.SetBounds(0, 0, 750, 125);
+  pSearch.SetAlign(ui::Align::Top);
+  pSearch.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  pSearch.SetColor(kFormColor);
+
+  p1.SetParent(&pSearch);
+  p1.SetBounds(0, 123, 750, 2);
+  p1.SetAlign(ui::Align::Bottom);
+  p1.SetBevels(ui::Bevel::None, ui::Bevel::Lowered);
+  p1.SetColor(kSeparatorColor);
+
+  ScrollBox.SetParent(&pSearch);
+  ScrollBox.SetBounds(0, 0, 750, 123);
+  ScrollBox.SetAlign(ui::Align::Client);
+  ScrollBox.SetBorder(false);
+  ScrollBox.SetColor(kFormColor);
+
+  tvPreview.SetParent(this);
+  tvPreview.SetBounds(0, 125, 750, 173);
+  tvPreview.SetAlign(ui::Align::Top);
+  tvPreview.SetBorder(false);
+  tvPreview.SetColor(kFormColor);
+  tvPreview.SetImages(&TreeImageList);
+  tvPreview.SetIndent(20);
+  tvPreview.SetReadOnly(true);
+  tvPreview.SetChangeDelay(300);
+  tvPreview.SetTabStop(true);
+
+  splTree.SetParent(this);
+  splTree.SetBounds(0, 298, 750, 4);
+  splTree.SetAlign(ui::Align::Top);
+  splTree.SetColor(kSeparatorColor);
+  splTree.SetCursor(ui::Cursor::VSplit);
+  splTree.OnMoved = [this](ui::Control&) { PlaceHintBadges(); };
+
+  pStatus.SetParent(this);
+  pStatus.SetBounds(0, 469, 750, 23);
+  pStatus.SetAlign(ui::Align::Bottom);
+  pStatus.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  pStatus.SetColor(kFormColor);
+
+  p3.SetParent(&pStatus);
+  p3.SetBounds(0, 0, 750, 2);
+  p3.SetAlign(ui::Align::Top);
+  p3.SetBevels(ui::Bevel::None, ui::Bevel::Lowered);
+  p3.SetColor(kSeparatorColor);
+
+  for (ui::Label* label : {&lResult, &lSearchTime}) {
+    label->SetParent(&pStatus);
+    label->SetLayout(ui::TextLayout::Bottom);
+    label->SetShowAccelChar(false);
+    label->SetMargins({10, 0, 10, 0});
+    label->SetCaption("...");
+  }
+  lResult.SetFont(MakeFont("Verdana", 13, true));
+  lResult.SetAlign(ui::Align::Left);
+  lSearchTime.SetFont(MakeFont("Verdana", 13, false));
+  lSearchTime.SetAlign(ui::Align::Right);
+
+  grGrid.SetParent(this);
+  grGrid.SetBounds(0, 302, 750, 167);
+  grGrid.SetAlign(ui::Align::Client);
+  grGrid.SetBorder(false);
+  grGrid.SetColor(kFormColor);
+  grGrid.SetFixedColor(kSeparatorColor);
+  grGrid.SetFont(MakeFont("Verdana", 16, false));
+  grGrid.SetTitleFont(MakeFont("Verdana", 13, true));
+  grGrid.SetOptions(ui::dgTitles | ui::dgColumnResize | ui::dgColLines | ui::dgRowLines);
+  grGrid.SetReadOnly(true);
+  grGrid.SetTabStop(true);
+  grGrid.OnDrawColumnCell = [this](ui::DataGrid&, ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state) {
+    grGridDrawColumnCell(canvas, rect, column, state);
+  };
+  grGrid.OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { grGridKeyDown(key, shift); };
+  DataSource.SetDataSet(&dsGrid);
+  grGrid.SetDataSet(&DataSource);
+
+  int badge = 0;
+  for (auto [panel, caption] : {std::pair{&pHintParams, "F1"}, {&pHintTree, "F2"}, {&pHintTable, "F3"}}) {
+    panel->SetParent(this);
+    panel->SetBounds(0, 0, kBadgeSize, kBadgeSize);
+    panel->SetCaption(caption);
+    panel->SetColor(ui::clSkyBlue);
+    panel->SetFont(MakeFont("Verdana", 11, false, ui::clBlack));
+    panel->SetBevels(ui::Bevel::Lowered, ui::Bevel::Raised);
+    panel->SetAnchors(0);
+    panel->SetVisible(false);
+    panel->SetTag(++badge);
+    panel->OnClick = [this](ui::Control& sender) { pHintParamsClick(sender); };
+  }
+  FillTreeImages(TreeImageList);
+  FormCreate();
+}
+
+TfrmDBSubTopic::~TfrmDBSubTopic() {
+  FDestroying = true;
+  ExpireReferences();
+  grGrid.SetDataSet(nullptr);
+}
+
+void TfrmDBSubTopic::FormCreate() {
+  TranslateForm(this, "");
+  FSortField = 0;
+  pHintParams.SetTagComponent(&ScrollBox);
+  pHintTree.SetTagComponent(&tvPreview);
+  pHintTable.SetTagComponent(&grGrid);
+  FGauge = &Make<TimGauge>("FGauge");
+  FGauge->SetParent(&pStatus);
+  FGauge->SetBorderStyle(TGaugeBorderStyle::bsNone);
+  FGauge->SetBounds(10, pStatus.ClientHeight() - 3, 100, 2);
+  FGauge->SetColor(pStatus.GetColor());
+  FGauge->SetBackColor(pStatus.GetColor());
+  FGauge->SetFrontColor(ui::clSkyBlue);
+  FGauge->SetGaugeSize(FGauge->Width() / 4);
+  FGauge->SetInterval(1);
+  FGauge->SetVisible(false);
+  ShowSearchFinished("", -1);
+}
+
+// --- Parameter panel ------------------------------------------------------------------------------
+
+void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* values) {
+  while (!ScrollBox.Children().empty()) {
+    ui::Control* last = ScrollBox.Children().back();
+    if (last->Owner()) last->Owner()->DestroyComponent(*last);
+    else last->SetParent(nullptr);
+  }
+  FParamDescr = descr;
+  bool automatic = false;
+  for (int n = 1; FParamDescr.IndexOfName(DescrKey(ParamName(n), "Title")) >= 0; ++n) {
+    const std::string name = ParamName(n);
+    const int half = ScrollBox.ClientWidth() / 2;
+    int left = half, top = 5, width = half;
+    if (!automatic) {
+      const std::string topLeft = FParamDescr.Value(DescrKey(name, "TopLeft"));
+      const std::vector<std::string> items = SplitCommaText(topLeft);
+      if (topLeft.empty() || items.size() != 3) {
+        automatic = true;
+      } else {
+        left = ReadInteger(items[0]).value_or(half);
+        top = ReadInteger(items[1]).value_or(5);
+        width = ReadInteger(items[2]).value_or(-1);
+      }
+    }
+    const std::string valueList = FParamDescr.Value(DescrKey(name, "ValueList"));
+    const std::string initial = values ? values->Value(name) : std::string();
+    const std::string type = FParamDescr.Value(DescrKey(name, "Type"));
+    const std::string intType = FParamDescr.Value(DescrKey(name, "IntType"));
+    auto isList = [](const std::string& t) { return t == "strings" || t == "stringvalues"; };
+    const bool listField = !valueList.empty() || isList(type) || isList(intType);
+
+    ui::Edit* field = listField ? static_cast<ui::Edit*>(&Make<TEditList>(name, FSelector)) : &Make<ui::Edit>(name);
+    field->SetBounds(left, top, width, kFieldHeight);
+    field->SetFlat(true);
+    field->SetParent(&ScrollBox);
+    const int charCase = ReadInteger(FParamDescr.Value(DescrKey(name, "CharCase"))).value_or(1);
+    field->SetCharCase(charCase == 1 ? ui::CharCase::Upper : charCase == 2 ? ui::CharCase::Lower : ui::CharCase::Normal);
+    field->SetBorder(false);
+    if (auto* list = dynamic_cast<TEditList*>(field)) {
+      auto flag = [&](const char* key) {
+        const std::string v = FParamDescr.Value(DescrKey(name, key));
+        return v.empty() || v == "true";
+      };
+      list->FAutoDropDown = flag("AutoDropDown");
+      list->FAutoSelectFirstResult = flag("AutoSelectFirstResult");
+      list->FStrictSelection = flag("StrictSelection");
+      list->SetText("");
+      TextList items;
+      for (std::string item : SplitCommaText(valueList)) {
+        if (item.find('=') == std::string::npos) item = item + "=" + item;
+        items.Add(std::move(item));
+      }
+      list->SetItems(items);
+      FParamDescr.SetValue(DescrKey(name, "ValueList"), items.CommaText());
+      if (!initial.empty()) {
+        // A code-typed list gets its first lookup row's code as the initial value: it is
+        // found by its key when no item text matches.
+        int at = list->IndexOfText(initial);
+        if (at < 0) at = items.IndexOfName(initial);
+        if (at >= 0) list->ChooseItem(at);
+        else if (!list->FStrictSelection) list->SetText(initial);
+      }
+      list->SetBevelEdges(ui::kSideRight, ui::Edge::SunkenOuter);
+      MakeDropDownButton(*list, n);
+    } else {
+      field->SetText(initial);
+    }
+    field->SetHeight(kFieldHeight);
+    field->SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    field->OnKeyPress = [this](ui::Control& sender, char& key) { ParamFieldKeyPress(sender, key); };
+    field->OnEnter = [this](ui::Control& sender) { ParamFieldEnter(sender); };
+    field->OnExit = [this](ui::Control& sender) { ParamFieldExit(sender); };
+    field->OnChange = [this](ui::Control& sender) {
+      // A text changed while the field has the focus is no longer the chosen item.
+      if (auto* list = dynamic_cast<TEditList*>(&sender); list && list->Focused()) list->ChooseItem(-1);
+    };
+    field->SetSelection(0);
+    field->SetModified(true);
+
+    auto& caption = Make<ui::Label>("L" + name);
+    caption.SetTop(top);
+    caption.SetParent(&ScrollBox);
+    ui::Font font = MakeFont("Tahoma", GetFont().PixelHeight(), true);
+    caption.SetFont(font);
+    caption.SetCaption(FParamDescr.Value(DescrKey(name, "Title")));
+    caption.SetLeft(left - caption.Width() - 5);
+    caption.SetAutoSize(false);
+    caption.SetHeight(field->Height());
+    caption.SetLayout(ui::TextLayout::Center);
+    caption.SetFocusControl(field);
+  }
+  if (automatic) ArrangeParamFields();
+}
+
+void TfrmDBSubTopic::MakeDropDownButton(TEditList& field, int n) {
+  auto& panel = Make<ui::Panel>("DPParam" + std::to_string(n));
+  panel.SetParent(&ScrollBox);
+  panel.SetBounds(field.Left() + field.Width() - 23, field.Top(), 23, kFieldHeight);
+  panel.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  panel.SetColor(ui::clWhite);
+  panel.SetCaption("");
+  panel.SetAnchors(ui::akTop | ui::akRight);
+  panel.SetTagComponent(&field);
+  auto& button = Make<ui::SpeedButton>("DBParam" + std::to_string(n));
+  button.SetParent(&panel);
+  button.SetBounds(0, 0, panel.ClientWidth() - 1, panel.ClientHeight());
+  button.SetFlat(true);
+  button.SetGlyph("dropdownarrow");
+  button.SetGroupIndex(n);
+  button.SetAllowAllUp(true);
+  button.SetTagComponent(&field);
+  button.OnClick = [this, &field](ui::Control&) {
+    if (!field.Focused() && field.CanFocus()) field.SetFocus();
+    field.DropDown(field.FDropDownButton && field.FDropDownButton->Down());
+  };
+  field.FDropDownButton = &button;
+  field.SetTagComponent(&panel);
+}
+
+void TfrmDBSubTopic::ArrangeParamFields() {
+  int column = 0;
+  const std::vector<ui::Control*> children = ScrollBox.Children();
+  for (ui::Control* c : children)
+    if (auto* label = dynamic_cast<ui::Label*>(c)) column = std::max(column, label->Width());
+  column += 10;
+  int y = 5;
+  for (ui::Control* c : children) {
+    auto* label = dynamic_cast<ui::Label*>(c);
+    if (!label) continue;
+    label->SetLeft(column - label->Width() - 5);
+    label->SetTop(y - 1);
+    ui::WinControl* field = label->FocusControl();
+    if (!field) {
+      y += label->Height() + 5;
+      continue;
+    }
+    if (y < 10 && field->CanFocus()) field->SetFocus();
+    field->SetBounds(column, y, ScrollBox.ClientWidth() - column - 20, field->Height());
+    if (auto* edit = dynamic_cast<ui::Edit*>(field)) edit->SetSelection(static_cast<int>(edit->Text().size()));
+    if (auto* panel = dynamic_cast<ui::Control*>(field->TagComponent())) {
+      panel->SetBounds(field->Left() + field->Width() - panel->Width(), field->Top(), panel->Width(), panel->Height());
+    }
+    auto& underline = Make<ui::Shape>("U" + field->Name());
+    underline.SetBounds(field->Left(), field->Top() + field->Height() - 1, field->Width(), 2);
+    underline.SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+    underline.SetParent(field->Parent());
+    underline.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    y += field->Height() + 5;
+  }
+  pSearch.SetHeight(y + 6);
+  PlaceHintBadges();
+}
+
+void TfrmDBSubTopic::PlaceHintBadges() {
+  if (FDestroying) return;
+  for (ui::Panel* badge : {&pHintParams, &pHintTree, &pHintTable}) {
+    try {
+      auto* target = dynamic_cast<ui::Control*>(badge->TagComponent());
+      if (!target) continue;
+      ui::Point origin = target->Parent() == this ? ui::Point{target->Left(), target->Top()} : target->OriginInForm();
+      badge->SetBounds(target->Width() - badge->Width(), origin.y + (target->Height() - badge->Height()) / 2,
+                       badge->Width(), badge->Height());
+      badge->SetVisible(target->Visible());
+    } catch (...) {
+      // A badge that cannot be placed stays where it was.
+    }
+  }
+}
+
+void TfrmDBSubTopic::FormResize() { PlaceHintBadges(); }
+
+void TfrmDBSubTopic::pHintParamsClick(ui::Control& sender) {
+  auto* target = dynamic_cast<ui::WinControl*>(sender.TagComponent());
+  if (!target || !target->CanFocus() || target->Focused()) return;
+  if (target == &ScrollBox) {
+    for (ui::Control* child : ScrollBox.Children()) {
+      auto* first = dynamic_cast<ui::WinControl*>(child);
+      if (first && SameText(first->Name(), "Param1")) {
+        if (first->CanFocus() && !first->Focused()) first->SetFocus();
+        return;
+      }
+    }
+    return;
+  }
+  target->SetFocus();
+}
+
+void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
+  if (FSearching) {
+    // A running search takes only Escape, which stops it.
+    if (key == ui::vk::Escape && FTopic) FTopic->CancelSearch();
+    key = 0;
+    return;
+  }
+  switch (key) {
+    case ui::vk::Escape:
+      key = 0;
+      if (FTopic) FTopic->Close(closeHide);
+      break;
+    case ui::vk::F1: key = 0; pHintParamsClick(pHintParams); break;
+    case ui::vk::F2: key = 0; pHintParamsClick(pHintTree); break;
+    case ui::vk::F3: key = 0; pHintParamsClick(pHintTable); break;
+    default: break;
+  }
+}
+
+void TfrmDBSubTopic::ParamFieldEnter(ui::Control& field) {
+  if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
+    underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
+}
+
+void TfrmDBSubTopic::ParamFieldExit(ui::Control& field) {
+  if (FDestroying) return;
+  if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
+    underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+  if (auto* list = dynamic_cast<TEditList*>(&field)) {
+    list->DropDown(false);
+    if (list->FStrictSelection && list->IndexOfText(list->Text()) < 0) list->SetText("");
+  }
+}
+
+void TfrmDBSubTopic::ParamFieldKeyPress(ui::Control& field, char& key) {
+  if (key != '\r') return;
+  key = 0;
+  if (auto* list = dynamic_cast<TEditList*>(&field)) {
+    if (!list->Text().empty() && list->IndexOfText(list->Text()) < 0 && list->FStrictSelection) {
+      list->DropDown(true);  // a text that is no item: the list offers the items instead
+      return;
+    }
+  }
+  RunSearch();
+}
+
+std::string TfrmDBSubTopic::GetParamValue(ui::Component* field, bool forLookup) const {
+  if (auto* list = dynamic_cast<TEditList*>(field)) {
+    std::string type = forLookup ? FParamDescr.Value(DescrKey(list->Name(), "IntType")) : std::string();
+    if (type.empty()) type = FParamDescr.Value(DescrKey(list->Name(), "Type"));
+    TextList values;
+    values.SetCommaText(FParamDescr.Value(DescrKey(list->Name(), "ValueList")));
+    int position = list->ItemIndex();
+    if (position < 0 || position >= static_cast<int>(values.Count())) {
+      const int at = list->IndexOfText(list->Text());
+      if (at < 0) return list->Text();
+      position = list->Items()[at].position;
+    }
+    if (position < 0 || position >= static_cast<int>(values.Count())) return list->Text();
+    return type == "strings" ? values.ValueAt(position) : values.NameAt(position);
+  }
+  if (auto* edit = dynamic_cast<ui::Edit*>(field)) return edit->Text();
+  return {};
+}
+
+// --- The search ----------------------------------------------------------------------------------
+
+void TfrmDBSubTopic::RunSearch() {
+  if (FSearching || !FTopic) return;
+  if (tvPreview.Visible()) ClearTree();
+  FTopic->ProcessInputValues(CollectParamValues());
+}
+
+std::string TfrmDBSubTopic::CollectParamValues() const {
+  TextList values;
+  for (int k = 1;; ++k) {
+    ui::Component* field = FindComponent(ParamName(k));
+    if (!field) break;
+    values.SetValue(ParamName(k), GetParamValue(field, false));
+  }
+  return values.CommaText();
+}
+
+void TfrmDBSubTopic::SetSearching(bool on) {
+  FSearching = on;
+}
+
+void TfrmDBSubTopic::ShowSearchStarted(const std::string& text) {
+  lResult.SetCaption(text);
+  lSearchTime.SetCaption("");
+  FGauge->SetPercent(0);
+  FGauge->StartAnimation();
+  FGauge->Show();
+}
+
+void TfrmDBSubTopic::ShowSearchFinished(const std::string& text, int milliseconds) {
+  FGauge->Hide();
+  FGauge->StopAnimation();
+  lResult.SetCaption(text);
+  if (milliseconds == -1) {
+    lSearchTime.SetCaption("");
+    return;
+  }
+  std::string format = MessageTable()[msgSearchTime];
+  const std::string duration = FormatDuration(static_cast<std::uint32_t>(milliseconds));
+  if (size_t at = format.find("%s"); at != std::string::npos) format.replace(at, 2, duration);
+  lSearchTime.SetCaption(format);
+}
+
+std::string TfrmDBSubTopic::FormatDuration(std::uint32_t milliseconds) {
+  auto part = [](const char* format, std::uint32_t value, const char* unitUtf8) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned>(value));
+    return std::string(buffer) + Utf8ToCp1251(unitUtf8) + " ";
+  };
+  std::string text = part("%3u", milliseconds % 1000, "мсек");
+  if (std::uint32_t s = milliseconds / 1000 % 60; s > 0) text = part("%2u", s, "сек") + text;
+  if (std::uint32_t m = milliseconds / 60000 % 60; m > 0) text = part("%2u", m, "мин") + text;
+  // Whole hours, however many: the text has no larger unit.
+  if (std::uint32_t h = milliseconds / 3600000; h > 0) text = part("%2u", h, "ч") + text;
+  return text;
+}
+
+void TfrmDBSubTopic::ClearResult() {
+  dsGrid.Close();
+  dsGrid.SetIndexName("");
+  dsGrid.SetFiltered(false);
+  dsGrid.SetFilter("");
+}
+
+void TfrmDBSubTopic::ClearTree() {
+  auto handler = std::move(tvPreview.OnChange);
+  tvPreview.OnChange = nullptr;
+  tvPreview.Clear();
+  tvPreview.OnChange = std::move(handler);
+}
+
+void TfrmDBSubTopic::tvPreviewChange(ui::TreeView&, ui::TreeNode*) {}
+
+void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
+  FSortField = 0;
+  {
+    tControlsSuspension suspended(dsGrid);
+    tvPreview.OnChange = nullptr;
+    tvPreview.BeginUpdate();
+    try {
+      tvPreview.Clear();
+      FTreeLevels = SplitCommaText(filterOn);
+      TextList titles;
+      titles.SetCommaText(viewFields);
+      for (size_t i = dsGrid.FieldCount(); i-- > 0;) {
+        tField& field = dsGrid.Field(i);
+        field.SetVisible(true);
+        if (titles.IndexOfName(field.FieldName()) < 0) continue;
+        const std::string title = Trim(titles.Value(field.FieldName()));
+        field.SetDisplayLabel(title);
+        field.SetVisible(!title.empty());
+      }
+      dsGrid.First();
+    } catch (...) {
+      // The tree and the grid are finished below whatever failed here.
+    }
+    tvPreview.SetVisible(tvPreview.NodeCount() > 0);
+    tvPreview.OnChange = [this](ui::TreeView& sender, ui::TreeNode* node) { tvPreviewChange(sender, node); };
+    tvPreview.EndUpdate();
+  }
+  PlaceHintBadges();
+  FitColumnWidths();
+}
+
+int TfrmDBSubTopic::TextWidth(const ui::Font& font, const std::string& text) const {
+  return ui::CurrentBackend().MeasureText(font, TrimRight(text)).cx;
+}
+
+void TfrmDBSubTopic::RecordWidth(const std::string& fieldName, int width) {
+  const std::string recorded = FColumnWidths.Value(fieldName);
+  if (recorded.empty() || width >= ReadInteger(recorded).value_or(0)) FColumnWidths.SetValue(fieldName, std::to_string(width));
+}
+
+void TfrmDBSubTopic::grGridDrawColumnCell(ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state) {
+  grGrid.DefaultDrawColumnCell(canvas, rect, column, state);
+  try {
+    const ui::GridColumn& c = grGrid.Columns().at(column);
+    canvas.SetFont(grGrid.GetFont());
+    const int width = canvas.TextExtent(TrimRight(grGrid.CellText(grGrid.DrawingRecord(), column))).cx + 10;
+    RecordWidth(DataSource.FieldName(c.field), width);
+  } catch (...) {
+    // Measuring is a help for sizing; a cell that cannot be measured is left out.
+  }
+}
+
+void TfrmDBSubTopic::FitColumnWidths() {
+  FColumnWidths.Clear();
+  const auto& columns = grGrid.Columns();
+  for (const ui::GridColumn& c : columns)
+    FColumnWidths.SetValue(DataSource.FieldName(c.field), std::to_string(TextWidth(grGrid.TitleFont(), c.title) + 10));
+  for (int round = 0; round < kMaxFitRounds; ++round) {
+    grGrid.Repaint();
+    bool same = true;
+    for (int i = 0; i < grGrid.ColumnCount(); ++i) {
+      try {
+        const ui::GridColumn& c = grGrid.Columns()[i];
+        const int width = ReadInteger(FColumnWidths.Value(DataSource.FieldName(c.field)))
+                              .value_or(TextWidth(grGrid.TitleFont(), c.title) + 10);
+        same = same && width == c.width;
+        grGrid.SetColumnWidth(i, width);
+      } catch (...) {
+      }
+    }
+    if (same) break;
+  }
+}
+
+void TfrmDBSubTopic::SortByField(int field) {
+  const size_t index = static_cast<size_t>(field < 0 ? -field : field) - 1;
+  if (field == 0 || index >= dsGrid.FieldCount()) return;
+  {
+    tControlsSuspension suspended(dsGrid);
+    dsGrid.SetIndexName("");
+    if (dsGrid.HasIndex("Index")) dsGrid.DeleteIndex("Index");
+    if (FSortField != 0) {
+      const size_t previous = static_cast<size_t>(FSortField < 0 ? -FSortField : FSortField) - 1;
+      if (previous < dsGrid.FieldCount()) {
+        tField& marked = dsGrid.Field(previous);
+        const std::string label = marked.DisplayLabel();
+        if (!label.empty() && (label[0] == '-' || label[0] == '+')) marked.SetDisplayLabel(Trim(label.substr(1)));
+      }
+    }
+    tField& sorted = dsGrid.Field(index);
+    FSortField = field;
+    dsGrid.AddIndex({"Index", sorted.FieldName(), field < 0});
+    dsGrid.SetIndexName("Index");
+    sorted.SetDisplayLabel((field > 0 ? "+ " : "- ") + sorted.DisplayLabel());
+  }
+  FitColumnWidths();
+  NudgeSelectedColumn();
+}
+
+void TfrmDBSubTopic::NudgeSelectedColumn() {
+  // One step aside and back: the grid shows the current cell anew.
+  const int current = grGrid.SelectedColumn();
+  if (grGrid.ColumnCount() < 2) return;
+  const int aside = current <= 0 ? current + 1 : current - 1;
+  grGrid.SetSelectedColumn(aside);
+  grGrid.SetSelectedColumn(std::max(0, current));
+}
+
+void TfrmDBSubTopic::CopySelectedCell() {
+  const int column = grGrid.SelectedColumn();
+  const int record = grGrid.CurrentRecord();
+  if (column < 0 || record < 0) return;
+  ui::SetClipboardText(grGrid.CellText(record, column));
+}
+
+void TfrmDBSubTopic::grGridKeyDown(int& key, ui::ShiftState shift) {
+  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
+  const bool fieldSelected = dsGrid.Active() && grGrid.SelectedColumn() >= 0 && grGrid.SelectedColumn() < grGrid.ColumnCount();
+  const int fieldNumber = fieldSelected ? grGrid.Columns()[grGrid.SelectedColumn()].field + 1 : 0;
+  switch (key) {
+    case ui::vk::Add:
+      if (!fieldSelected) return;
+      SortByField(fieldNumber);
+      key = 0;
+      break;
+    case ui::vk::Subtract:
+      if (!fieldSelected) return;
+      SortByField(-fieldNumber);
+      key = 0;
+      break;
+    case 'C':
+      if (mods != ui::ssCtrl || !fieldSelected) return;
+      CopySelectedCell();
+      key = 0;
+      break;
+    case ui::vk::Multiply:
+      if (mods != ui::ssCtrl) return;
+      FitColumnWidths();
+      key = 0;
+      break;
+    case ui::vk::Return:
+      if (OpenDependency()) key = 0;
+      break;
+    default: break;
+  }
+}
+
+bool TfrmDBSubTopic::OpenDependency() {
+  if (!FTopic || !dsGrid.Active() || dsGrid.RecordCount() == 0) return false;
+  TextList overrides;
+  for (const std::string& item : SplitCommaText(FTopic->GetDependencyParams())) {
+    const size_t arrow = item.find('>');
+    const std::string columnText = arrow == std::string::npos ? item : item.substr(0, arrow);
+    const std::string paramText = arrow == std::string::npos ? item : item.substr(arrow + 1);
+    const int column = ReadInteger(columnText).value_or(666);
+    const int param = ReadInteger(paramText).value_or(666);
+    if (column < 1 || column > static_cast<int>(dsGrid.FieldCount())) continue;
+    overrides.SetValue("Param" + std::to_string(param) + ".Value", dsGrid.Field(column - 1).AsText());
+  }
+  return FTopic->OpenDependentTopic(overrides.CommaText());
+}
+
+void TfrmDBSubTopic::FocusGrid() {
+  if (grGrid.CanFocus() && !grGrid.Focused()) grGrid.SetFocus();
+}
+
+namespace {
+// The first control inside `container`, in tab order, that can take the focus.
+ui::WinControl* FirstFocusable(const ui::WinControl& container) {
+  for (ui::WinControl* c : container.TabList()) {
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (c->TabStop() && c->CanFocus()) return c;
+    if (ui::WinControl* inner = FirstFocusable(*c)) return inner;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void TfrmDBSubTopic::TakeFocus() {
+  ui::Form* top = ParentForm();
+  if (!top) return;
+  for (ui::WinControl* c = top->ActiveControl(); c; c = c->Parent())
+    if (c == this) return;
+  if (ui::WinControl* first = FirstFocusable(*this)) first->SetFocus();
+}
+
+}  // namespace vindra

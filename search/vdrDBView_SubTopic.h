@@ -1,0 +1,150 @@
+#pragma once
+// The search form of one database topic: the parameter panel (one field with a caption per
+// parameter, placed at given coordinates or in an automatic column), the result grid over the
+// form's in-memory result, the tree preview, the status line with its gauge, and the F1/F2/F3
+// badges. The form belongs to its page in the database view; its topic is set right after it
+// is made.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/TextList.h"
+#include "db/vdrDataSource.h"
+#include "dbaccess/DataSet.h"
+#include "support/imGauge.h"
+#include "ui/ComCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/StdCtrls.h"
+
+namespace vindra {
+
+class tDBSearchTopic;
+class TfrmDDSelector;
+
+// A parameter field with a list of items: an edit whose items are the parameter's choices,
+// each carrying its position in the parameter's value list.
+class TEditList : public ui::Edit {
+ public:
+  struct tItem {
+    std::string text;
+    int position = 0;
+  };
+
+  explicit TEditList(TfrmDDSelector* selector = nullptr) : FSelector(selector) {}
+  std::string ClassName() const override { return "EditList"; }
+
+  const std::vector<tItem>& Items() const { return FItems; }
+  // Item i shows the text the list gives for line i's key (the first line of that key) and
+  // carries position i.
+  void SetItems(const TextList& valueList);
+  int ItemIndex() const { return FItemIndex; }
+  // A valid index chooses that item (its text becomes the field's text); any other index
+  // drops the choice and leaves the text.
+  void ChooseItem(int index);
+  // The first item whose text matches, letter case ignored; -1 when none does.
+  int IndexOfText(const std::string& text) const;
+
+  // The drop-down list: open only with a selector attached to this field. The button's
+  // pressed state always follows it.
+  bool IsDroppedDown() const;
+  void DropDown(bool show);
+
+  TfrmDDSelector* FSelector = nullptr;
+  ui::SpeedButton* FDropDownButton = nullptr;
+  bool FStrictSelection = true;
+  bool FAutoDropDown = true;
+  bool FAutoSelectFirstResult = true;
+
+ private:
+  std::vector<tItem> FItems;
+  int FItemIndex = -1;
+};
+
+class TfrmDBSubTopic : public ui::Form {
+ public:
+  TfrmDBSubTopic();
+  ~TfrmDBSubTopic() override;
+
+  // --- Parameter panel.
+  // Replaces the whole panel with one field per `Param<N>.Title` of the description list;
+  // `values` holds the initial values (Param<N>=value) and may be null.
+  void BuildParamPanel(const TextList& descr, const TextList* values);
+  void ArrangeParamFields();
+  void PlaceHintBadges();
+  void pHintParamsClick(ui::Control& sender);
+  // The value a field gives to a statement: the text of a plain edit; for a list field the
+  // key or the text of its item, as the parameter's type says.
+  std::string GetParamValue(ui::Component* field, bool forLookup) const;
+  const TextList& ParamDescr() const { return FParamDescr; }
+
+  // --- The search.
+  void RunSearch();
+  std::string CollectParamValues() const;
+  void ShowSearchStarted(const std::string& text);
+  void ClearResult();
+  void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
+  void ShowSearchFinished(const std::string& text, int milliseconds);
+  static std::string FormatDuration(std::uint32_t milliseconds);
+  void FitColumnWidths();
+  void SortByField(int field);
+  bool OpenDependency();
+  int SortField() const { return FSortField; }
+  // While a search runs the form takes only Escape, which cancels it.
+  void SetSearching(bool on);
+  bool Searching() const { return FSearching; }
+  // The focus for the result grid, when it can take it.
+  void FocusGrid();
+  // The focus into the form (its first field or control in tab order) unless a control of
+  // the form has it already.
+  void TakeFocus();
+
+  tDBSearchTopic* FTopic = nullptr;
+
+  // Components, top to bottom.
+  ui::Panel& pSearch;
+  ui::ScrollBox& ScrollBox;
+  ui::Panel& p1;
+  ui::TreeView& tvPreview;
+  ui::Splitter& splTree;
+  ui::DataGrid& grGrid;
+  ui::Panel& pStatus;
+  ui::Panel& p3;
+  ui::Label& lResult;
+  ui::Label& lSearchTime;
+  ui::Panel& pHintParams;
+  ui::Panel& pHintTree;
+  ui::Panel& pHintTable;
+  ui::ImageList& TreeImageList;
+  TDataSource& DataSource;
+  TimGauge* FGauge = nullptr;
+  // The result of the last search; filled by the data module, shown through DataSource.
+  tDataSet dsGrid;
+
+ private:
+  void FormCreate();
+  void FormKeyDown(int& key, ui::ShiftState shift);
+  void FormResize();
+  void grGridDrawColumnCell(ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state);
+  void grGridKeyDown(int& key, ui::ShiftState shift);
+  void ParamFieldKeyPress(ui::Control& field, char& key);
+  void ParamFieldEnter(ui::Control& field);
+  void ParamFieldExit(ui::Control& field);
+  void tvPreviewChange(ui::TreeView& sender, ui::TreeNode* node);
+  void ClearTree();
+  void MakeDropDownButton(TEditList& field, int n);
+  void CopySelectedCell();
+  void NudgeSelectedColumn();
+  int TextWidth(const ui::Font& font, const std::string& text) const;
+  void RecordWidth(const std::string& fieldName, int width);
+
+  std::vector<std::string> FTreeLevels;
+  int FSortField = 0;
+  TextList FColumnWidths;
+  TextList FParamDescr;
+  TfrmDDSelector* FSelector = nullptr;
+  bool FSearching = false;
+  bool FDestroying = false;
+};
+
+}  // namespace vindra

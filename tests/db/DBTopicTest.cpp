@@ -1,0 +1,350 @@
+// Database topics: the description, the parameter lists, the search and the chain of
+// dependent topics, on both kinds over their real databases.
+#include <gtest/gtest.h>
+
+#include "base/Clock.h"
+#include "base/WorkerThread.h"
+#include "db/vdrDB_ADOTopic.h"
+#include "support/uLog.h"
+#include "tests/db/DBTopicFixture.h"
+
+namespace vindra {
+namespace {
+
+using test::Cp;
+using Rows = std::vector<std::vector<std::string>>;
+using Texts = std::vector<std::string>;
+
+std::string Section(const std::string& name, const std::string& kind, const std::string& body) {
+  return "[" + name + "]\r\nBaseType=" + kind + "\r\nConnect=Geo\r\n" + body + "\r\n";
+}
+
+// ---------------------------------------------------------------- the description
+
+class DBDescriptionTest : public test::DBTopicTest {};
+
+TEST_F(DBDescriptionTest, ReadOnlyViewsStopAtTheFirstGap) {
+  Start(Section("A.dsc", "ADO",
+                "Title=Регионы\r\nSQL1=select *\r\nSQL2=from REGIONS\r\nSQL3=\r\nSQL4=where 1=0\r\n"
+                "View1.FieldName=CODE\r\nView1.Title=Код\r\nView2.FieldName=NAME\r\nView2.Title=\r\n"
+                "View3.FieldName=CODE\r\nView3.Title=Номер\r\nView5.FieldName=LOST\r\n"
+                "View.FilterOn=NAME,NOTE\r\nAutorun=True\r\nAutorunDep=true\r\nDependency=B.dsc\r\n"
+                "DependencyParams=1>2,3"));
+  tADOSearchTopic topic("A.dsc");
+  topic.LoadDescription(*engine, "");
+  EXPECT_EQ(topic.GetTitle(), Cp("Регионы"));
+  EXPECT_EQ(topic.GetSQLText(), "select *\r\nfrom REGIONS\r\n");
+  // A repeated field keeps its first place and takes the later title; every title ends in a blank.
+  EXPECT_EQ(topic.GetViewFields(), Cp("\"CODE=Номер \",\"NAME= \""));
+  EXPECT_EQ(topic.GetFilterOn(), "NAME,NOTE");
+  EXPECT_FALSE(topic.IsAutorun());  // letter case counts
+  EXPECT_TRUE(topic.IsAutorunDep());
+  EXPECT_EQ(topic.GetDependency(), "B.dsc");
+  EXPECT_EQ(topic.GetDependencyParams(), "1>2,3");
+}
+
+TEST_F(DBDescriptionTest, OverridesReplaceKeysAndTheConnectionSectionIsRead) {
+  Start(Section("A.dsc", "ADO", "Param1.Value=1\r\nTitle=Old") + "[Geo]\r\nDriver=SQLite3\r\nDatabase=x.db;\r\nUID=u\r\n");
+  tADOSearchTopic topic("A.dsc");
+  topic.LoadDescription(*engine, "Param1.Value=15,Title=,NoEquals,\"Param2.Value=a b\"");
+  EXPECT_EQ(topic.Description().Value("Param1.Value"), "15");
+  EXPECT_EQ(topic.Description().IndexOfName("Title"), -1);  // an empty value removes the key
+  EXPECT_EQ(topic.Description().Value("Param2.Value"), "a b");
+  // Lines joined by ";", none doubled after a line that ends in one.
+  EXPECT_EQ(topic.GetConnectionParams(), "Driver=SQLite3;Database=x.db;UID=u");
+}
+
+TEST(DateMacros, AreAppliedWithoutRegardToTheSystemSettings) {
+  test::FakeClock clock{{2024, 3, 5, 14, 7, 9, 0}};
+  struct Case {
+    const char* value;
+    const char* expected;
+  };
+  for (const Case& c : {Case{":DATE-1", "04.03.2024"}, {":TIMEH", "14"}, {":NOW ABC", "05.03.2024 14:07:09"},
+                        {":TIMEX", "14:07:09"}, {":DATE+0.5", "06.03.2024"}, {":DATE -1.5E1", "19.02.2024"},
+                        {":DATE+1E308", "05.03.2024"}, {":DATE+1,5", "05.03.2024"}, {":NOW+.5", "05.03.2024 14:07:09"},
+                        {":TIME-0.25", "08:07:09"}, {":DATE+3660", "13.03.2034"}, {"ABC", "ABC"},
+                        {"X:DATE", "X:DATE"}, {":DATE1", "06.03.2024"}}) {
+    EXPECT_EQ(ApplyDateMacros(c.value), c.expected) << c.value;
+  }
+}
+
+TEST(PrepareSQL, KeepsALineOnlyWhileItsMarkedParametersHaveValues) {
+  struct Case {
+    const char* statement;
+    const char* values;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"select *\r\nwhere A = :*Param1\r\nand B = :*Param2 or C = :*Param3\r\n", "Param1=x,Param3=y",
+                "select *\r\nwhere A = :Param1\r\n\r\n"},
+           {"and X = :*Param12", "Param1=a", "\r\n"},
+           {"and X = :*Param12", "Param12=a", "and X = :Param12\r\n"},
+           {"and X = :*Param", "Param1=a", "\r\n"},
+           {"and X = :*Param", "Param=a", "and X = :Param\r\n"},
+           {"and X = :*param1", "Param1=a", "and X = :*param1\r\n"},  // other letter case: no marker
+           {"a :*Param1 b :*Param1", "Param1=v", "a :Param1 b :Param1\r\n"},
+           {"", "", ""},
+       }) {
+    EXPECT_EQ(tDBSearchTopic::PrepareSQL(c.statement, c.values), c.expected) << c.statement;
+  }
+}
+
+// ---------------------------------------------------------------- parameter lists
+
+class DBParameterListsTest : public test::DBTopicTest {
+ protected:
+  tDBSearchTopic& ShowWith(const std::string& params) {
+    StartLog();
+    StartOn("ADO", Section("P.dsc", "ADO", "Title=P\r\nSQL1=select * from REGIONS\r\n" + params));
+    engine->ShowTopic("P.dsc");
+    return Topic();
+  }
+  void TearDown() override {
+    StopLog();
+    DBTopicTest::TearDown();
+  }
+};
+
+TEST_F(DBParameterListsTest, DescriptionListCoversTheParametersUpToTheFirstWithoutTitle) {
+  tDBSearchTopic& topic = ShowWith(
+      "Param1.Title=Имя\r\nParam1.Type=Strings\r\nParam1.Value=abc\r\n"
+      "Param2.Title=Код\r\nParam2.StrictSelection=TRUE\r\nParam2.IntType=StringValues\r\nParam2.TopLeft=1,2,3\r\n"
+      "Param2.CharCase=2\r\nParam2.List=A=Alpha,B=Beta\r\nParam2.Value=b\r\n"
+      "Param4.Title=Lost\r\n");
+  const TextList& d = Form().ParamDescr();
+  EXPECT_EQ(d.Value("Param1.Type"), "strings");
+  EXPECT_EQ(d.Value("Param1.IntType"), "strings");
+  EXPECT_EQ(d.Value("Param2.StrictSelection"), "true");
+  EXPECT_EQ(d.Value("Param2.IntType"), "stringvalues");
+  EXPECT_EQ(d.Value("Param2.TopLeft"), "1,2,3");
+  EXPECT_EQ(d.Value("Param2.CharCase"), "2");
+  EXPECT_EQ(d.Value("Param2.ValueList"), "A=Alpha,B=Beta");
+  EXPECT_EQ(d.IndexOfName("Param4.Title"), -1);
+  EXPECT_EQ(Form().FindComponent("Param4"), nullptr);
+  // A plain value is upper-cased; a fixed-choice value stays as written.
+  EXPECT_EQ(topic.ParamValues().CommaText(), "Param1=ABC,Param2=b");
+}
+
+TEST_F(DBParameterListsTest, LookupsFillTheListAndTheInitialValue) {
+  tDBSearchTopic& topic = ShowWith(
+      "Param1.Title=A\r\nParam1.SQL=select CODE, NAME from REGIONS order by CODE\r\n"
+      "Param2.Title=B\r\nParam2.Type=strings\r\nParam2.SQL=select CODE, NAME from REGIONS order by CODE\r\n"
+      "Param3.Title=C\r\nParam3.AutoSelectFirstResult=True\r\nParam3.SQL=select NAME from REGIONS order by CODE\r\n"
+      "Param4.Title=D\r\nParam4.List=\r\nParam4.SQL=select NAME from NOWHERE\r\n"
+      "Param5.Title=E\r\nParam5.SQL=select NAME from CITIES where REGION = '(:PARAM1)'\r\nParam5.ValueList=x=y\r\n"
+      "Param6.Title=F\r\nParam6.SQL=select NAME from NOWHERE\r\nParam6.Value=q\r\n");
+  const TextList& d = Form().ParamDescr();
+  EXPECT_EQ(d.Value("Param1.ValueList"), Cp("1=Север,2=Юг,3=Запад"));
+  EXPECT_EQ(d.Value("Param3.ValueList"), Cp("0=Север,1=Юг,2=Запад"));
+  EXPECT_EQ(d.IndexOfName("Param4.ValueList"), -1);  // an empty List: fixed choices, no lookup
+  EXPECT_EQ(d.Value("Param5.SQL"), "select NAME from CITIES where REGION = '(:PARAM1)'");
+  EXPECT_EQ(d.Value("Param5.ValueList"), "x=y");  // deferred: the section's own list
+  EXPECT_EQ(d.IndexOfName("Param6.ValueList"), -1);
+  // Code by default, text for "strings"; AutoSelectFirstResult written True selects nothing here.
+  EXPECT_EQ(topic.ParamValues().CommaText(), Cp("Param1=1,Param2=Север,Param6=q"));
+  EXPECT_EQ(Field<TEditList>(1).Text(), Cp("СЕВЕР"));
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Topic: P.dsc\r\n               " + Cp("Ошибка при выполнении запроса.")), std::string::npos);
+}
+
+// ---------------------------------------------------------------- searches on both kinds
+
+class DBSearchTest : public test::DBTopicKinds {
+ protected:
+  std::string Regions(const std::string& extra) {
+    return Section("R.dsc", GetParam(),
+                   "Title=Регионы\r\nSQL1=select CODE, NAME, NOTE from REGIONS\r\nSQL2=where CODE >= :Param1\r\n"
+                   "SQL3=and NAME = :*Param2\r\nSQL4=order by CODE\r\nParam1.Title=От\r\nParam1.Value=1\r\n"
+                   "Param2.Title=Имя\r\nParam2.CharCase=0\r\n"
+                   "View1.FieldName=CODE\r\nView1.Title=Код\r\nView2.FieldName=NOTE\r\nView2.Title=\r\n" +
+                       extra);
+  }
+};
+
+TEST_P(DBSearchTest, EnterRunsTheSearchAndShowsRowsCountAndTime) {
+  StartOn(Regions(""));
+  engine->ShowTopic("R.dsc");
+  EXPECT_EQ(Form().lResult.Caption(), "");
+  Press(ui::vk::Return);
+  EXPECT_TRUE(Form().Searching());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Поиск..."));
+  EXPECT_TRUE(Form().FGauge->Visible());
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows(), (Rows{{"1", Cp("Север")}, {"2", Cp("Юг")}, {"3", Cp("Запад")}}));
+  // Titled from View<N>; an empty title hides the column; a field without View keeps its name.
+  EXPECT_EQ(Titles(), (Texts{Cp("Код"), "NAME"}));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 3"));
+  EXPECT_EQ(Form().lSearchTime.Caption().rfind(Cp("Время поиска: "), 0), 0u);
+  EXPECT_FALSE(Form().FGauge->Visible());
+  EXPECT_EQ(backend.ScreenCursor(), ui::Cursor::Default);
+}
+
+TEST_P(DBSearchTest, AnOptionalLineJoinsOnlyWithAValue) {
+  StartOn(Regions(""));
+  engine->ShowTopic("R.dsc");
+  Field(2).SetFocus();
+  Type("Юг");
+  Press(ui::vk::Return);
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows(), (Rows{{"2", Cp("Юг")}}));
+}
+
+TEST_P(DBSearchTest, AutorunSearchesAtOnceAndAFailingStatementIsReported) {
+  StartOn(Regions("Autorun=true\r\n") +
+          Section("Bad.dsc", GetParam(), "Title=Bad\r\nAutorun=true\r\nSQL1=select NOTHING from NOWHERE"));
+  engine->ShowTopic("R.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows().size(), 3u);
+  engine->ShowTopic("Bad.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_EQ(Form().lSearchTime.Caption(), "");
+  EXPECT_TRUE(GridRows().empty());
+}
+
+TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
+  StartOn(Section("Slow.dsc", GetParam(), "Title=Slow\r\nSQL1=" + test::SlowStatement(GetParam())));
+  engine->ShowTopic("Slow.dsc");
+  Form().RunSearch();
+  ASSERT_TRUE(Form().Searching());
+  Press(ui::vk::F3);  // nothing but Escape while it runs
+  Press(ui::vk::Return);
+  EXPECT_TRUE(Form().Searching());
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Form().Searching());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_TRUE(Window().Visible());  // the Escape stopped the search, not the topic
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60))) << "the stopped fill did not end";
+  backend.ProcessMessages();  // its late result is dropped
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+}
+
+TEST_P(DBSearchTest, ClosingDuringASearchStopsItAndWaitsForIt) {
+  StartOn(Section("Slow.dsc", GetParam(), "Title=Slow\r\nAutorun=true\r\nSQL1=" + test::SlowStatement(GetParam())));
+  engine->ShowTopic("Slow.dsc");
+  ASSERT_TRUE(Form().Searching());
+  engine.reset();  // as PluginDone does: it returns, the fill ends by itself
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  backend.ProcessMessages();  // the late result finds nothing to show it in
+}
+
+// Regions → cities → streets, each handing its code down.
+std::string Chain(const std::string& kind, const std::string& regionsExtra) {
+  return Section("Regions.dsc", kind,
+                 "Title=Регионы\r\nAutorun=true\r\nSQL1=select CODE, NAME from REGIONS order by CODE\r\n"
+                 "Dependency=Cities.dsc\r\nDependencyParams=1\r\n" + regionsExtra) +
+         Section("Cities.dsc", kind,
+                 "Title=Города\r\nAutorun=true\r\nSQL1=select CODE, REGION, NAME from CITIES\r\n"
+                 "SQL2=where REGION = :Param1 order by CODE\r\nParam1.Title=Регион\r\n"
+                 "Dependency=Streets.dsc\r\nDependencyParams=1>2,9") +
+         Section("Streets.dsc", kind,
+                 "Title=Улицы\r\nAutorun=true\r\nSQL1=select NAME from STREETS where CITY = :Param2 order by CODE\r\n"
+                 "Param1.Title=X\r\nParam2.Title=Город\r\n");
+}
+
+TEST_P(DBSearchTest, EnterOnARowOpensTheChainAndEscapeWalksItBack) {
+  StartOn(Chain(GetParam(), ""));
+  engine->ShowTopic("Regions.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_FALSE(Window().StatusBar.Visible());
+  Press(ui::vk::F3);
+  Press(ui::vk::Return);  // on Север
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Field(1).Text(), "1");
+  EXPECT_EQ(GridRows(), (Rows{{"10", "1", Cp("Мурманск")}, {"11", "1", Cp("Архангельск")}}));
+  Press(ui::vk::F3);
+  Press(ui::vk::Down);
+  Press(ui::vk::Return);  // on Архангельск: code 11 into parameter 2
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Field(2).Text(), "11");
+  EXPECT_EQ(GridRows(), (Rows{{Cp("Ломоносова")}}));
+  ASSERT_EQ(View()->TopicPageCount(), 3);
+  tDBSearchTopic* streets = &Topic();
+  EXPECT_EQ(streets->ParentTopic()->ParentTopic(), engine->CurrentTopic());
+
+  Press(ui::vk::Escape);
+  EXPECT_EQ(View()->TopicPageCount(), 2);
+  EXPECT_EQ(Topic().GetTitle(), Cp("Города"));
+  EXPECT_EQ(Topic().DependentTopic(), nullptr);
+  EXPECT_EQ(GridRows().size(), 2u);  // the parent's result as it was
+  EXPECT_TRUE(Form().grGrid.Focused());
+  Press(ui::vk::Escape);
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Window().Visible());
+  engine->ShowTopic("Regions.dsc");  // shown again as it was: nothing runs
+  EXPECT_TRUE(Window().Visible());
+  EXPECT_FALSE(Form().Searching());
+  EXPECT_EQ(GridRows().size(), 3u);
+}
+
+TEST_P(DBSearchTest, AutorunDepOpensTheDependentTopicOfAOneRecordResult) {
+  StartOn(Section("One.dsc", GetParam(),
+                  "Title=One\r\nAutorun=true\r\nAutorunDep=true\r\nSQL1=select CODE from REGIONS where CODE = 2\r\n"
+                  "Dependency=Cities.dsc\r\nDependencyParams=1") +
+          Chain(GetParam(), ""));
+  engine->ShowTopic("One.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(View()->TopicPageCount(), 2);
+  EXPECT_EQ(GridRows(), (Rows{{"20", "2", Cp("Краснодар")}}));
+}
+
+TEST_P(DBSearchTest, AChainThatLeadsBackToItselfStopsAtItsDepthLimit) {
+  StartLog();
+  StartOn(Section("Loop.dsc", GetParam(),
+                  "Title=Loop\r\nAutorun=true\r\nAutorunDep=true\r\nSQL1=select CODE from REGIONS where CODE = 2\r\n"
+                  "Dependency=Loop.dsc\r\nDependencyParams=1"));
+  engine->ShowTopic("Loop.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(View()->TopicPageCount(), kMaxTopicChainDepth);
+  EXPECT_NE(LogText().find("Loop.dsc is not opened"), std::string::npos);
+  StopLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
+
+// ---------------------------------------------------------------- lifecycle
+
+class DBLifecycleTest : public test::DBTopicTest {};
+
+TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
+  StartOn("ADO", Chain("ADO", "") + Section("NoSql.dsc", "ADO", "Title=Nothing"));
+  engine->ShowTopic("Regions.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_FALSE(Window().StatusBar.Visible());
+  engine->ClearTopics();
+  EXPECT_EQ(View()->TopicPageCount(), 0);
+  EXPECT_TRUE(Window().StatusBar.Visible());
+  // A topic without a statement shows the window and no page.
+  engine->ShowTopic("NoSql.dsc");
+  EXPECT_TRUE(Window().Visible());
+  EXPECT_EQ(View()->TopicPageCount(), 0);
+}
+
+TEST_F(DBLifecycleTest, ATopicOutlivingItsWindowsLeavesThemAlone) {
+  StartOn("ADO", Chain("ADO", ""));
+  engine->ShowTopic("Regions.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  Form().OpenDependency();
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_NE(dynamic_cast<tDBSearchTopic&>(*engine->CurrentTopic()).DependentTopic(), nullptr);
+  MainWindows()->delMainWindow(engine.get());  // the windows go first
+  EXPECT_EQ(ClientWindows(), nullptr);
+  engine->ClearTopics();  // the chain must not touch them (the sanitizers watch)
+  EXPECT_EQ(engine->CurrentTopic(), nullptr);
+  EXPECT_TRUE(backend.Errors().empty());
+}
+
+TEST_F(DBLifecycleTest, AGapInDependencyParamsOrAWrongKindOpensNothing) {
+  StartOn("ADO", Chain("ADO", "") + "[Doc.dsc]\r\nBaseType=RTF\r\nFileName=x.rtf\r\n" +
+                     Section("ToDoc.dsc", "ADO", "Title=T\r\nAutorun=true\r\nSQL1=select 1\r\nDependency=Doc.dsc"));
+  engine->ShowTopic("ToDoc.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  Press(ui::vk::F3);
+  Press(ui::vk::Return);
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+}
+
+}  // namespace
+}  // namespace vindra

@@ -41,10 +41,10 @@ tSearchRun::tSearchRun(std::shared_ptr<IDataAccess> module, tRequest request, tO
   job_->Module = std::move(module);
   job_->Request = std::move(request);
   job_->OnDone = std::move(onDone);
-  ui::Backend& backend = ui::CurrentBackend();
-  worker_ = std::make_unique<tWorkerThread>([job = job_, &backend] {
+  worker_ = std::make_unique<tWorkerThread>([job = job_] {
     job->Fill();
-    backend.Post([job] { job->Deliver(); });
+    // Through whatever backend is installed by then: with none the outcome has nobody to go to.
+    ui::Post([job] { job->Deliver(); });
   });
 }
 

@@ -97,6 +97,10 @@ class Backend {
 Backend& CurrentBackend();
 bool HasBackend();
 void SetBackend(Backend* backend);
+// Hands work to the installed backend from any thread; false, and the work dropped, when none
+// is installed. Installing and uninstalling wait for a post in progress, so a backend that
+// has been uninstalled is never posted to.
+bool PostToBackend(std::function<void()> work);
 
 // Installs a backend for the lifetime of this object and restores the previous one.
 class ScopedBackend {

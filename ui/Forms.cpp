@@ -185,6 +185,6 @@ void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboardText
 std::string ClipboardText() { return CurrentBackend().ClipboardText(); }
 std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) { return CurrentBackend().DisableTaskWindows(keep); }
 void ProcessMessages() { CurrentBackend().ProcessMessages(); }
-void Post(std::function<void()> work) { CurrentBackend().Post(std::move(work)); }
+void Post(std::function<void()> work) { PostToBackend(std::move(work)); }
 
 }  // namespace vindra::ui

@@ -95,7 +95,7 @@ std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep);
 void ProcessMessages();
 // Runs `work` later on the user-interface thread through the current backend (see
 // Backend::Post): callable from any thread; the poster guards against its target being
-// destroyed before the work runs.
+// destroyed before the work runs. Without a backend installed the work is dropped.
 void Post(std::function<void()> work);
 
 }  // namespace vindra::ui

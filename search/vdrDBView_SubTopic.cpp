@@ -393,7 +393,6 @@ void TfrmDBSubTopic::ArrangeParamFields() {
       y += label->Height() + 5;
       continue;
     }
-    if (y < 10 && field->CanFocus()) field->SetFocus();
     field->SetBounds(column, y, ScrollBox.ClientWidth() - column - 20, field->Height());
     if (auto* edit = dynamic_cast<ui::Edit*>(field)) edit->SetSelection(static_cast<int>(edit->Text().size()));
     if (auto* panel = dynamic_cast<ui::Control*>(field->TagComponent())) {
@@ -404,6 +403,8 @@ void TfrmDBSubTopic::ArrangeParamFields() {
     underline.SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
     underline.SetParent(field->Parent());
     underline.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    // The first field takes the focus once its underline exists, so the line shows it.
+    if (y < 10 && field->CanFocus()) field->SetFocus();
     y += field->Height() + 5;
   }
   pSearch.SetHeight(y + 6);

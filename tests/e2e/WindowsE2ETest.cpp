@@ -3,44 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include "base/AnsiText.h"
-#include "tests/common/TempDir.h"
+#include "tests/e2e/PluginHarness.h"
 
 namespace {
-namespace fs = std::filesystem;
-using json = nlohmann::json;
-using vindra::test::Slurp;
-using vindra::test::TempDir;
-
-using HostCallbackFn = std::int32_t(__stdcall*)(std::int32_t, void*, std::int32_t);
-using InitFn = std::uint8_t(__stdcall*)(void*, HostCallbackFn, std::int32_t*);
-using DoneFn = std::uint8_t(__stdcall*)(std::int32_t*);
-using CallFn = std::uint8_t(__stdcall*)(std::int32_t, const void*, std::int32_t*);
-
-std::vector<std::int32_t> g_hostMessages;
-std::int32_t __stdcall RecordingHost(std::int32_t msg, void*, std::int32_t) {
-  g_hostMessages.push_back(msg);
-  return 0;
-}
-
-void Pump() {
-  MSG msg;
-  for (int i = 0; i < 20; ++i) {
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(5);
-  }
-}
+using vindra::test::HostMessages;
+using vindra::test::json;
+using vindra::test::Pump;
 
 // Works each popup menu that opens with the next key of a script, from a thread timer
 // that ticks inside the menu's own loop; remembers where each menu appeared.
@@ -73,91 +44,16 @@ void CALLBACK WorkTheMenu(HWND, UINT, UINT_PTR, DWORD) {
   PostMessageW(menu, message, key, 0);
 }
 
-class HostWindow {
- public:
-  HostWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VindraE2EHost";
-    RegisterClassW(&wc);
-    handle_ = CreateWindowExW(0, wc.lpszClassName, L"Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, wc.hInstance, nullptr);
-  }
-  ~HostWindow() { DestroyWindow(handle_); }
-  HWND Get() const { return handle_; }
-
- private:
-  HWND handle_;
-};
-
-// The plug-in in its own folder with the description file and documents of the test.
-class PluginWindows : public testing::Test {
+// The plug-in with an RTF topic and a menu.
+class PluginWindows : public vindra::test::PluginHarness {
  protected:
   void SetUp() override {
-    fs::copy_file(VINDRA_DLL, folder.File("Vindra.dll"));
     folder.Write("codes.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} world\\par}");
     folder.Write("Vindra.ini", "[Main]\r\nCodes=Codes.dsc\r\nOther=Other.dsc\r\n"
                                "[Codes.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("codes.rtf") + "\r\nWordWrap=1\r\n"
                                "[Form]\r\nTop=100\r\nLeft=100\r\nHeight=400\r\nWidth=500\r\n");
-    module = LoadLibraryW(fs::path(folder.File("Vindra.dll")).wstring().c_str());
-    ASSERT_NE(module, nullptr);
-    std::int32_t status = -1;
-    ASSERT_EQ(Get<InitFn>("PluginInit")(host.Get(), RecordingHost, &status), 1);
-    g_hostMessages.clear();
+    Load();
   }
-  void TearDown() override {
-    if (module) {
-      Get<DoneFn>("PluginDone")(nullptr);
-      FreeLibrary(module);
-    }
-  }
-  template <class F>
-  F Get(const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-  void Call(std::int32_t code, const std::string& text) {
-    std::vector<char> rec(9 + text.size() + 1, '\0');
-    std::uint32_t length = static_cast<std::uint32_t>(rec.size());
-    std::memcpy(rec.data(), &length, 4);
-    std::memcpy(rec.data() + 9, text.c_str(), text.size() + 1);
-    Get<CallFn>("PluginCall")(code, rec.data(), nullptr);
-    Pump();
-  }
-  // The plug-in's main window: the top-level window of this thread whose dump names it.
-  HWND MainWindow() {
-    std::vector<HWND> candidates;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          wchar_t cls[64];
-          GetClassNameW(w, cls, 64);
-          if (std::wstring(cls) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&candidates));
-    for (HWND w : candidates)
-      if (Dump(w).value("name", "") == "MainVdrWindow") return w;
-    return nullptr;
-  }
-  json Dump(HWND window) {
-    std::string path = folder.File("dump.json");
-    ATOM atom = GlobalAddAtomW(fs::path(path).wstring().c_str());
-    SendMessageW(window, RegisterWindowMessageW(L"VindraDumpComponents"), 0, atom);
-    GlobalDeleteAtom(atom);
-    return json::parse(Slurp(path));
-  }
-  static const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-      for (const json& child : node["children"])
-        if (const json* found = Find(child, name)) return found;
-    return nullptr;
-  }
-
-  TempDir folder;
-  HostWindow host;
-  HMODULE module = nullptr;
 };
 
 TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
@@ -166,7 +62,7 @@ TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
   ASSERT_NE(main, nullptr);
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_FALSE(IsWindowEnabled(host.Get()));
-  EXPECT_EQ(g_hostMessages, std::vector<std::int32_t>{3});
+  EXPECT_EQ(HostMessages(), std::vector<std::int32_t>{3});
   json dump = Dump(main);
   EXPECT_EQ(dump["name"], "MainVdrWindow");
   const json* rich = Find(dump, "RichEdit");
@@ -221,7 +117,7 @@ TEST_F(PluginWindows, EscapeHidesTheWindowAndGivesTheHostBack) {
   Pump();
   EXPECT_FALSE(IsWindowVisible(main));
   EXPECT_TRUE(IsWindowEnabled(host.Get()));
-  EXPECT_EQ(g_hostMessages, (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
 }
 
 TEST_F(PluginWindows, DraggingTheRightBorderWidensTheWindowAndDoneSavesIt) {
@@ -244,10 +140,8 @@ TEST_F(PluginWindows, DraggingTheRightBorderWidensTheWindowAndDoneSavesIt) {
   EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
   EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 
-  Get<DoneFn>("PluginDone")(nullptr);
-  FreeLibrary(module);
-  module = nullptr;
-  std::string ini = Slurp(folder.File("Vindra.ini"));
+  Unload();
+  std::string ini = vindra::test::Slurp(folder.File("Vindra.ini"));
   EXPECT_NE(ini.find("[Form]\r\nTop=100\r\nLeft=100\r\nHeight=400\r\nWidth=540\r\n"), std::string::npos) << ini;
 }
 

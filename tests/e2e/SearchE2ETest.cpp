@@ -1,0 +1,192 @@
+// Database topics of the 64-bit DLL in a host program under wine: an ADO topic over a SQLite
+// file made through the driver, searched, sorted, copied from, drilled into and cancelled with
+// real window messages, and read back through the component dump.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/PluginHarness.h"
+
+namespace {
+using vindra::test::HostMessages;
+using vindra::test::json;
+using vindra::test::Pump;
+
+// Runs statements through plain ODBC; false when one fails.
+bool RunStatements(const std::string& odbc, const std::vector<std::wstring>& statements) {
+  SQLHENV env = nullptr;
+  SQLHDBC dbc = nullptr;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  std::wstring wide(odbc.begin(), odbc.end());
+  bool ok = SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS, nullptr,
+                                            0, nullptr, SQL_DRIVER_NOPROMPT));
+  for (size_t i = 0; ok && i < statements.size(); ++i) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    std::wstring text = statements[i];
+    ok = SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  }
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return ok;
+}
+
+// A path on the host: wine's driver manager hands it to the host's SQLite driver as it is.
+std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-search.db"; }
+
+// Made once for the suite: the regions and their cities, and a large table.
+void MakeDatabase() {
+  static bool made = false;
+  if (made) return;
+  std::remove(HostDatabasePath().c_str());
+  ASSERT_TRUE(RunStatements(
+      "Driver=SQLite3;Database=" + HostDatabasePath(),
+      {L"CREATE TABLE REGIONS (CODE INTEGER, NAME VARCHAR(40))",
+       L"INSERT INTO REGIONS VALUES (1, '\x0421\x0435\x0432\x0435\x0440'), (2, '\x042e\x0433'), (3, 'West')",
+       L"CREATE TABLE CITIES (CODE INTEGER, REGION INTEGER, NAME VARCHAR(40))",
+       L"INSERT INTO CITIES VALUES (10, 1, 'Murmansk'), (11, 1, 'Arkhangelsk'), (20, 2, 'Krasnodar')",
+       L"CREATE TABLE BIG AS WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000) "
+       L"SELECT X AS ID, 'Row ' || X AS NAME, X * 3 % 1000 AS AMOUNT, 'Town ' || (X % 97) AS TOWN FROM C"}));
+  made = true;
+}
+
+class SearchWindows : public vindra::test::PluginHarness {
+ protected:
+  void SetUp() override {
+    MakeDatabase();
+    if (HasFatalFailure()) return;
+    folder.Write("Vindra.ini",
+                 "[Regions.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Regions\r\nAutorun=true\r\n"
+                 "SQL1=select CODE, NAME from REGIONS order by CODE\r\nView1.FieldName=NAME\r\nView1.Title=Name\r\n"
+                 "Dependency=Cities.dsc\r\nDependencyParams=1\r\n"
+                 "[Cities.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Cities\r\nAutorun=true\r\n"
+                 "SQL1=select NAME from CITIES where REGION = :Param1 order by CODE\r\nParam1.Title=Region\r\n"
+                 "[Big.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Big\r\nSQL1=select * from BIG\r\n"
+                 "Param1.Title=Name\r\n"
+                 "[Geo]\r\nDriver=SQLite3\r\nDatabase=" + HostDatabasePath() + "\r\n"
+                 "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
+    Load();
+  }
+
+  // Pumps until the form on the current page shows a search result (or the time is up).
+  json WaitForResult(HWND main, const std::string& prefix, int seconds = 30) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    json dump;
+    while (std::chrono::steady_clock::now() < until) {
+      Pump(4);
+      dump = Dump(main);
+      const json* result = LastPageResult(dump);
+      if (result && (*result)["text"].get<std::string>().rfind(prefix, 0) == 0) break;
+    }
+    return dump;
+  }
+  // The status label of the last page's form.
+  static const json* LastPageResult(const json& dump) {
+    const json* pages = Find(dump, "pcTopics");
+    if (!pages || !pages->contains("children") || (*pages)["children"].empty()) return nullptr;
+    return Find((*pages)["children"].back(), "lResult");
+  }
+  static const json& LastPage(const json& dump) { return (*Find(dump, "pcTopics"))["children"].back(); }
+  void Key(WPARAM key) {
+    SendMessageW(GetFocus(), WM_KEYDOWN, key, 0);
+    SendMessageW(GetFocus(), WM_KEYUP, key, 0);
+    Pump(4);
+  }
+};
+
+TEST_F(SearchWindows, AutorunShowsRowsAndEnterDrillsDownWithABreadcrumb) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  json dump = WaitForResult(main, "Найдено записей: 3");
+  const json* grid = Find(LastPage(dump), "grGrid");
+  ASSERT_NE(grid, nullptr) << dump.dump(1);
+  EXPECT_EQ((*grid)["columns"].size(), 2u);
+  EXPECT_EQ((*grid)["rows"][0][1], "Север");
+  EXPECT_FALSE(Find(dump, "StatusBar")->at("visible").get<bool>());
+  EXPECT_FALSE(Find(dump, "pBreadcrumb")->at("visible").get<bool>());
+
+  Key(VK_F3);
+  Key(VK_RETURN);
+  dump = WaitForResult(main, "Найдено записей: 2");
+  EXPECT_EQ(Find(LastPage(dump), "grGrid")->at("rows")[1][0], "Arkhangelsk");
+  const json* crumbs = Find(dump, "pBreadcrumb");
+  ASSERT_TRUE(crumbs->at("visible").get<bool>());
+  ASSERT_EQ(crumbs->at("children").size(), 3u);
+  EXPECT_EQ(crumbs->at("children")[0]["text"], "  Regions  ");
+  EXPECT_EQ(crumbs->at("children")[1]["text"], ">>");
+  EXPECT_EQ(crumbs->at("children")[2]["text"], "  Cities  ");
+
+  Key(VK_ESCAPE);
+  dump = Dump(main);
+  EXPECT_EQ(Find(dump, "pcTopics")->at("children").size(), 1u);
+  EXPECT_FALSE(Find(dump, "pBreadcrumb")->at("visible").get<bool>());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(main));
+  EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
+}
+
+TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  Key(VK_RIGHT);
+  Key(VK_ADD);
+  json dump = Dump(main);
+  const json* grid = Find(LastPage(dump), "grGrid");
+  EXPECT_EQ((*grid)["columns"][1]["title"], "+ Name");
+  EXPECT_EQ((*grid)["rows"][0][1], "West");
+  SendMessageW(GetFocus(), WM_KEYDOWN, VK_CONTROL, 0);
+  Key('C');
+  SendMessageW(GetFocus(), WM_KEYUP, VK_CONTROL, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE text = GetClipboardData(CF_UNICODETEXT);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(text))), L"West");
+  GlobalUnlock(text);
+  CloseClipboard();
+}
+
+TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {
+  Call(0, "Big.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  Key(VK_RETURN);
+  std::vector<std::string> positions;
+  for (int i = 0; i < 10; ++i) {
+    Pump(4);
+    json dump = Dump(main);
+    const json* gauge = Find(LastPage(dump), "FGauge");
+    ASSERT_NE(gauge, nullptr);
+    if (!(*gauge)["visible"].get<bool>()) break;
+    positions.push_back((*gauge)["properties"]["Percent"].dump());
+  }
+  ASSERT_GE(positions.size(), 3u) << "the search ended too soon";
+  EXPECT_NE(positions.front(), positions.back());
+  Key(VK_ESCAPE);
+  json dump = Dump(main);
+  EXPECT_EQ(LastPageResult(dump)->at("text"), "Ошибка: Ошибка при выполнении запроса.");
+  EXPECT_TRUE(IsWindowVisible(main));
+}
+
+TEST_F(SearchWindows, PluginDoneDuringASearchReturnsPromptly) {
+  Call(0, "Big.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  Key(VK_RETURN);
+  Pump(10);
+  Unload();  // a hang here ends the suite at its time limit
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_TRUE(IsWindowEnabled(host.Get()));
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The search form: its parameter panel in both layouts, the keys of the form and of the
+// result grid, the status line, and the sizing and sorting of the result's columns.
+#include <gtest/gtest.h>
+
+#include "base/AnsiText.h"
+#include "tests/db/DBTopicFixture.h"
+
+namespace vindra {
+namespace {
+
+using test::Cp;
+using Rows = std::vector<std::vector<std::string>>;
+using Texts = std::vector<std::string>;
+
+class SearchFormTest : public test::DBTopicTest {
+ protected:
+  // An ADO topic over the geography database with the given parameter and other keys.
+  TfrmDBSubTopic& Show(const std::string& keys) {
+    StartOn("ADO", "[S.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=S\r\nSQL1=select CODE, NAME, NOTE from REGIONS "
+                   "order by CODE\r\n" + keys + "\r\n");
+    engine->ShowTopic("S.dsc");
+    return Form();
+  }
+  TfrmDBSubTopic& ShowRegions() {
+    TfrmDBSubTopic& form = Show("Autorun=true\r\nView3.FieldName=X");
+    EXPECT_TRUE(WaitForSearches());
+    form.grGrid.SetFocus();
+    return form;
+  }
+  ui::Label& Caption(int n) { return dynamic_cast<ui::Label&>(*Form().FindComponent("LParam" + std::to_string(n))); }
+};
+
+// ---------------------------------------------------------------- the parameter panel
+
+TEST_F(SearchFormTest, CoordinatesPlaceEveryFieldWithItsCaptionBeforeIt) {
+  TfrmDBSubTopic& form = Show("Param1.Title=Код\r\nParam1.TopLeft=200,10,120\r\n"
+                              "Param2.Title=Имя\r\nParam2.TopLeft=10,40,abc\r\n");
+  EXPECT_EQ(Field(1).BoundsRect(), (ui::Rect{200, 10, 320, 30}));
+  EXPECT_EQ(Field(2).Left(), 10);
+  EXPECT_EQ(Field(2).Top(), 40);
+  // Captions end 5 px before their field and are as high as it, in bold Tahoma.
+  EXPECT_EQ(Caption(1).Left() + Caption(1).Width(), 195);
+  EXPECT_EQ(Caption(1).Height(), 20);
+  EXPECT_EQ(Caption(1).GetFont().Name(), "Tahoma");
+  EXPECT_TRUE(Caption(1).GetFont().Bold());
+  EXPECT_EQ(Caption(1).FocusControl(), &Field(1));
+  EXPECT_EQ(form.FindComponent("UParam1"), nullptr);
+  EXPECT_EQ(form.pSearch.Height(), 125);
+  EXPECT_FALSE(Field(1).Focused());
+}
+
+TEST_F(SearchFormTest, OneParameterWithoutCoordinatesArrangesThemAllInAColumn) {
+  for (const char* second : {"", "Param2.TopLeft=1,2", "Param2.TopLeft=1,2,3,4"}) {
+    TfrmDBSubTopic& form = Show(std::string("Param1.Title=Код\r\nParam1.TopLeft=300,10,50\r\nParam2.Title=Наименование\r\n") +
+                                second + "\r\nParam3.Title=Х\r\nParam3.TopLeft=1,2,3\r\n");
+    const int column = Caption(2).Width() + 10;  // the widest caption
+    const int width = form.ScrollBox.ClientWidth() - column - 20;
+    for (int n = 1; n <= 3; ++n) {
+      EXPECT_EQ(Field(n).BoundsRect(), (ui::Rect{column, 5 + 25 * (n - 1), column + width, 25 + 25 * (n - 1)})) << second;
+      EXPECT_EQ(Caption(n).Top(), 4 + 25 * (n - 1));
+      EXPECT_EQ(Caption(n).Left() + Caption(n).Width(), column - 5);
+      auto& underline = dynamic_cast<ui::Shape&>(*form.FindComponent("UParam" + std::to_string(n)));
+      EXPECT_EQ(underline.BoundsRect(), (ui::Rect{column, 24 + 25 * (n - 1), column + width, 26 + 25 * (n - 1)}));
+    }
+    EXPECT_EQ(form.pSearch.Height(), 86);
+    EXPECT_TRUE(Field(1).Focused());
+    auto& underline = dynamic_cast<ui::Shape&>(*form.FindComponent("UParam1"));
+    EXPECT_EQ(underline.GetPen().style, ui::PenStyle::Solid);  // the focused field's line
+    Press(ui::vk::Tab);
+    EXPECT_EQ(underline.GetPen().style, ui::PenStyle::Dot);
+    EXPECT_EQ(underline.GetPen().color, 5953752);
+  }
+}
+
+TEST_F(SearchFormTest, LetterCaseFollowsCharCase) {
+  struct Case {
+    const char* charCase;
+    ui::CharCase expected;
+  };
+  for (const Case& c : {Case{"", ui::CharCase::Upper}, {"x", ui::CharCase::Upper}, {"1", ui::CharCase::Upper},
+                        {"2", ui::CharCase::Lower}, {"0", ui::CharCase::Normal}, {"7", ui::CharCase::Normal}}) {
+    Show(std::string("Param1.Title=A\r\nParam1.CharCase=") + c.charCase);
+    EXPECT_EQ(Field(1).GetCharCase(), c.expected) << c.charCase;
+  }
+  Show("Param1.Title=A\r\nParam1.CharCase=2\r\nParam1.Value=ЁжИк");
+  EXPECT_EQ(Field(1).Text(), Cp("ёжик"));
+}
+
+TEST_F(SearchFormTest, ListFieldsNormaliseTheirItemsAndChooseTheInitialValue) {
+  TfrmDBSubTopic& form = Show(
+      "Param1.Title=A\r\nParam1.List=A,1=Moscow\r\nParam1.Value=moscow\r\n"
+      "Param2.Title=B\r\nParam2.List=1=Moscow\r\nParam2.Value=Kazan\r\n"
+      "Param3.Title=C\r\nParam3.List=1=Moscow\r\nParam3.Value=Kazan\r\nParam3.StrictSelection=yes\r\n"
+      "Param4.Title=D\r\nParam4.Type=StringValues\r\n"
+      "Param5.Title=E\r\nParam5.StrictSelection=TRUE\r\nParam5.List=x\r\n");
+  EXPECT_EQ(form.ParamDescr().Value("Param1.ValueList"), "A=A,1=Moscow");
+  auto& first = Field<TEditList>(1);
+  ASSERT_EQ(first.Items().size(), 2u);
+  EXPECT_EQ(first.Items()[1].text, "Moscow");
+  EXPECT_EQ(first.ItemIndex(), 1);
+  EXPECT_EQ(first.Text(), "MOSCOW");  // chosen, then upper-cased like everything typed
+  EXPECT_EQ(Field<TEditList>(2).Text(), "");  // strict by default: not an item, dropped
+  EXPECT_EQ(Field<TEditList>(3).Text(), "KAZAN");
+  EXPECT_TRUE(Field<TEditList>(5).FStrictSelection);
+  // A "stringvalues" field without choices is still a list field with its drop-down button.
+  EXPECT_TRUE(Field<TEditList>(4).Items().empty());
+  auto* button = dynamic_cast<ui::SpeedButton*>(form.FindComponent("DBParam4"));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(Field<TEditList>(4).FDropDownButton, button);
+  EXPECT_EQ(button->TagComponent(), &Field(4));
+  auto& panel = dynamic_cast<ui::Panel&>(*form.FindComponent("DPParam4"));
+  EXPECT_EQ(Field(4).TagComponent(), &panel);
+  EXPECT_EQ(panel.Left() + panel.Width(), Field(4).Left() + Field(4).Width());
+  EXPECT_EQ(panel.Width(), 23);
+}
+
+TEST_F(SearchFormTest, ListFieldsGiveKeyOrTextAsTheirTypeSays) {
+  TfrmDBSubTopic& form = Show(
+      "Param1.Title=A\r\nParam1.List=77=Moscow,78=Kazan\r\nParam1.Value=Moscow\r\nParam1.CharCase=0\r\n"
+      "Param2.Title=B\r\nParam2.Type=strings\r\nParam2.IntType=stringvalues\r\nParam2.List=77=Moscow\r\n"
+      "Param2.Value=Moscow\r\nParam2.CharCase=0\r\n"
+      "Param3.Title=C\r\nParam3.List=77=Moscow\r\nParam3.StrictSelection=false\r\nParam3.Value=Tver\r\n");
+  EXPECT_EQ(form.GetParamValue(&Field(1), false), "77");
+  EXPECT_EQ(form.GetParamValue(&Field(2), false), "Moscow");
+  EXPECT_EQ(form.GetParamValue(&Field(2), true), "77");
+  EXPECT_EQ(form.GetParamValue(&Field(3), false), "TVER");
+  EXPECT_EQ(form.CollectParamValues(), "Param1=77,Param2=Moscow,Param3=TVER");
+}
+
+TEST_F(SearchFormTest, FunctionKeysFocusTheirPartsAndEscapeHidesTheFirstTopic) {
+  TfrmDBSubTopic& form = Show("Param1.Title=A\r\nAutorun=true");
+  ASSERT_TRUE(WaitForSearches());
+  Press(ui::vk::F3);
+  EXPECT_TRUE(form.grGrid.Focused());
+  Press(ui::vk::F2);  // the tree is hidden: nothing
+  EXPECT_TRUE(form.grGrid.Focused());
+  Press(ui::vk::F1);
+  EXPECT_TRUE(Field(1).Focused());
+  // The badges sit at the right edge of their targets, the hidden tree's hidden with it.
+  EXPECT_TRUE(form.pHintTable.Visible());
+  EXPECT_FALSE(form.pHintTree.Visible());
+  EXPECT_EQ(form.pHintTable.Left(), form.grGrid.Width() - 20);
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Window().Visible());
+}
+
+// ---------------------------------------------------------------- the result
+
+TEST(FormatDuration, WritesOnlyThePartsThatAreThere) {
+  struct Case {
+    std::uint32_t ms;
+    const char* text;
+  };
+  for (const Case& c : {Case{5, "  5мсек "}, {1235, " 1сек 235мсек "}, {61005, " 1мин  1сек   5мсек "},
+                        {3600000, " 1ч   0мсек "}, {0, "  0мсек "}, {216000000, "60ч   0мсек "}}) {
+    EXPECT_EQ(Cp1251ToUtf8(TfrmDBSubTopic::FormatDuration(c.ms)), c.text) << c.ms;
+  }
+}
+
+TEST_F(SearchFormTest, ColumnsFitTheirWidestTitleOrCell) {
+  TfrmDBSubTopic& form = ShowRegions();
+  // Headless text: 13 px bold titles 7 px a byte, 16 px cells 8 px a byte; 10 px to spare.
+  EXPECT_EQ(form.grGrid.Columns()[0].width, 4 * 7 + 10);   // CODE
+  EXPECT_EQ(form.grGrid.Columns()[1].width, 5 * 8 + 10);   // Запад
+  EXPECT_EQ(form.grGrid.Columns()[2].width, 7 * 8 + 10);   // холодно
+}
+
+TEST_F(SearchFormTest, NumericPadSortsAndMarksTheTitle) {
+  TfrmDBSubTopic& form = ShowRegions();
+  form.grGrid.SetSelectedColumn(1);
+  Press(ui::vk::Add);
+  EXPECT_EQ(Titles(), (Texts{"CODE", "+ NAME", "NOTE"}));
+  EXPECT_EQ(GridRows()[0][1], Cp("Запад"));
+  EXPECT_EQ(form.SortField(), 2);
+  Press(ui::vk::Subtract);
+  EXPECT_EQ(Titles(), (Texts{"CODE", "- NAME", "NOTE"}));
+  EXPECT_EQ(GridRows()[0][1], Cp("Юг"));
+  form.grGrid.SetSelectedColumn(2);
+  Press(ui::vk::Add);  // nulls first
+  EXPECT_EQ(Titles(), (Texts{"CODE", "NAME", "+ NOTE"}));
+  EXPECT_EQ(GridRows()[0][1], Cp("Юг"));
+  EXPECT_EQ(form.SortField(), 3);
+  EXPECT_EQ(form.grGrid.SelectedColumn(), 2);
+}
+
+TEST_F(SearchFormTest, CtrlCCopiesTheCellAndEnterWithoutDependencyIsLeftAlone) {
+  TfrmDBSubTopic& form = ShowRegions();
+  form.grGrid.SetSelectedColumn(1);
+  Press(ui::vk::Down);
+  Press('C', ui::ssCtrl);
+  EXPECT_EQ(backend.ClipboardText(), Cp("Юг"));
+  backend.SetClipboardText("");
+  Press('C', ui::ssCtrl | ui::ssShift);
+  EXPECT_EQ(backend.ClipboardText(), "");
+  int key = ui::vk::Return;
+  EXPECT_EQ(Window().KeyDown(form.grGrid, key, 0), ui::vk::Return);  // not consumed
+}
+
+TEST_F(SearchFormTest, CtrlStarFitsTheColumnsAgain) {
+  TfrmDBSubTopic& form = ShowRegions();
+  form.grGrid.SetColumnWidth(1, 300);
+  Press(ui::vk::Multiply);  // without Ctrl: nothing
+  EXPECT_EQ(form.grGrid.Columns()[1].width, 300);
+  Press(ui::vk::Multiply, ui::ssCtrl);
+  EXPECT_EQ(form.grGrid.Columns()[1].width, 50);
+}
+
+}  // namespace
+}  // namespace vindra

@@ -258,7 +258,7 @@ void WinControl::Notify(Change what) {
   if (peer_) peer_->Changed(what);
 }
 
-void WinControl::Repaint() { Notify(Change::Repaint); }
+void WinControl::Repaint() { Notify(Change::PaintNow); }
 
 void WinControl::BoundsChanged(const Rect& old) {
   if (old.Width() != Width() || old.Height() != Height()) {

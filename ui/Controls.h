@@ -116,7 +116,8 @@ class Control : public Component {
   PopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
 
-  // Invalidates and repaints at once.
+  // Invalidates and repaints at once. A windowless control invalidates its parent's surface
+  // (see WinControl::Repaint for the windowed kind).
   virtual void Repaint();
   // Draws the control at (0, 0) on `canvas`: own drawing of graphic controls and own-class windows.
   virtual void Paint(Canvas& canvas) {}
@@ -224,6 +225,9 @@ class WinControl : public Control {
   void PaintWithChildren(Canvas& canvas);
   void PaintWindowlessChildren(Canvas& canvas);
 
+  // Draws the control with its windowless children at once, as the window system does when
+  // it is told to update a window: only a control that is showing is drawn. Other model
+  // changes only mark the drawing out of date (Change::Repaint).
   void Repaint() override;
   // The background in the control's colour; controls that draw more override it.
   void Paint(Canvas& canvas) override;

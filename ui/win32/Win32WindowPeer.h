@@ -54,6 +54,7 @@ class WindowPeer : public Peer {
       case Change::Focus: SyncFocus(); break;
       case Change::Parent: SyncParent(); break;
       case Change::Repaint:
+      case Change::PaintNow:
         InvalidateRect(Hwnd(), nullptr, TRUE);
         UpdateWindow(Hwnd());
         break;

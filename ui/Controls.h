@@ -74,8 +74,10 @@ class Control : public Component {
   virtual Point ClientOrigin() const { return {0, 0}; }
   int ClientWidth() const { return ClientRect().Width(); }
   int ClientHeight() const { return ClientRect().Height(); }
-  // This control's client origin in its form's client coordinates.
+  // The top left corner of this control's bounds in its form's client coordinates.
   Point OriginInForm() const;
+  // Where this control's client area starts, in its form's client coordinates.
+  Point ClientOriginInForm() const;
   Point ClientToScreen(Point p) const;
   Point ScreenToClient(Point p) const;
 

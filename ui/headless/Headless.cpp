@@ -431,7 +431,7 @@ WinControl& WindowAt(WinControl& w, Point p, Point& local) {
 }
 
 Point InWindow(Form& form, Control& c, Point formClient) {
-  Point o = c.OriginInForm();
+  Point o = c.ClientOriginInForm();
   return {formClient.x - o.x, formClient.y - o.y};
 }
 

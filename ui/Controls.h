@@ -170,6 +170,10 @@ class Control : public Component {
   PopupMenu* popupMenu_ = nullptr;
 };
 
+// The width of the border some window-backed controls have around their client area, on each
+// side: a sunken 3-D edge (2 px), a flat line (1 px) or none.
+inline int WindowFrameWidth(bool border, bool flat) { return border ? (flat ? 1 : 2) : 0; }
+
 // The native window class a peer makes for a control.
 enum class WindowKind {
   Form, Panel, Edit, ScrollBox, StatusBar, PageControl, TabSheet, TreeView, ListView,

@@ -79,6 +79,8 @@ class tDataSet {
   tDataSet& operator=(const tDataSet&) = delete;
 
   // --- Filling: the bindings define the fields, append through the columns, then finish.
+  // Field names are made unique, as fields are found by name: a name that an earlier field
+  // has (letter case ignored) gets "_1", "_2", ... appended, the first of these still free.
   void BeginFill(const std::vector<tFieldDef>& defs);
   // Checks that every column holds the same number of rows, trims spare capacity, opens the
   // data set on its first record.

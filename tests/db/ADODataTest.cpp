@@ -56,6 +56,15 @@ TEST_F(ADODataTest, EveryTypeAndNullReadsAsAUserExpects) {
   for (size_t i = 1; i < expected.size(); ++i) EXPECT_TRUE(ds.Field(i).IsNull()) << ds.Field(i).FieldName();
 }
 
+TEST_F(ADODataTest, RepeatedColumnNamesFillFieldsOfTheirOwn) {
+  ASSERT_EQ(Fill("SELECT SEQ, NAME AS seq, CODE AS SEQ_1 FROM T_CODES WHERE SEQ = 3"), 1) << log.All();
+  ASSERT_EQ(ds.FieldCount(), 3u);
+  EXPECT_EQ(ds.Field(1).FieldName(), "seq_1");
+  EXPECT_EQ(ds.Field(2).FieldName(), "SEQ_1_1");
+  EXPECT_EQ(ds.FieldByName("SEQ_1").AsText(), "Z");
+  EXPECT_EQ(ds.FieldByName("seq_1_1").AsText(), "1");
+}
+
 TEST_F(ADODataTest, SearchWritesItsTraceInOrder) {
   ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
   EXPECT_EQ(log.Records(), (Texts{"tADOData.FillDataSet IN", "SQL: SELECT SEQ FROM T_CODES", "tADOData.FillDataSet OUT"}));

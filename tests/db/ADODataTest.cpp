@@ -100,6 +100,23 @@ TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_FALSE(ds.Active());
 }
 
+// The search form may fill the data set it shows: the new result meets neither the old
+// index nor the old filter, which names a field the new result lacks.
+TEST_F(ADODataTest, FillReplacesTheIndexAndFilterOfTheResultItHolds) {
+  ASSERT_EQ(Fill("SELECT SEQ, NAME FROM T_CODES"), 3);
+  ds.AddIndex({"Index", "NAME", true});
+  ds.SetIndexName("Index");
+  ds.SetFilter("[NAME] = 'Y'");
+  ds.SetFiltered(true);
+  ASSERT_EQ(ds.RecordCount(), 1u);
+  ASSERT_EQ(Fill("SELECT SEQ AS N FROM T_CODES ORDER BY SEQ"), 3) << log.All();
+  EXPECT_TRUE(ds.IndexDefs().empty());
+  EXPECT_EQ(ds.IndexName(), "");
+  EXPECT_FALSE(ds.Filtered());
+  EXPECT_EQ(ds.Filter(), "");
+  EXPECT_EQ(test::ViewTexts(ds, "N"), (Texts{"1", "2", "3"}));
+}
+
 struct BadConnection {
   const char* label;
   const char* connection;

@@ -32,6 +32,7 @@ class TADOData : public IDataAccess {
                      TextList* list) override;
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override { FRun.ForceClose(); }
+  bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }
 
   int Stage() const { return FRun.Stage(); }
 

@@ -31,6 +31,7 @@ class TIBData : public IDataAccess {
                      TextList* list) override;
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override { FRun.ForceClose(); }
+  bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }
 
   int Stage() const { return FRun.Stage(); }
 

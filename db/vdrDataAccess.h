@@ -34,6 +34,12 @@ class IDataAccess {
   // Callable from another thread while a fill runs: the fill stops at its next check and the
   // driver is asked to stop the statement now running.
   virtual void ForceClose() = 0;
+  // Whether the last FillDataSet ended because ForceClose stopped it: before its statement
+  // ran (it returned 0 and left the target as it was) or while it ran (it returned -3 with
+  // its record and left the target closed). False when it completed, when it failed on its
+  // own, and while none has run. The result codes stay as they are; this tells a cancelled
+  // search from a failed or an empty one.
+  virtual bool LastFillCancelled() const = 0;
 };
 
 // The message-table text of a result code: empty for 0.

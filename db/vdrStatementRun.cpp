@@ -41,6 +41,7 @@ int tStatementRun::FillDataSet(const std::string& database, const std::string& p
   Trace("FillDataSet IN");
   stage_ = stStarted;
   target_ = target;
+  lastFillCancelled_ = false;
   std::optional<int> result;
   try {
     tWorkScope work(module_);
@@ -52,8 +53,10 @@ int tStatementRun::FillDataSet(const std::string& database, const std::string& p
     std::int64_t t0 = TickCount();
     result = RunSearch(database, params, sql, paramValues, *target);
     if (result) lastDuration_ = static_cast<int>(TickCount() + 1 - t0);
+    lastFillCancelled_ = !result || (*result < 0 && Cancelled());
   } catch (...) {
     target_ = nullptr;
+    lastFillCancelled_ = Cancelled();
     if (!rules_.FillFailureHead) throw;
     LogMessage(rules_.FillFailureHead + ("DBName=" + database) + "\r\n" + "DBParams=" + rules_.HidePasswords(params) +
                "\r\n" + "Params=" + paramValues + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());

@@ -92,6 +92,8 @@ class tStatementRun {
   int Stage() const { return stage_; }
   // Milliseconds of the last search plus one; 0 while one runs or after one left early.
   int LastDuration() const { return lastDuration_; }
+  // Whether the last search ended without its rows after ForceClose marked it cancelled.
+  bool LastFillCancelled() const { return lastFillCancelled_; }
 
  private:
   // Empty when ForceClose stopped the search before its statement.
@@ -110,6 +112,7 @@ class tStatementRun {
   const tModuleRules& rules_;
   std::atomic<int> stage_{stStarted};
   std::atomic<int> lastDuration_{0};
+  std::atomic<bool> lastFillCancelled_{false};
   std::atomic<tDataSet*> target_{nullptr};
   // A search and a lookup register apart, so a lookup never takes the place of a search.
   tCancelSlot searchCancel_;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "db/vdrDB_ADO.h"
+#include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/SqliteFixture.h"
 #include "tests/dbaccess/DataSetBuilder.h"
@@ -92,6 +93,7 @@ TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
 
 TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
+  EXPECT_FALSE(dm.LastFillCancelled());
   auto records = log.Records();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[2].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[2];
@@ -187,6 +189,26 @@ TEST_F(ADODataTest, ForceCloseTracesAndMarksTheStage) {
   EXPECT_EQ(dm.Stage(), TADOData::stCancelled);
   EXPECT_EQ(log.Records(), (Texts{"tADOData.ForceClose IN", "tADOData.ForceClose OUT"}));
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);  // the next search starts afresh
+  EXPECT_FALSE(dm.LastFillCancelled());
+}
+
+// ForceClose from another thread once the search has begun, before it connects: it leaves
+// with 0 without connecting (no "SQL:" record) and says it was cancelled.
+TEST_F(ADODataTest, ForceCloseBeforeTheSearchConnectsLeavesTheTargetAsItWas) {
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  test::HeldModule<TADOData> held;
+  auto running =
+      std::async(std::launch::async, [&] { return held.FillDataSet("", connection, "SELECT NAME FROM T_CODES", "", &ds); });
+  held.WaitUntilHeld();
+  held.ForceClose();
+  held.Release();
+  EXPECT_EQ(running.get(), 0);
+  EXPECT_TRUE(held.LastFillCancelled());
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 7u) << log.All();  // the first search wrote three
+  EXPECT_EQ((Texts(records.begin() + 3, records.end())), (Texts{"tADOData.FillDataSet IN", "tADOData.ForceClose IN",
+                                                               "tADOData.ForceClose OUT", "tADOData.FillDataSet OUT"}));
 }
 
 // Rows that keep coming, and a statement that works without end before its first row.
@@ -196,15 +218,20 @@ const char* kSlowFirstRow =
 
 class ADORunningFill : public ADODataTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsIt) {
+TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
   auto running = std::async(std::launch::async, [this] { return Fill(GetParam()); });
   while (dm.Stage() != TADOData::stRunning && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the statement get under way
   dm.ForceClose();
+  dm.ForceClose();  // a second one (Escape, then closing the topic) keeps it cancelled
+  EXPECT_EQ(dm.Stage(), TADOData::stCancelledWhileRunning);
   EXPECT_EQ(running.get(), -3);
+  EXPECT_TRUE(dm.LastFillCancelled());
   EXPECT_FALSE(ds.Active());
+  EXPECT_NE(log.All().find("Error executing SQL:"), std::string::npos);
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_FALSE(dm.LastFillCancelled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ADORunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));

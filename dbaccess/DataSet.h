@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory data set: the rows of one result, typed by field, with a cursor over the
 // current view. The view is all rows, ordered by the active index when there is one and
-// reduced by the filter when filtering is on.
+// reduced by the filter when filtering is on. A data set is used by one thread at a time: one
+// filled on a worker is handed to the user-interface thread whole (see Adopt).
 #include <cstdint>
 #include <memory>
 #include <string>

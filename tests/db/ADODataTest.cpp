@@ -1,11 +1,13 @@
 // The ADO data module against SQLite through the SQLite ODBC driver.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "db/vdrDB_ADO.h"
+#include "support/uLog.h"
 #include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/SqliteFixture.h"
@@ -235,6 +237,27 @@ TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ADORunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));
+
+// A search on a worker writes its records while the user-interface thread stops and starts
+// the log (the plug-in being finished and loaded again): no record may reach a log that is
+// going away.
+TEST_F(ADODataTest, ASearchOnAWorkerLogsSafelyWhileTheLogStopsAndStarts) {
+  std::atomic<bool> done{false};
+  auto worker = std::async(std::launch::async, [&] {
+    TADOData module;
+    tDataSet rows;
+    int failures = 0;
+    for (int i = 0; i < 100; ++i)
+      failures += module.FillDataSet("", connection, "SELECT NOPE FROM T_CODES", "", &rows) == drQueryFailed;
+    done = true;
+    return failures;
+  });
+  while (!done) {
+    StopLog();
+    StartLog();
+  }
+  EXPECT_EQ(worker.get(), 100);
+}
 
 }  // namespace
 }  // namespace vindra

@@ -1,47 +1,43 @@
 #pragma once
 // The ADO data module: the data-access interface over an ODBC data source named by an ADO
 // connection string. Every call connects, runs one statement, copies the whole result into
-// memory and disconnects; it writes trace records to the log.
-#include <atomic>
+// memory and disconnects; it writes trace records to the log. Connecting is part of running
+// a search's statement, so a failing connection gives -3; a failure outside the statement of
+// a search reaches the caller.
 #include <string>
 
 #include "db/vdrDataAccess.h"
-#include "dbaccess/Cancellation.h"
+#include "db/vdrStatementRun.h"
 
 namespace vindra {
 
 class TADOData : public IDataAccess {
  public:
-  static constexpr int stStarted = 0, stRunning = 3;
-  static constexpr int stCancelled = -1, stCancelledWhileRunning = -555;
+  static constexpr int stStarted = tStatementRun::stStarted, stRunning = 3;
+  static constexpr int stCancelled = tStatementRun::stCancelled,
+                       stCancelledWhileRunning = tStatementRun::stCancelledWhileRunning;
 
-  TADOData() = default;
+  TADOData();
   ~TADOData() override = default;
   TADOData(const TADOData&) = delete;
   TADOData& operator=(const TADOData&) = delete;
 
   void BeginWork() override {}
   void EndWork() override {}
-  int GetLastDuration() override { return FLastDuration; }
+  int GetLastDuration() override { return FRun.LastDuration(); }
   // The database name is not used: the connection string names the source.
   int FillDataSet(const std::string& databaseName, const std::string& connectionString, const std::string& sql,
                   const std::string& paramValues, tDataSet* target) override;
   int FillLookupList(const std::string& databaseName, const std::string& connectionString, const std::string& sql,
                      TextList* list) override;
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
-  void ForceClose() override;
+  void ForceClose() override { FRun.ForceClose(); }
+  bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }
 
-  int Stage() const { return FStage; }
+  int Stage() const { return FRun.Stage(); }
 
  private:
-  int RunSearch(const std::string& connectionString, const std::string& sql, const std::string& paramValues,
-                tDataSet& target);
-  int RunLookup(const std::string& databaseName, const std::string& connectionString, const std::string& sql,
-                TextList& list);
-
-  std::atomic<int> FStage{stStarted};
-  std::atomic<int> FLastDuration{0};
-  tCancelSlot FCancel;
+  tStatementRun FRun;
 };
 
 }  // namespace vindra

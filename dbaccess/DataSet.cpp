@@ -1,6 +1,7 @@
 #include "dbaccess/DataSet.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/AnsiText.h"
 #include "dbaccess/DataSetError.h"
@@ -51,7 +52,14 @@ tDataSet::~tDataSet() {
 
 void tDataSet::BeginFill(const std::vector<tFieldDef>& defs) {
   Close();
-  for (const tFieldDef& def : defs) fields_.push_back(std::make_unique<tField>(*this, def.Name, def.Type, def.Scale));
+  // Names in upper case, so a result of many columns is not searched once per column.
+  std::unordered_set<std::string> taken;
+  for (const tFieldDef& def : defs) {
+    std::string name = def.Name;
+    for (int k = 1; taken.contains(AnsiUpperCase(name)); ++k) name = def.Name + "_" + std::to_string(k);
+    taken.insert(AnsiUpperCase(name));
+    fields_.push_back(std::make_unique<tField>(*this, std::move(name), def.Type, def.Scale));
+  }
 }
 
 void tDataSet::EndFill() {

@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory data set: the rows of one result, typed by field, with a cursor over the
 // current view. The view is all rows, ordered by the active index when there is one and
-// reduced by the filter when filtering is on.
+// reduced by the filter when filtering is on. A data set is used by one thread at a time: one
+// filled on a worker is handed to the user-interface thread whole (see Adopt).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,6 +80,8 @@ class tDataSet {
   tDataSet& operator=(const tDataSet&) = delete;
 
   // --- Filling: the bindings define the fields, append through the columns, then finish.
+  // Field names are made unique, as fields are found by name: a name that an earlier field
+  // has (letter case ignored) gets "_1", "_2", ... appended, the first of these still free.
   void BeginFill(const std::vector<tFieldDef>& defs);
   // Checks that every column holds the same number of rows, trims spare capacity, opens the
   // data set on its first record.

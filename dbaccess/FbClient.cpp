@@ -279,18 +279,6 @@ void tFbStatement::Execute() {
 
 namespace {
 
-// Field names made unique, as a data set needs: a repeated name gets "_1", "_2", ...
-std::string UniqueName(const std::vector<tFieldDef>& defs, const std::string& name) {
-  auto taken = [&defs](const std::string& n) {
-    for (const auto& d : defs)
-      if (SameText(d.Name, n)) return true;
-    return false;
-  };
-  if (!taken(name)) return name;
-  for (int k = 1;; ++k)
-    if (!taken(name + "_" + std::to_string(k))) return name + "_" + std::to_string(k);
-}
-
 tFieldDef FieldDefOf(const fb::XSQLVAR& var) {
   tFieldDef def;
   int scale = -var.sqlscale;
@@ -335,7 +323,7 @@ void tFbStatement::DefineFields(tDataSet& target) {
     tFieldDef def = FieldDefOf(var);
     std::string name(var.aliasname, var.aliasname_length);
     if (connection_.Utf8()) name = Utf8ToAnsi(name);
-    def.Name = UniqueName(defs, name);
+    def.Name = std::move(name);
     defs.push_back(def);
   }
   target.BeginFill(defs);

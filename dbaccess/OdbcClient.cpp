@@ -186,10 +186,6 @@ void tOdbcStatement::DefineFields(tDataSet& target) {
     def.Name = Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLength, 255)));
     def.Type = FieldTypeOf(sqlType);
     def.Scale = def.Type == tFieldType::Decimal ? std::max<int>(digits, 0) : 0;
-    // A data set needs distinct names: a repeated one gets "_1", "_2", ...
-    std::string base = def.Name;
-    for (int k = 1; std::any_of(defs.begin(), defs.end(), [&def](const tFieldDef& d) { return SameText(d.Name, def.Name); }); ++k)
-      def.Name = base + "_" + std::to_string(k);
     readers_.push_back({sqlType, def.Type, def.Scale});
     defs.push_back(def);
   }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -12,6 +14,9 @@ namespace {
 
 // Created by the unit's initialisation, so it outlives the unit's finalisation.
 struct LogState {
+  // Writers (a search on a worker thread among them) hold it shared while they use the log;
+  // starting and stopping hold it alone, so the log never goes while a record is written.
+  std::shared_mutex lifetime;
   std::unique_ptr<tUniLog> globalLog;
   std::string hostExeName;
   std::string moduleFileName;
@@ -172,6 +177,7 @@ DynamicLibrary LoadLibraryNearHost(const std::string& name) {
 }
 
 bool LogMessage(const std::string& text) {
+  std::shared_lock lock(State().lifetime);
   tUniLog* log = State().globalLog.get();
   if (!log) return false;
   try {
@@ -183,6 +189,8 @@ bool LogMessage(const std::string& text) {
 }
 
 void StartLog() {
+  // Nothing that starting does writes to the log, which would wait for this lock forever.
+  std::unique_lock lock(State().lifetime);
   if (State().globalLog) return;
   try {
     const std::string hostExe = HostExecutablePath();
@@ -196,7 +204,10 @@ void StartLog() {
   }
 }
 
-void StopLog() { State().globalLog.reset(); }
+void StopLog() {
+  std::unique_lock lock(State().lifetime);
+  State().globalLog.reset();
+}
 
 tUniLog* GlobalLog() { return State().globalLog.get(); }
 
@@ -204,6 +215,7 @@ namespace uLog {
 void Initialize() { State(); }
 void Finalize() {
   StopLog();  // a host that never called PluginDone still gets DLL_Finalize and its library released
+  std::unique_lock lock(State().lifetime);
   State().hostExeName.clear();
   State().moduleFileName.clear();
 }

@@ -94,10 +94,13 @@ std::string FormatTimeStamp(const LocalDateTime& t);
 DynamicLibrary LoadLibraryNearHost(const std::string& name);
 
 // The only way the rest of the system writes to the log. False when no log runs or the
-// write raised a failure; never throws.
+// write raised a failure; never throws. Callable from any thread, also while another thread
+// starts or stops the log: a record is written whole to the log that runs, or dropped.
 bool LogMessage(const std::string& text);
+// Starting and stopping wait for the records being written.
 void StartLog();
 void StopLog();
+// The log itself, for the user-interface thread (tests, the log's own setup).
 tUniLog* GlobalLog();
 
 namespace uLog {

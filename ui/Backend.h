@@ -19,8 +19,10 @@ class MenuItem;
 
 enum class Cursor { Default, Arrow, HourGlass, IBeam, SizeNWSE, SizeWE, SizeNS, HSplit, VSplit, HandPoint };
 
-// What changed in a control's model, for its peer to mirror.
-enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor, Parent };
+// What changed in a control's model, for its peer to mirror. Repaint: the window's drawing is
+// out of date (a windowless child changed, a child came or went); PaintNow: the control asked
+// to be drawn at once (WinControl::Repaint).
+enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor, Parent, PaintNow };
 
 // The window-backed side of a control.
 class Peer {

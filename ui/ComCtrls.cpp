@@ -287,8 +287,25 @@ void TreeView::SetIndent(int px) {
 }
 
 void TreeView::SetBorder(bool on) {
+  if (on == border_) return;
   border_ = on;
   Notify(Change::Style);
+}
+
+void TreeView::SetFlat(bool on) {
+  if (on == flat_) return;
+  flat_ = on;
+  Notify(Change::Style);
+}
+
+Point TreeView::ClientOrigin() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  return {frame, frame};
+}
+
+Rect TreeView::ClientRect() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  return {0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame)};
 }
 
 int TreeView::RowHeight() const {

@@ -163,8 +163,13 @@ class TreeView : public WinControl {
   void SetIndent(int px);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on) { readOnly_ = on; }
+  // The border: a sunken edge, or a flat line when Flat.
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  Rect ClientRect() const override;
+  Point ClientOrigin() const override;
   int RowHeight() const;
 
   // Expanded nodes in display order, from the top.
@@ -195,6 +200,7 @@ class TreeView : public WinControl {
   int indent_ = 19;
   bool readOnly_ = false;
   bool border_ = true;
+  bool flat_ = false;
 };
 
 struct ListColumn {

@@ -79,10 +79,16 @@ Point Control::OriginInForm() const {
   return p;
 }
 
+Point Control::ClientOriginInForm() const {
+  Point bounds = OriginInForm();
+  Point client = ClientOrigin();
+  return {bounds.x + client.x, bounds.y + client.y};
+}
+
 Point Control::ClientToScreen(Point p) const {
   const Control* top = this;
   while (top->parent_) top = top->parent_;
-  Point o = OriginInForm();
+  Point o = ClientOriginInForm();
   return {p.x + o.x + top->bounds_.left, p.y + o.y + top->bounds_.top};
 }
 
@@ -258,7 +264,7 @@ void WinControl::Notify(Change what) {
   if (peer_) peer_->Changed(what);
 }
 
-void WinControl::Repaint() { Notify(Change::Repaint); }
+void WinControl::Repaint() { Notify(Change::PaintNow); }
 
 void WinControl::BoundsChanged(const Rect& old) {
   if (old.Width() != Width() || old.Height() != Height()) {
@@ -407,9 +413,10 @@ Control* WinControl::ControlAtPos(Point p, bool windowedToo) {
 }
 
 namespace {
+// A point in the client coordinates of `from` in those of `to`.
 Point ToControl(WinControl& from, Control& to, Point p) {
-  Point a = from.OriginInForm();
-  Point b = to.OriginInForm();
+  Point a = from.ClientOriginInForm();
+  Point b = to.ClientOriginInForm();
   return {p.x + a.x - b.x, p.y + a.y - b.y};
 }
 }  // namespace

@@ -74,8 +74,10 @@ class Control : public Component {
   virtual Point ClientOrigin() const { return {0, 0}; }
   int ClientWidth() const { return ClientRect().Width(); }
   int ClientHeight() const { return ClientRect().Height(); }
-  // This control's client origin in its form's client coordinates.
+  // The top left corner of this control's bounds in its form's client coordinates.
   Point OriginInForm() const;
+  // Where this control's client area starts, in its form's client coordinates.
+  Point ClientOriginInForm() const;
   Point ClientToScreen(Point p) const;
   Point ScreenToClient(Point p) const;
 
@@ -116,7 +118,8 @@ class Control : public Component {
   PopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
 
-  // Invalidates and repaints at once.
+  // Invalidates and repaints at once. A windowless control invalidates its parent's surface
+  // (see WinControl::Repaint for the windowed kind).
   virtual void Repaint();
   // Draws the control at (0, 0) on `canvas`: own drawing of graphic controls and own-class windows.
   virtual void Paint(Canvas& canvas) {}
@@ -166,6 +169,10 @@ class Control : public Component {
   Cursor cursor_ = Cursor::Default;
   PopupMenu* popupMenu_ = nullptr;
 };
+
+// The width of the border some window-backed controls have around their client area, on each
+// side: a sunken 3-D edge (2 px), a flat line (1 px) or none.
+inline int WindowFrameWidth(bool border, bool flat) { return border ? (flat ? 1 : 2) : 0; }
 
 // The native window class a peer makes for a control.
 enum class WindowKind {
@@ -224,6 +231,9 @@ class WinControl : public Control {
   void PaintWithChildren(Canvas& canvas);
   void PaintWindowlessChildren(Canvas& canvas);
 
+  // Draws the control with its windowless children at once, as the window system does when
+  // it is told to update a window: only a control that is showing is drawn. Other model
+  // changes only mark the drawing out of date (Change::Repaint).
   void Repaint() override;
   // The background in the control's colour; controls that draw more override it.
   void Paint(Canvas& canvas) override;

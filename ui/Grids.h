@@ -79,8 +79,13 @@ class DataGrid : public WinControl, private DataSetObserver {
   void SetFixedColor(Color c);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on) { readOnly_ = on; }
+  // The border: a sunken edge, or a flat line when Flat.
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  Rect ClientRect() const override;
+  Point ClientOrigin() const override;
 
   int RowHeight() const;
   int TitleHeight() const;
@@ -127,6 +132,7 @@ class DataGrid : public WinControl, private DataSetObserver {
   Color fixedColor_ = clBtnFace;
   bool readOnly_ = false;
   bool border_ = true;
+  bool flat_ = false;
   int topRecord_ = 0;
   int selectedColumn_ = -1;
   int drawingRecord_ = -1;

@@ -11,6 +11,21 @@ namespace {
 
 Edge EdgeOf(Bevel b) { return b == Bevel::Lowered ? Edge::SunkenOuter : Edge::RaisedInner; }
 
+// The outer and inner bevel that together draw a 3-D edge kind.
+std::pair<Bevel, Bevel> BevelsOf(Edge kind) {
+  switch (kind) {
+    case Edge::Sunken: return {Bevel::Lowered, Bevel::Lowered};
+    case Edge::Raised: return {Bevel::Raised, Bevel::Raised};
+    case Edge::SunkenOuter: return {Bevel::Lowered, Bevel::None};
+    case Edge::RaisedOuter: return {Bevel::Raised, Bevel::None};
+    case Edge::SunkenInner: return {Bevel::None, Bevel::Lowered};
+    case Edge::RaisedInner: return {Bevel::None, Bevel::Raised};
+    case Edge::Bump: return {Bevel::Raised, Bevel::Lowered};
+    case Edge::Etched: return {Bevel::Lowered, Bevel::Raised};
+  }
+  return {Bevel::None, Bevel::None};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- StringItems
@@ -221,19 +236,48 @@ void Edit::SetReadOnly(bool on) {
 }
 
 void Edit::SetBorder(bool on) {
+  if (on == border_) return;
   border_ = on;
   Notify(Change::Style);
 }
 
 void Edit::SetFlat(bool on) {
+  if (on == flat_) return;
   flat_ = on;
   Notify(Change::Style);
 }
 
-void Edit::SetBevelEdges(unsigned sides, Edge kind) {
-  bevelEdges_ = sides;
-  bevelKind_ = kind;
+void Edit::SetBevel(unsigned sides, Bevel inner, Bevel outer, int width) {
+  bevelEdges_ = sides & kSidesAll;
+  bevelInner_ = inner;
+  bevelOuter_ = outer;
+  bevelWidth_ = std::max(0, width);
   Notify(Change::Style);
+}
+
+void Edit::SetBevelEdges(unsigned sides, Edge kind) {
+  auto [outer, inner] = BevelsOf(kind);
+  bevelKind_ = kind;
+  SetBevel(sides, inner, outer, 1);
+}
+
+Margins Edit::BevelMargins() const {
+  int size = bevelWidth_ * ((bevelInner_ != Bevel::None ? 1 : 0) + (bevelOuter_ != Bevel::None ? 1 : 0));
+  auto on = [&](unsigned side) { return (bevelEdges_ & side) ? size : 0; };
+  return {on(kSideLeft), on(kSideTop), on(kSideRight), on(kSideBottom)};
+}
+
+Point Edit::ClientOrigin() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  Margins bevel = BevelMargins();
+  return {frame + bevel.left, frame + bevel.top};
+}
+
+Rect Edit::ClientRect() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  Margins bevel = BevelMargins();
+  return {0, 0, std::max(0, Width() - 2 * frame - bevel.left - bevel.right),
+          std::max(0, Height() - 2 * frame - bevel.top - bevel.bottom)};
 }
 
 void Edit::TextFromUser(std::string text, int caret) {
@@ -296,12 +340,28 @@ void Edit::DefaultKeyPress(char& key) {
 }
 
 void Edit::Paint(Canvas& canvas) {
-  Rect r = ClientRect();
+  // The whole window: border, bevel, then the text in the client area.
+  Rect r{0, 0, Width(), Height()};
   canvas.GetBrush() = {ColorToRgb(GetColor()), BrushStyle::Solid};
   canvas.FillRect(r);
   if (border_) canvas.DrawEdge(r, flat_ ? Edge::SunkenOuter : Edge::Sunken, kSidesAll);
+  int frame = WindowFrameWidth(border_, flat_);
+  PaintBevel(canvas, r.Inflated(-frame, -frame));
+  Point origin = ClientOrigin();
+  Rect client = ClientRect().Offset(origin.x, origin.y);
   canvas.SetFont(GetFont());
-  canvas.TextRect(r.Inflated(-2, -2), 2, 2, Text());
+  canvas.TextRect(client, client.left, client.top, Text());
+}
+
+void Edit::PaintBevel(Canvas& canvas, Rect r) const {
+  for (Bevel b : {bevelOuter_, bevelInner_}) {
+    if (b == Bevel::None || bevelEdges_ == 0) continue;
+    for (int i = 0; i < bevelWidth_; ++i) {
+      if (b != Bevel::Space) canvas.DrawEdge(r, EdgeOf(b), bevelEdges_);
+      r = {r.left + ((bevelEdges_ & kSideLeft) ? 1 : 0), r.top + ((bevelEdges_ & kSideTop) ? 1 : 0),
+           r.right - ((bevelEdges_ & kSideRight) ? 1 : 0), r.bottom - ((bevelEdges_ & kSideBottom) ? 1 : 0)};
+    }
+  }
 }
 
 void Edit::PublishProperties(std::vector<Property>& out) {
@@ -317,7 +377,15 @@ ScrollBox::ScrollBox() {
 }
 
 void ScrollBox::SetBorder(bool on) {
+  if (on == border_) return;
   border_ = on;
+  Notify(Change::Style);
+  Realign();
+}
+
+void ScrollBox::SetFlat(bool on) {
+  if (on == flat_) return;
+  flat_ = on;
   Notify(Change::Style);
   Realign();
 }
@@ -330,13 +398,13 @@ int ScrollBox::VertRange() const {
 }
 
 bool ScrollBox::VertScrollBarShown() const {
-  int height = Height() - (border_ ? 4 : 0);
+  int height = Height() - 2 * FrameWidth();
   return VertRange() > height;
 }
 
 Rect ScrollBox::ClientRect() const {
-  int b = border_ ? 2 : 0;
-  Rect r{0, 0, Width() - 2 * b, Height() - 2 * b};
+  int b = FrameWidth();
+  Rect r{0, 0, std::max(0, Width() - 2 * b), std::max(0, Height() - 2 * b)};
   if (VertScrollBarShown()) r.right = std::max(0, r.right - kScrollBarWidth);
   return r;
 }
@@ -587,8 +655,25 @@ Rect ListBox::ItemRect(int index) const {
 }
 
 void ListBox::SetBorder(bool on) {
+  if (on == border_) return;
   border_ = on;
   Notify(Change::Style);
+}
+
+void ListBox::SetFlat(bool on) {
+  if (on == flat_) return;
+  flat_ = on;
+  Notify(Change::Style);
+}
+
+Point ListBox::ClientOrigin() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  return {frame, frame};
+}
+
+Rect ListBox::ClientRect() const {
+  int frame = WindowFrameWidth(border_, flat_);
+  return {0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame)};
 }
 
 void ListBox::DrawItem(Canvas& canvas, int index, const Rect& rect, unsigned state) {

@@ -121,14 +121,28 @@ class Edit : public WinControl {
   void SetSelection(int start, int length = 0);
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on);
+  // The border: a sunken edge, or a flat line when Flat; the outermost part of the frame.
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
-  // Sides that get a 3-D bevel (EdgeSide bits) and its kind.
+  // A bevel inside the border on some sides (EdgeSide bits): an outer and an inner bevel, each
+  // `width` pixels wide unless None (Space takes its room and draws nothing). The client area,
+  // where the text goes, lies inside border and bevel.
   unsigned BevelEdges() const { return bevelEdges_; }
-  Edge BevelKind() const { return bevelKind_; }
+  Bevel BevelInner() const { return bevelInner_; }
+  Bevel BevelOuter() const { return bevelOuter_; }
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevel(unsigned sides, Bevel inner, Bevel outer, int width);
+  // The same with the bevels of a 3-D edge kind, one pixel each (Sunken: both lowered).
   void SetBevelEdges(unsigned sides, Edge kind);
+  Edge BevelKind() const { return bevelKind_; }
+  // The pixels the bevel takes on each side.
+  Margins BevelMargins() const;
+  Rect ClientRect() const override;
+  Point ClientOrigin() const override;
+  // Draws the bevel in `frame`, the rectangle inside the border; the rest stays as it is.
+  void PaintBevel(Canvas& canvas, Rect frame) const;
 
   // The text as the user left it in the native window: marks the edit modified.
   void TextFromUser(std::string text, int caret);
@@ -153,6 +167,9 @@ class Edit : public WinControl {
   bool border_ = true;
   bool flat_ = false;
   unsigned bevelEdges_ = 0;
+  Bevel bevelInner_ = Bevel::Lowered;
+  Bevel bevelOuter_ = Bevel::Lowered;
+  int bevelWidth_ = 1;
   Edge bevelKind_ = Edge::Sunken;
 };
 
@@ -165,9 +182,13 @@ class ScrollBox : public WinControl {
   std::string ClassName() const override { return "ScrollBox"; }
 
   Rect ClientRect() const override;
-  Point ClientOrigin() const override { return border_ ? Point{2, 2} : Point{0, 0}; }
+  Point ClientOrigin() const override { return {FrameWidth(), FrameWidth()}; }
+  // The border: a sunken edge, or a flat line when Flat.
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
   bool HorzScrollBarVisible() const { return false; }
   // The height of everything inside, measured from the unscrolled top.
   int VertRange() const;
@@ -184,6 +205,7 @@ class ScrollBox : public WinControl {
 
  private:
   bool border_ = true;
+  bool flat_ = false;
   int position_ = 0;
 };
 
@@ -297,8 +319,13 @@ class ListBox : public WinControl {
   int VisibleRows() const;
   int ItemAtPos(Point p) const;
   Rect ItemRect(int index) const;
+  // The border: a sunken edge, or a flat line when Flat.
   bool HasBorder() const { return border_; }
   void SetBorder(bool on);
+  bool Flat() const { return flat_; }
+  void SetFlat(bool on);
+  Rect ClientRect() const override;
+  Point ClientOrigin() const override;
 
   ListDataEvent OnData;
   ListDataObjectEvent OnDataObject;
@@ -325,6 +352,7 @@ class ListBox : public WinControl {
   int itemIndex_ = -1;
   int topIndex_ = 0;
   bool border_ = true;
+  bool flat_ = false;
 };
 
 class ComboBox : public WinControl {

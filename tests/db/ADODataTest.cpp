@@ -1,11 +1,14 @@
 // The ADO data module against SQLite through the SQLite ODBC driver.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
 
 #include "db/vdrDB_ADO.h"
+#include "support/uLog.h"
+#include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/SqliteFixture.h"
 #include "tests/dbaccess/DataSetBuilder.h"
@@ -56,6 +59,15 @@ TEST_F(ADODataTest, EveryTypeAndNullReadsAsAUserExpects) {
   for (size_t i = 1; i < expected.size(); ++i) EXPECT_TRUE(ds.Field(i).IsNull()) << ds.Field(i).FieldName();
 }
 
+TEST_F(ADODataTest, RepeatedColumnNamesFillFieldsOfTheirOwn) {
+  ASSERT_EQ(Fill("SELECT SEQ, NAME AS seq, CODE AS SEQ_1 FROM T_CODES WHERE SEQ = 3"), 1) << log.All();
+  ASSERT_EQ(ds.FieldCount(), 3u);
+  EXPECT_EQ(ds.Field(1).FieldName(), "seq_1");
+  EXPECT_EQ(ds.Field(2).FieldName(), "SEQ_1_1");
+  EXPECT_EQ(ds.FieldByName("SEQ_1").AsText(), "Z");
+  EXPECT_EQ(ds.FieldByName("seq_1_1").AsText(), "1");
+}
+
 TEST_F(ADODataTest, SearchWritesItsTraceInOrder) {
   ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
   EXPECT_EQ(log.Records(), (Texts{"tADOData.FillDataSet IN", "SQL: SELECT SEQ FROM T_CODES", "tADOData.FillDataSet OUT"}));
@@ -83,12 +95,30 @@ TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
 
 TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
+  EXPECT_FALSE(dm.LastFillCancelled());
   auto records = log.Records();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[2].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[2];
   EXPECT_NE(records[2].find("NOPE"), std::string::npos);
   EXPECT_EQ(records[3], "tADOData.FillDataSet OUT");
   EXPECT_FALSE(ds.Active());
+}
+
+// The search form may fill the data set it shows: the new result meets neither the old
+// index nor the old filter, which names a field the new result lacks.
+TEST_F(ADODataTest, FillReplacesTheIndexAndFilterOfTheResultItHolds) {
+  ASSERT_EQ(Fill("SELECT SEQ, NAME FROM T_CODES"), 3);
+  ds.AddIndex({"Index", "NAME", true});
+  ds.SetIndexName("Index");
+  ds.SetFilter("[NAME] = 'Y'");
+  ds.SetFiltered(true);
+  ASSERT_EQ(ds.RecordCount(), 1u);
+  ASSERT_EQ(Fill("SELECT SEQ AS N FROM T_CODES ORDER BY SEQ"), 3) << log.All();
+  EXPECT_TRUE(ds.IndexDefs().empty());
+  EXPECT_EQ(ds.IndexName(), "");
+  EXPECT_FALSE(ds.Filtered());
+  EXPECT_EQ(ds.Filter(), "");
+  EXPECT_EQ(test::ViewTexts(ds, "N"), (Texts{"1", "2", "3"}));
 }
 
 struct BadConnection {
@@ -161,6 +191,26 @@ TEST_F(ADODataTest, ForceCloseTracesAndMarksTheStage) {
   EXPECT_EQ(dm.Stage(), TADOData::stCancelled);
   EXPECT_EQ(log.Records(), (Texts{"tADOData.ForceClose IN", "tADOData.ForceClose OUT"}));
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);  // the next search starts afresh
+  EXPECT_FALSE(dm.LastFillCancelled());
+}
+
+// ForceClose from another thread once the search has begun, before it connects: it leaves
+// with 0 without connecting (no "SQL:" record) and says it was cancelled.
+TEST_F(ADODataTest, ForceCloseBeforeTheSearchConnectsLeavesTheTargetAsItWas) {
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  test::HeldModule<TADOData> held;
+  auto running =
+      std::async(std::launch::async, [&] { return held.FillDataSet("", connection, "SELECT NAME FROM T_CODES", "", &ds); });
+  held.WaitUntilHeld();
+  held.ForceClose();
+  held.Release();
+  EXPECT_EQ(running.get(), 0);
+  EXPECT_TRUE(held.LastFillCancelled());
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 7u) << log.All();  // the first search wrote three
+  EXPECT_EQ((Texts(records.begin() + 3, records.end())), (Texts{"tADOData.FillDataSet IN", "tADOData.ForceClose IN",
+                                                               "tADOData.ForceClose OUT", "tADOData.FillDataSet OUT"}));
 }
 
 // Rows that keep coming, and a statement that works without end before its first row.
@@ -170,18 +220,44 @@ const char* kSlowFirstRow =
 
 class ADORunningFill : public ADODataTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsIt) {
+TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
   auto running = std::async(std::launch::async, [this] { return Fill(GetParam()); });
   while (dm.Stage() != TADOData::stRunning && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the statement get under way
   dm.ForceClose();
+  dm.ForceClose();  // a second one (Escape, then closing the topic) keeps it cancelled
+  EXPECT_EQ(dm.Stage(), TADOData::stCancelledWhileRunning);
   EXPECT_EQ(running.get(), -3);
+  EXPECT_TRUE(dm.LastFillCancelled());
   EXPECT_FALSE(ds.Active());
+  EXPECT_NE(log.All().find("Error executing SQL:"), std::string::npos);
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_FALSE(dm.LastFillCancelled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ADORunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));
+
+// A search on a worker writes its records while the user-interface thread stops and starts
+// the log (the plug-in being finished and loaded again): no record may reach a log that is
+// going away.
+TEST_F(ADODataTest, ASearchOnAWorkerLogsSafelyWhileTheLogStopsAndStarts) {
+  std::atomic<bool> done{false};
+  auto worker = std::async(std::launch::async, [&] {
+    TADOData module;
+    tDataSet rows;
+    int failures = 0;
+    for (int i = 0; i < 100; ++i)
+      failures += module.FillDataSet("", connection, "SELECT NOPE FROM T_CODES", "", &rows) == drQueryFailed;
+    done = true;
+    return failures;
+  });
+  while (!done) {
+    StopLog();
+    StartLog();
+  }
+  EXPECT_EQ(worker.get(), 100);
+}
 
 }  // namespace
 }  // namespace vindra

@@ -7,6 +7,7 @@
 
 #include "db/vdrDB_IB.h"
 #include "tests/db/FirebirdFixture.h"
+#include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/TestDatabases.h"
 #include "tests/dbaccess/DataSetBuilder.h"
@@ -133,6 +134,7 @@ TEST_F(IBDataTest, ValueThatCannotBeSetGivesMinus100MinusItsPosition) {
 
 TEST_F(IBDataTest, RejectedStatementGivesMinus3AndOneLogRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
+  EXPECT_FALSE(dm.LastFillCancelled());
   auto records = log.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[0];
@@ -309,15 +311,18 @@ class IBRunningFill : public IBDataTest, public ::testing::WithParamInterface<co
   }
 };
 
-TEST_P(IBRunningFill, ForceCloseFromAnotherThreadStopsIt) {
+TEST_P(IBRunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
   auto running = StartFill(GetParam());
   dm.ForceClose();
+  dm.ForceClose();  // a second one (Escape, then closing the topic) keeps it cancelled
   EXPECT_EQ(dm.Stage(), TIBData::stCancelledWhileFetching);
   EXPECT_EQ(running.get(), -3);
+  EXPECT_TRUE(dm.LastFillCancelled());
   EXPECT_FALSE(ds.Active());
   EXPECT_NE(log.All().find("Error executing SQL:"), std::string::npos);
   // The next fill starts afresh.
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_FALSE(dm.LastFillCancelled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, IBRunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));
@@ -326,6 +331,24 @@ TEST_F(IBDataTest, ForceCloseBeforeAFillOnlyMarksTheStage) {
   dm.ForceClose();
   EXPECT_EQ(dm.Stage(), TIBData::stCancelled);
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  EXPECT_FALSE(dm.LastFillCancelled());
+}
+
+// ForceClose from another thread once the fill has begun, before it connects: the fill leaves
+// at its next check with 0, never connecting, and says it was cancelled.
+TEST_F(IBDataTest, ForceCloseBeforeTheFillConnectsLeavesTheTargetAsItWas) {
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  test::HeldModule<TIBData> held;
+  auto running = std::async(std::launch::async,
+                            [&] { return held.FillDataSet(database, params, "SELECT NAME FROM T_CODES", "", &ds); });
+  held.WaitUntilHeld();
+  held.ForceClose();
+  held.Release();
+  EXPECT_EQ(running.get(), 0);
+  EXPECT_TRUE(held.LastFillCancelled());
+  EXPECT_EQ(held.GetLastDuration(), 0);
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
+  EXPECT_TRUE(log.Records().empty()) << log.All();
 }
 
 class IBLostServer : public IBRunningFill {

@@ -100,6 +100,39 @@ TEST(DataSet, FieldsKeepLabelsAndVisibility) {
   EXPECT_EQ(f.Index(), 0);
 }
 
+struct NamesCase {
+  const char* label;
+  Texts given;
+  Texts made;
+};
+
+std::ostream& operator<<(std::ostream& os, const NamesCase& c) { return os << c.label; }
+
+class FieldNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(FieldNames, RepeatedOnesAreMadeUniqueWithoutRegardToCase) {
+  std::vector<tFieldDef> defs;
+  for (const std::string& name : GetParam().given) defs.push_back({name, tFieldType::Integer});
+  tDataSet ds;
+  ds.BeginFill(defs);
+  Texts made;
+  for (size_t i = 0; i < ds.FieldCount(); ++i) {
+    made.push_back(ds.Field(i).FieldName());
+    EXPECT_EQ(ds.FindField(made.back()), &ds.Field(i)) << made.back();
+  }
+  EXPECT_EQ(made, GetParam().made);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, FieldNames,
+    ::testing::Values(NamesCase{"distinct", {"A", "B"}, {"A", "B"}},
+                      NamesCase{"thrice", {"A", "A", "A"}, {"A", "A_1", "A_2"}},
+                      NamesCase{"letter_case", {"Name", "NAME", "\xC8\xEC\xFF", "\xC8\xCC\xDF"},
+                                {"Name", "NAME_1", "\xC8\xEC\xFF", "\xC8\xCC\xDF_1"}},
+                      NamesCase{"made_name_meets_a_later_real_one", {"A", "A", "a_1"}, {"A", "A_1", "a_1_1"}},
+                      NamesCase{"real_name_first", {"A_1", "A", "A"}, {"A_1", "A", "A_2"}},
+                      NamesCase{"empty", {"", ""}, {"", "_1"}}));
+
 // Writes down what a data set reports, as "changed", "moved" and "destroyed".
 struct Recorder : tDataSetObserver {
   void DataSetChanged() override { heard.push_back("changed"); }

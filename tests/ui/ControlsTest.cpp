@@ -197,6 +197,43 @@ TEST_F(GridTest, ClickSelectsACellAndDraggingATitleBorderResizesItsColumn) {
   EXPECT_EQ(grid.Columns()[0].width, 94);
 }
 
+TEST_F(GridTest, MovingTheCurrentRecordPaintsAShowingGridAtOnceThroughTheCellHandler) {
+  std::vector<int> drawn;  // records, as their first cell is drawn
+  grid.OnDrawColumnCell = [&](DataGrid& g, Canvas& canvas, const Rect& r, int column, unsigned state) {
+    if (column == 0) drawn.push_back(g.DrawingRecord());
+    g.DefaultDrawColumnCell(canvas, r, column, state);
+  };
+  data.SetCurrentRecord(1);
+  EXPECT_TRUE(drawn.empty());  // a hidden form's windows are not painted
+  EXPECT_EQ(backend.LastPainting(grid), nullptr);
+
+  form->Show();
+  data.SetCurrentRecord(5);  // three rows fit: records 3 to 5 and part of 6
+  EXPECT_EQ(drawn, (std::vector<int>{3, 4, 5, 6}));
+  const RecordingCanvas* painting = backend.LastPainting(grid);
+  ASSERT_NE(painting, nullptr);
+  auto texts = painting->Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "name5"), texts.end());
+}
+
+TEST_F(ControlsTest, RepaintDrawsWindowlessChildrenWhileTheirOwnChangesOnlyInvalidate) {
+  auto& panel = Add<Panel>("panel");
+  panel.SetBounds(0, 0, 200, 40);
+  auto& label = Add<Label>("label", &panel);
+  form->Show();
+  const int invalidated = backend.Repaints(panel);
+  label.SetCaption("Found: 12");
+  EXPECT_GT(backend.Repaints(panel), invalidated);
+  EXPECT_EQ(backend.LastPainting(panel), nullptr);  // marked out of date, not painted
+  EXPECT_EQ(backend.LastPainting(label), nullptr);
+
+  panel.Repaint();
+  const RecordingCanvas* painting = backend.LastPainting(panel);
+  ASSERT_NE(painting, nullptr);
+  EXPECT_EQ(painting->Texts(), (std::vector<std::string>{"Found: 12"}));
+  EXPECT_EQ(backend.LastPainting(*form), nullptr);
+}
+
 TEST_F(ControlsTest, TreeSortsEveryLevelAndReportsSelectionAfterTheDelay) {
   auto& tree = Add<TreeView>("tv");
   tree.BeginUpdate();

@@ -172,6 +172,20 @@ TEST_F(FocusKeysTest, MouseCaptureKeepsEventsWithTheControlPressed) {
   EXPECT_EQ(MouseCapture(), nullptr);
 }
 
+TEST_F(FocusKeysTest, MouseReachesAWindowlessControlInsideABorderInItsOwnCoordinates) {
+  auto& box = Add<ScrollBox>("box");
+  box.SetBounds(200, 0, 150, 100);  // a 2-pixel border
+  auto& label = Add<Label>("label", &box);
+  label.SetBounds(10, 10, 40, 13);
+  std::vector<Point> presses;
+  label.OnMouseDown = [&](Control&, MouseButton, ShiftState, int x, int y) { presses.push_back({x, y}); };
+  label.OnMouseMove = [&](Control&, ShiftState, int x, int y) { presses.push_back({x, y}); };
+  backend.MouseDown(*form, {200 + 2 + 10 + 1, 2 + 10 + 3});
+  backend.MouseMove(*form, {200 + 2 + 10 + 5, 2 + 10 + 3});  // captured
+  EXPECT_EQ(presses, (std::vector<Point>{{1, 3}, {5, 3}}));
+  EXPECT_EQ(label.ClientToScreen({0, 0}), (Point{212, 12}));  // the form is at 0, 0
+}
+
 TEST_F(FocusKeysTest, SystemMoveCommandReleasesTheCaptureAndAsksTheWindow) {
   panel.OnMouseDown = [&](Control&, MouseButton, ShiftState, int, int) { form->BeginSystemMove(); };
   backend.MouseDown(*form, {80, 80});

@@ -1,5 +1,6 @@
 #include "tests/ui/UiFixture.h"
 #include "ui/ComCtrls.h"
+#include "ui/Grids.h"
 
 namespace vindra::ui::test {
 namespace {
@@ -184,6 +185,50 @@ TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
   // With a border, the children sit inside it.
   box.SetBorder(true);
   EXPECT_EQ(last.OriginInForm(), (Point{7, 80 + 2}));
+}
+
+// The border and the bevel lie outside the client area, as the system's frame does, whenever
+// they are set.
+TEST_F(LayoutTest, BordersAndBevelsTakeTheirRoomOutsideTheClientArea) {
+  auto& edit = Add<Edit>("edit");
+  auto& list = Add<ListBox>("list");
+  auto& tree = Add<TreeView>("tree");
+  auto& grid = Add<DataGrid>("grid");
+  auto& box = Add<ScrollBox>("box");
+  struct Case {
+    const char* what;
+    WinControl& control;
+    std::function<void()> change;
+    Point origin;
+    Size client;  // of a 100 x 60 control
+  } cases[] = {
+      {"edit: sunken border", edit, [] {}, {2, 2}, {96, 56}},
+      {"edit: flat border", edit, [&] { edit.SetFlat(true); }, {1, 1}, {98, 58}},
+      {"edit: no border", edit, [&] { edit.SetBorder(false); }, {0, 0}, {100, 60}},
+      {"edit: room for a button", edit, [&] { edit.SetBevel(kSideRight, Bevel::Space, Bevel::None, 20); }, {0, 0}, {80, 60}},
+      {"edit: sunken bevel", edit, [&] { edit.SetBevelEdges(kSideLeft | kSideTop, Edge::Sunken); }, {2, 2}, {98, 58}},
+      {"list: flat", list, [&] { list.SetFlat(true); }, {1, 1}, {98, 58}},
+      {"list: no border", list, [&] { list.SetBorder(false); }, {0, 0}, {100, 60}},
+      {"tree: flat", tree, [&] { tree.SetFlat(true); }, {1, 1}, {98, 58}},
+      {"tree: no border", tree, [&] { tree.SetBorder(false); }, {0, 0}, {100, 60}},
+      {"grid: sunken border", grid, [] {}, {2, 2}, {96, 56}},
+      {"grid: no border", grid, [&] { grid.SetBorder(false); }, {0, 0}, {100, 60}},
+      {"box: flat", box, [&] { box.SetFlat(true); }, {1, 1}, {98, 58}},
+      {"box: no border", box, [&] { box.SetBorder(false); }, {0, 0}, {100, 60}},
+  };
+  for (WinControl* c : std::initializer_list<WinControl*>{&edit, &list, &tree, &grid, &box}) c->SetBounds(0, 0, 100, 60);
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(c.control.ClientOrigin(), c.origin) << c.what;
+    EXPECT_EQ(c.control.ClientRect(), (Rect{0, 0, c.client.cx, c.client.cy})) << c.what;
+  }
+  // The edit's text stays inside: here left of the room kept for a button.
+  edit.SetBevel(kSideRight, Bevel::Space, Bevel::None, 20);
+  edit.SetText("a long text that runs past the button");
+  auto canvas = backend.Paint(edit);
+  ASSERT_EQ(canvas->OpsOf(DrawOp::Text).size(), 1u);
+  EXPECT_EQ(canvas->OpsOf(DrawOp::Text)[0]->rect, (Rect{0, 0, 80, 60}));
+  EXPECT_TRUE(canvas->OpsOf(DrawOp::Edge).empty());  // a space bevel draws nothing
 }
 
 TEST_F(LayoutTest, SplitterResizesTheControlBeforeItAndStopsAtTheMinimum) {

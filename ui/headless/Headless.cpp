@@ -166,14 +166,32 @@ void RecordingCanvas::EndChild() {
 class HeadlessBackend::Peer : public ui::Peer {
  public:
   Peer(HeadlessBackend& backend, WinControl& control) : backend_(backend), control_(control) {}
+  ~Peer() override { backend_.paintings_.erase(&control_); }
   void Changed(Change what) override {
     ++backend_.changes_[{&control_, what}];
+    if (what == Change::PaintNow) PaintNow();
   }
   void BeginSystemMove() override { ++backend_.systemMoves_[&control_]; }
 
  private:
+  // As the system paints a window it is told to update: not when hidden, and not again from
+  // inside its own painting.
+  void PaintNow() {
+    if (painting_ || !control_.Showing()) return;
+    painting_ = true;
+    auto canvas = std::make_unique<RecordingCanvas>(control_.Width(), control_.Height());
+    try {
+      control_.PaintWithChildren(*canvas);
+    } catch (...) {
+      // As on Windows: a failure while drawing is not reported; the next painting tries again.
+    }
+    backend_.paintings_[&control_] = std::move(canvas);
+    painting_ = false;
+  }
+
   HeadlessBackend& backend_;
   WinControl& control_;
+  bool painting_ = false;
 };
 
 class HeadlessBackend::TimerHandle : public TimerToken {
@@ -413,7 +431,7 @@ WinControl& WindowAt(WinControl& w, Point p, Point& local) {
 }
 
 Point InWindow(Form& form, Control& c, Point formClient) {
-  Point o = c.OriginInForm();
+  Point o = c.ClientOriginInForm();
   return {formClient.x - o.x, formClient.y - o.y};
 }
 
@@ -487,6 +505,12 @@ void HeadlessBackend::MouseUp(Form& form, Point p, MouseButton button, ShiftStat
 void HeadlessBackend::Click(Form& form, Point p) {
   MouseDown(form, p);
   MouseUp(form, p);
+}
+
+const RecordingCanvas* HeadlessBackend::LastPainting(const Control& control) const {
+  auto* windowed = dynamic_cast<const WinControl*>(&control);
+  auto it = windowed ? paintings_.find(windowed) : paintings_.end();
+  return it == paintings_.end() ? nullptr : it->second.get();
 }
 
 std::unique_ptr<RecordingCanvas> HeadlessBackend::Paint(Control& control) {

@@ -9,6 +9,9 @@
 //  - the clock starts at 0 and moves only when the test advances it; timers fire in time order;
 //  - a popup menu records that it opened, measures and draws its items on a recording canvas
 //    and returns what the test's chooser picks (nothing by default);
+//  - WinControl::Repaint paints a showing control with its windowless children at once on a
+//    recording canvas, kept as its last painting; other changes that make a window's drawing
+//    out of date (Change::Repaint) are only counted, as painting them would slow every test;
 //  - posted work waits in a queue until ProcessMessages or PumpUntil runs it on the thread
 //    that calls them (the test's thread stands for the user-interface thread).
 #include <chrono>
@@ -164,6 +167,10 @@ class HeadlessBackend : public Backend, private PeerFactory {
 
   // Paints one control at (0, 0) on a fresh recording canvas of its size.
   std::unique_ptr<RecordingCanvas> Paint(Control& control);
+  // What the control's last immediate painting (WinControl::Repaint) drew, or null when it has
+  // not been painted so since its window was made; windowless controls are painted only as
+  // part of their parent.
+  const RecordingCanvas* LastPainting(const Control& control) const;
 
  private:
   class Peer;
@@ -195,6 +202,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
   std::function<MenuItem*(PopupMenu&)> chooser_;
   std::map<std::pair<const WinControl*, Change>, int> changes_;
   std::map<const WinControl*, int> systemMoves_;
+  std::map<const WinControl*, std::unique_ptr<RecordingCanvas>> paintings_;
   std::mutex postedMutex_;
   std::condition_variable workPosted_;
   std::deque<std::function<void()>> posted_;

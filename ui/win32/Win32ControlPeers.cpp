@@ -37,14 +37,10 @@ class EditPeer : public WindowPeer {
  protected:
   Edit& TheEdit() const { return static_cast<Edit&>(model_); }
   Style WindowStyle() const override {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | CaseStyle();
-    if (TheEdit().ReadOnly()) style |= ES_READONLY;
-    DWORD ex = 0;
-    if (TheEdit().HasBorder()) {
-      if (TheEdit().Flat()) style |= WS_BORDER;
-      else ex |= WS_EX_CLIENTEDGE;
-    }
-    return {L"EDIT", style, ex};
+    const Edit& e = TheEdit();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | CaseStyle() | FrameStyle(e.HasBorder(), e.Flat());
+    if (e.ReadOnly()) style |= ES_READONLY;
+    return {L"EDIT", style, FrameExStyle(e.HasBorder(), e.Flat())};
   }
   DWORD CaseStyle() const {
     switch (TheEdit().GetCharCase()) {
@@ -59,10 +55,54 @@ class EditPeer : public WindowPeer {
       SendMessageW(Hwnd(), EM_SETSEL, TheEdit().SelStart(), TheEdit().SelStart() + TheEdit().SelLength());
       --syncing_;
     } else if (what == Change::Style) {
-      LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE) & ~(ES_UPPERCASE | ES_LOWERCASE);
-      SetWindowLongPtrW(Hwnd(), GWL_STYLE, style | CaseStyle());
+      // Border, letter case and bevel (the frame, below) reach the window as it is.
+      Restyle(kFrameStyles | ES_UPPERCASE | ES_LOWERCASE, kFrameExStyles);
       SendMessageW(Hwnd(), EM_SETREADONLY, TheEdit().ReadOnly(), 0);
     }
+  }
+  // The bevel lies inside the border, outside the client area: the system lays out and draws
+  // the border, the peer takes the bevel's room from what is left and draws it there.
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == WM_NCCALCSIZE && HasBevel()) {
+      LRESULT result = DefSubclassProc(Hwnd(), message, wParam, lParam);
+      // Both forms of the message start with the proposed client rectangle.
+      RECT& client = *reinterpret_cast<RECT*>(lParam);
+      Margins bevel = TheEdit().BevelMargins();
+      client.left += bevel.left;
+      client.top += bevel.top;
+      client.right = std::max(client.left, client.right - bevel.right);
+      client.bottom = std::max(client.top, client.bottom - bevel.bottom);
+      handled = true;
+      return result;
+    }
+    if (message == WM_NCPAINT && HasBevel()) {
+      LRESULT result = DefSubclassProc(Hwnd(), message, wParam, lParam);
+      PaintBevel();
+      handled = true;
+      return result;
+    }
+    return WindowPeer::OnMessage(message, wParam, lParam, handled);
+  }
+  bool HasBevel() const {
+    Margins m = TheEdit().BevelMargins();
+    return m.left || m.top || m.right || m.bottom;
+  }
+  void PaintBevel() {
+    RECT window;
+    GetWindowRect(Hwnd(), &window);
+    const int frame = WindowFrameWidth(TheEdit().HasBorder(), TheEdit().Flat());
+    Rect inside{frame, frame, window.right - window.left - frame, window.bottom - window.top - frame};
+    WindowDc dc(Hwnd(), true);
+    GdiCanvas canvas(dc.Get(), inside);
+    canvas.GetBrush() = {ColorToRgb(model_.GetColor()), BrushStyle::Solid};
+    // The ring between the border and the client area.
+    Point origin = TheEdit().ClientOrigin();
+    Rect client = TheEdit().ClientRect().Offset(origin.x, origin.y);
+    canvas.FillRect({inside.left, inside.top, inside.right, client.top});
+    canvas.FillRect({inside.left, client.bottom, inside.right, inside.bottom});
+    canvas.FillRect({inside.left, client.top, client.left, client.bottom});
+    canvas.FillRect({client.right, client.top, inside.right, client.bottom});
+    TheEdit().PaintBevel(canvas, inside);
   }
 };
 
@@ -104,7 +144,8 @@ class ListBoxPeer : public WindowPeer {
     // The system list keeps no data for a virtual list, and then it must be owner-drawn.
     if (List().IsVirtual()) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
     else if (List().IsOwnerDrawn()) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
-    return {L"LISTBOX", style, List().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+    style |= FrameStyle(List().HasBorder(), List().Flat());
+    return {L"LISTBOX", style, FrameExStyle(List().HasBorder(), List().Flat())};
   }
   void SyncKind(Change what) override {
     ++syncing_;
@@ -125,6 +166,7 @@ class ListBoxPeer : public WindowPeer {
       case Change::Selection: SendMessageW(Hwnd(), LB_SETCURSEL, List().ItemIndex(), 0); break;
       case Change::Scroll: SendMessageW(Hwnd(), LB_SETTOPINDEX, List().TopIndex(), 0); break;
       case Change::Style:
+        Restyle(kFrameStyles, kFrameExStyles);
         SendMessageW(Hwnd(), LB_SETITEMHEIGHT, 0, List().ItemHeight());
         InvalidateRect(Hwnd(), nullptr, TRUE);
         break;
@@ -238,8 +280,9 @@ class TreeViewPeer : public WindowPeer {
  protected:
   TreeView& Tree() const { return static_cast<TreeView&>(model_); }
   Style WindowStyle() const override {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-    return {WC_TREEVIEWW, style, Tree().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                  TVS_SHOWSELALWAYS | FrameStyle(Tree().HasBorder(), Tree().Flat());
+    return {WC_TREEVIEWW, style, FrameExStyle(Tree().HasBorder(), Tree().Flat())};
   }
   void SyncText() override {}
   void SyncColor() override {
@@ -252,6 +295,7 @@ class TreeViewPeer : public WindowPeer {
       case Change::Items: Rebuild(); break;
       case Change::Selection: Select(); break;
       case Change::Style:
+        Restyle(kFrameStyles, kFrameExStyles);
         SendMessageW(Hwnd(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Build(Tree().Images())));
         SendMessageW(Hwnd(), TVM_SETINDENT, Tree().Indent(), 0);
         break;

@@ -33,11 +33,14 @@ class ScrollBoxPeer : public ContainerPeer {
   ScrollBox& Box() const { return static_cast<ScrollBox&>(model_); }
   Style WindowStyle() const override {
     Style s = ContainerPeer::WindowStyle();
-    s.style |= WS_VSCROLL;
-    if (Box().HasBorder()) s.exStyle |= WS_EX_CLIENTEDGE;
+    s.style |= WS_VSCROLL | FrameStyle(Box().HasBorder(), Box().Flat());
+    s.exStyle |= FrameExStyle(Box().HasBorder(), Box().Flat());
     return s;
   }
-  void SyncKind(Change what) override { UpdateScrollBar(); }
+  void SyncKind(Change what) override {
+    if (what == Change::Style) Restyle(kFrameStyles, kFrameExStyles);
+    UpdateScrollBar();
+  }
   void SyncBounds() override {
     ContainerPeer::SyncBounds();
     UpdateScrollBar();
@@ -178,7 +181,11 @@ class GridPeer : public WindowPeer {
   DataGrid& Grid() const { return static_cast<DataGrid&>(model_); }
   bool OwnClass() const override { return true; }
   Style WindowStyle() const override {
-    return {kGridClass, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, Grid().HasBorder() ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u};
+    return {kGridClass, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | FrameStyle(Grid().HasBorder(), Grid().Flat()),
+            FrameExStyle(Grid().HasBorder(), Grid().Flat())};
+  }
+  void SyncKind(Change what) override {
+    if (what == Change::Style) Restyle(kFrameStyles, kFrameExStyles);
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
     if (message == WM_GETDLGCODE) {

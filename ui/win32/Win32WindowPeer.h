@@ -54,6 +54,7 @@ class WindowPeer : public Peer {
       case Change::Focus: SyncFocus(); break;
       case Change::Parent: SyncParent(); break;
       case Change::Repaint:
+      case Change::PaintNow:
         InvalidateRect(Hwnd(), nullptr, TRUE);
         UpdateWindow(Hwnd());
         break;
@@ -84,6 +85,26 @@ class WindowPeer : public Peer {
     return model_.Parent() ? static_cast<HWND>(model_.Parent()->Handle()) : nullptr;
   }
   virtual void SyncKind(Change what) {}
+  // Copies the bits under the masks from WindowStyle() to the window, which then lays out and
+  // draws its frame again: for style settings that the window's class follows after creation.
+  void Restyle(DWORD styleMask, DWORD exStyleMask) {
+    const Style wanted = WindowStyle();
+    const LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE);
+    const LONG_PTR newStyle = (style & ~static_cast<LONG_PTR>(styleMask)) | (wanted.style & styleMask);
+    const LONG_PTR newExStyle = (exStyle & ~static_cast<LONG_PTR>(exStyleMask)) | (wanted.exStyle & exStyleMask);
+    ++syncing_;
+    if (newStyle != style) SetWindowLongPtrW(Hwnd(), GWL_STYLE, newStyle);
+    if (newExStyle != exStyle) SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, newExStyle);
+    SetWindowPos(Hwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    --syncing_;
+  }
+  // The window styles of a border (WindowFrameWidth): a sunken client edge, or a flat line.
+  static DWORD FrameStyle(bool border, bool flat) { return border && flat ? WS_BORDER : 0; }
+  static DWORD FrameExStyle(bool border, bool flat) { return border && !flat ? WS_EX_CLIENTEDGE : 0; }
+  static constexpr DWORD kFrameStyles = WS_BORDER;
+  static constexpr DWORD kFrameExStyles = WS_EX_CLIENTEDGE;
   virtual void SyncAll() {
     SyncFont();
     SyncText();

@@ -593,6 +593,96 @@ TEST_F(Win32BackendTest, PostedWorkRunsOnTheUiThreadInOrderAlsoInsideANestedLoop
   EXPECT_EQ(reported, (std::vector<std::string>{"posted work failed"}));
 }
 
+// Border, flatness, bevel and letter case set after the windows exist reach them.
+class WindowStyleTest : public Win32BackendTest {
+ protected:
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  Edit& edit = Add<Edit>("edit");
+  ListBox& list = Add<ListBox>("list");
+  TreeView& tree = Add<TreeView>("tree");
+  DataGrid& grid = Add<DataGrid>("grid");
+  ScrollBox& box = Add<ScrollBox>("box");
+
+  template <class T>
+  T& Add(const std::string& name) {
+    T& c = form->Make<T>(name);
+    c.SetParent(form.get());
+    c.SetBounds(10 + 110 * static_cast<int>(form->Children().size() - 1), 10, 100, 60);
+    return c;
+  }
+  void SetUp() override {
+    form->SetBorderStyle(BorderStyle::None);
+    form->SetBounds(20, 20, 600, 100);
+    form->Show();
+    Pump();
+  }
+  static LONG_PTR StyleOf(const WinControl& c) { return GetWindowLongPtrW(H(c), GWL_STYLE); }
+  static LONG_PTR ExStyleOf(const WinControl& c) { return GetWindowLongPtrW(H(c), GWL_EXSTYLE); }
+  static Size ClientOf(const WinControl& c) {
+    RECT r;
+    GetClientRect(H(c), &r);
+    return {r.right, r.bottom};
+  }
+};
+
+TEST_F(WindowStyleTest, BorderSettingsReachExistingWindowsAndTheirClientAreas) {
+  using SetFrame = std::function<void(bool border, bool flat)>;
+  auto setter = [](auto& c) -> SetFrame {
+    return [&c](bool border, bool flat) {
+      c.SetBorder(border);
+      c.SetFlat(flat);
+    };
+  };
+  std::pair<WinControl*, SetFrame> controls[] = {
+      {&edit, setter(edit)}, {&list, setter(list)}, {&tree, setter(tree)}, {&grid, setter(grid)}, {&box, setter(box)}};
+  struct Case {
+    const char* what;
+    bool border, flat;
+    bool clientEdge, borderLine;  // the window's styles
+  } cases[] = {
+      {"flat", true, true, false, true},
+      {"none", false, true, false, false},
+      {"sunken again", true, false, true, false},
+  };
+  for (const Case& step : cases) {
+    for (auto& [c, set] : controls) {
+      set(step.border, step.flat);
+      Pump();
+      EXPECT_EQ((ExStyleOf(*c) & WS_EX_CLIENTEDGE) != 0, step.clientEdge) << step.what << " " << c->Name();
+      EXPECT_EQ((StyleOf(*c) & WS_BORDER) != 0, step.borderLine) << step.what << " " << c->Name();
+      if (c == &box) continue;  // its client area also gives way to the scroll bar
+      EXPECT_EQ(ClientOf(*c), (Size{c->ClientWidth(), c->ClientHeight()})) << step.what << " " << c->Name();
+    }
+  }
+}
+
+TEST_F(WindowStyleTest, AnEditsBevelAndLetterCaseReachItsWindow) {
+  edit.SetBorder(false);
+  edit.SetBevel(kSideRight, Bevel::Space, Bevel::None, 20);
+  Pump();
+  EXPECT_EQ(ClientOf(edit), (Size{80, 60}));  // room for the drop-down button
+  edit.SetBevelEdges(kSidesAll, Edge::Sunken);
+  Pump();
+  EXPECT_EQ(ClientOf(edit), (Size{96, 56}));
+  RedrawWindow(H(edit), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  {
+    win32::WindowDc dc(H(edit), true);  // the bevel's outer line is the system's shadow colour
+    EXPECT_EQ(static_cast<Color>(GetPixel(dc.Get(), 0, 30)), ColorToRgb(clBtnShadow));
+  }
+
+  edit.SetCharCase(CharCase::Upper);
+  Pump();
+  EXPECT_NE(StyleOf(edit) & ES_UPPERCASE, 0);
+  edit.SetFocus();
+  SendMessageW(H(edit), WM_CHAR, L'q', 1);
+  Pump();
+  EXPECT_EQ(edit.Text(), "Q");
+  edit.SetCharCase(CharCase::Lower);
+  Pump();
+  EXPECT_EQ(StyleOf(edit) & (ES_UPPERCASE | ES_LOWERCASE), ES_LOWERCASE);
+  EXPECT_EQ(edit.Text(), "q");
+}
+
 TEST(Win32BackendLifetimeTest, WorkLeftWhenTheBackendGoesIsDroppedUnrun) {
   bool ran = false;
   {

@@ -33,6 +33,7 @@ class TADOData : public IDataAccess {
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override { FRun.ForceClose(); }
   bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }
+  bool FillMarkedCancelled() const override { return FRun.Stage() < 0; }
 
   int Stage() const { return FRun.Stage(); }
 

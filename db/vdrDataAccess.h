@@ -55,6 +55,10 @@ class IDataAccess {
   // own, and while none has run. The result codes stay as they are; this tells a cancelled
   // search from a failed or an empty one.
   virtual bool LastFillCancelled() const = 0;
+  // From any thread: whether ForceClose has marked the fill now running (or the last one)
+  // cancelled. A fill that starts afterwards begins unmarked, so a canceller that came too
+  // early sees it here and asks again.
+  virtual bool FillMarkedCancelled() const = 0;
 };
 
 // The message-table text of a result code: empty for 0.

@@ -1,5 +1,8 @@
 #include "db/vdrSearchRun.h"
 
+#include <atomic>
+#include <thread>
+
 #include "base/Failure.h"
 #include "db/vdrDBUnits.h"
 #include "ui/Forms.h"
@@ -16,8 +19,15 @@ struct tSearchRun::tJob {
   tOnDone OnDone;
   bool Dropped = false;
   bool Delivered = false;
+  std::atomic<bool> Stopping{false};  // set by Drop, read by the worker and the canceller
+  std::atomic<bool> Finished{false};  // set by the worker when the fill has returned
 
   void Fill() {
+    if (Stopping) {  // dropped before the worker got here: nothing to run
+      Outcome.Count = drQueryFailed;
+      Finished = true;
+      return;
+    }
     try {
       Outcome.Count = Module->FillDataSet(Request.DatabaseName, Request.ConnectionParams, Request.Sql,
                                           Request.Values, &Outcome.Rows);
@@ -26,6 +36,17 @@ struct tSearchRun::tJob {
       Outcome.Failure = CurrentFailureMessage();
     }
     Outcome.EndTick = TickCount() + 1;
+    Finished = true;
+  }
+
+  // Asks the module to stop until the fill has taken the request or has returned, for a
+  // bounded time: a driver that cannot be interrupted keeps its mark and is not asked again.
+  void KeepStopping() {
+    constexpr auto kStep = std::chrono::milliseconds(20);
+    for (int i = 0; i < 1500 && !Finished; ++i) {
+      if (!Module->FillMarkedCancelled()) Module->ForceClose();
+      std::this_thread::sleep_for(kStep);
+    }
   }
 
   void Deliver() {
@@ -60,8 +81,10 @@ void tSearchRun::Drop() {
   if (!Pending()) return;
   job_->Dropped = true;
   job_->OnDone = nullptr;
+  job_->Stopping = true;
   try {
     job_->Module->ForceClose();
+    if (!job_->Finished) canceller_ = std::make_unique<tWorkerThread>([job = job_] { job->KeepStopping(); });
   } catch (...) {
     // Stopping is a request; a module that cannot stop is left to end by itself.
   }

@@ -56,6 +56,9 @@ class tSearchRun {
   struct tJob;
   std::shared_ptr<tJob> job_;
   std::unique_ptr<tWorkerThread> worker_;
+  // Repeats the stop request until the fill has taken it (a request made before the fill
+  // began is forgotten when it begins); ends with the fill.
+  std::unique_ptr<tWorkerThread> canceller_;
 };
 
 }  // namespace vindra

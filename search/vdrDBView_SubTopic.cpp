@@ -319,7 +319,8 @@ void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* valu
         if (at >= 0) list->ChooseItem(at);
         else if (!list->FStrictSelection) list->SetText(initial);
       }
-      list->SetBevelEdges(ui::kSideRight, ui::Edge::SunkenOuter);
+      // A flat bevel on the right edge keeps the text clear of the drop-down button.
+      list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
       MakeDropDownButton(*list, n);
     } else {
       field->SetText(initial);

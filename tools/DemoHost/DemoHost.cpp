@@ -4,15 +4,31 @@
 // hidden), and while a key hook is registered it offers every key-down message of its loop to
 // the hook first, skipping the message when the hook consumed it.
 //
-//   DemoHost.exe [--plugin PATH] [--topic NAME] [--menu-keys KEYS] [--exit-after MS]
+//   DemoHost.exe [--plugin PATH] [--topic NAME] [--menu-keys KEYS] [--keys KEYS] [--exit-after MS]
 //
-// --menu-keys types its characters, one at a time, into the plug-in's popup menu once it is
-// open (for pictures of a sub-menu).
+// --topic NAME      the topic asked for once the loop runs ("" asks for the topic menu).
+// --menu-keys KEYS  types its characters, one at a time, into the plug-in's popup menu once it
+//                   is open (for pictures of a sub-menu).
+// --keys KEYS       types keys into the plug-in's focused window, starting one second after the
+//                   plug-in reports its window shown (message 3), one key every 100 ms. Plain
+//                   characters are typed as they are; names in braces are keys: {ENTER} {ESC}
+//                   {TAB} {UP} {DOWN} {LEFT} {RIGHT} {HOME} {END} {PGUP} {PGDN} {INS} {DEL}
+//                   {BS} {SPACE} {PAUSE} {APPS} {F1}..{F12}, {{} and {}} for the braces;
+//                   {WAIT500} pauses 500 ms. Key-down and key-up messages are posted to the
+//                   window with the focus, so they pass the key hook and TranslateMessage like
+//                   typed keys. An unknown name ends the program with exit code 2.
+// --exit-after MS   ends the run after MS milliseconds, whatever the plug-in is doing: an open
+//                   menu is cancelled, the quit message ends any modal loop that honours it,
+//                   the plug-in is closed with PluginDone and the window destroyed. A loop that
+//                   still holds the thread 5 s later is cut short: the process ends with exit
+//                   code 3.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdint>
 #include <cstring>
+#include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +49,15 @@ struct KeyHookRec {
 };
 
 constexpr int kIdTopic = 101, kIdShow = 102, kIdAddress = 103, kIdStatus = 104;
-constexpr UINT_PTR kExitTimer = 1, kFirstTopicTimer = 2;
+constexpr UINT_PTR kExitTimer = 1, kFirstTopicTimer = 2, kKeysTimer = 3, kHardExitTimer = 4;
+constexpr UINT kKeysStartMs = 1000, kKeysGapMs = 100, kHardExitGraceMs = 5000;
+constexpr int kExitBadOption = 2, kExitCutShort = 3;
+
+// One step of a --keys script: a key pressed and released, a character typed, or a pause.
+struct KeyStep {
+  enum class Kind { Key, Char, Wait } kind;
+  UINT value;  // virtual-key code, UTF-16 unit or milliseconds
+};
 
 struct Options {
   std::wstring plugin = L"Vindra.dll";
@@ -41,6 +65,7 @@ struct Options {
   std::wstring topic;
   UINT exitAfterMs = 0;
   std::wstring menuKeys;
+  std::vector<KeyStep> keys;
 };
 
 // The plug-in as the host holds it: loaded, initialised, and done and freed at the end.
@@ -48,7 +73,7 @@ class LoadedPlugin {
  public:
   explicit LoadedPlugin(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {}
   ~LoadedPlugin() {
-    if (initialised_) Get<DoneFn>("PluginDone")(nullptr);
+    Done();
     if (module_) FreeLibrary(module_);
   }
   LoadedPlugin(const LoadedPlugin&) = delete;
@@ -59,6 +84,12 @@ class LoadedPlugin {
     std::int32_t status = -1;
     initialised_ = Get<InitFn>("PluginInit")(host, callback, &status) != 0 && status == 0;
     return initialised_;
+  }
+  // PluginDone once; the host calls it while its own window still exists.
+  void Done() {
+    if (!initialised_) return;
+    initialised_ = false;
+    Get<DoneFn>("PluginDone")(nullptr);
   }
   std::string DisplayName() {
     std::string info = Get<InstallInfoFn>("PluginInstallInfo")();
@@ -88,8 +119,59 @@ LoadedPlugin* g_plugin = nullptr;
 Options g_options;
 HWND g_mainWindow = nullptr;
 KeyHookRec g_hook{};  // the registered key hook, or all zero
+bool g_exiting = false;
 
 void SetStatus(const std::wstring& text) { SetDlgItemTextW(g_mainWindow, kIdStatus, text.c_str()); }
+
+// Plays the --keys script from a timer on the host window; the timer ticks in whatever loop
+// holds the thread, the plug-in's own ones included.
+class KeyTyper {
+ public:
+  void Start(HWND timerWindow) {
+    if (started_ || g_options.keys.empty()) return;
+    started_ = true;
+    SetTimer(timerWindow, kKeysTimer, kKeysStartMs, nullptr);
+  }
+  void Tick(HWND timerWindow) {
+    KillTimer(timerWindow, kKeysTimer);
+    if (g_exiting || next_ >= g_options.keys.size()) return;
+    const KeyStep& step = g_options.keys[next_++];
+    UINT pause = kKeysGapMs;
+    if (step.kind == KeyStep::Kind::Wait) pause = step.value;
+    else Send(step);
+    if (next_ < g_options.keys.size()) SetTimer(timerWindow, kKeysTimer, pause, nullptr);
+    else SetStatus(L"Keys typed");
+  }
+
+ private:
+  static void Send(const KeyStep& step) {
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (!target) {
+      SetStatus(L"No window has the focus: a key was not typed");
+      return;
+    }
+    if (step.kind == KeyStep::Kind::Char) {
+      PostMessageW(target, WM_CHAR, step.value, 1);
+      return;
+    }
+    LPARAM down = KeyLParam(step.value);
+    PostMessageW(target, WM_KEYDOWN, step.value, down);
+    PostMessageW(target, WM_KEYUP, step.value, down | 0xC0000000);
+  }
+  // Repeat count 1, the scan code, and the extended flag of the keys that have it.
+  static LPARAM KeyLParam(UINT vk) {
+    LPARAM scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    bool extended = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME ||
+                    vk == VK_END || vk == VK_PRIOR || vk == VK_NEXT || vk == VK_INSERT || vk == VK_DELETE ||
+                    vk == VK_APPS;
+    return 1 | (scan << 16) | (extended ? 1 << 24 : 0);
+  }
+
+  bool started_ = false;
+  size_t next_ = 0;
+};
+KeyTyper g_keyTyper;
 
 std::int32_t __stdcall HostCallback(std::int32_t msg, void* rec, std::int32_t) {
   switch (msg) {
@@ -107,6 +189,7 @@ std::int32_t __stdcall HostCallback(std::int32_t msg, void* rec, std::int32_t) {
     }
     case 3:
       SetStatus(L"Plug-in window shown");
+      g_keyTyper.Start(g_mainWindow);
       return 0;
     case 4:
       SetStatus(L"Plug-in window hidden");
@@ -152,21 +235,57 @@ void CALLBACK TypeIntoTheMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   else KillTimer(nullptr, timer);
 }
 
+// Ends the run from whatever loop holds the thread. The plug-in may be inside a popup menu's
+// loop (which ignores the quit message) or a mouse-capturing loop: both are cancelled; any
+// other modal loop ends on the quit message and hands it on. The main loop then closes the
+// plug-in. Should a loop keep the thread anyway, the hard-exit timer ticks in it.
+void BeginExit(HWND window) {
+  if (g_exiting) return;
+  g_exiting = true;
+  KillTimer(window, kFirstTopicTimer);
+  EndMenu();
+  if (HWND captured = GetCapture()) SendMessageW(captured, WM_CANCELMODE, 0, 0);
+  PostQuitMessage(0);
+  SetTimer(window, kHardExitTimer, kHardExitGraceMs, nullptr);
+}
+
+void CutShort() {
+  static const char text[] = "DemoHost: a loop of the plug-in kept the thread after the exit time; ending the process\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, sizeof text - 1, &written, nullptr);
+  TerminateProcess(GetCurrentProcess(), kExitCutShort);
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
       CreateControls(window);
       return 0;
     case WM_COMMAND:
-      if (g_plugin && (LOWORD(wParam) == kIdShow || LOWORD(wParam) == kIdAddress))
+      if (g_plugin && !g_exiting && (LOWORD(wParam) == kIdShow || LOWORD(wParam) == kIdAddress))
         g_plugin->Call(LOWORD(wParam) == kIdAddress ? 100 : 0, WindowTextAnsi(GetDlgItem(window, kIdTopic)));
       return 0;
     case WM_TIMER:
-      if (wParam == kExitTimer) DestroyWindow(window);
-      if (wParam == kFirstTopicTimer) {
-        KillTimer(window, kFirstTopicTimer);
-        if (g_plugin) g_plugin->Call(0, Ansi(g_options.topic));
+      switch (wParam) {
+        case kExitTimer:
+          KillTimer(window, kExitTimer);
+          BeginExit(window);
+          break;
+        case kHardExitTimer:
+          CutShort();
+          break;
+        case kKeysTimer:
+          g_keyTyper.Tick(window);
+          break;
+        case kFirstTopicTimer:
+          KillTimer(window, kFirstTopicTimer);
+          if (g_plugin) g_plugin->Call(0, Ansi(g_options.topic));
+          break;
       }
+      return 0;
+    case WM_CLOSE:
+      // The window stays until the plug-in is done: PluginDone gives the host its windows back.
+      BeginExit(window);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -175,19 +294,79 @@ LRESULT CALLBACK WindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   return DefWindowProcW(window, msg, wParam, lParam);
 }
 
-Options ParseOptions() {
+std::optional<UINT> NamedKey(std::wstring name) {
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+  struct Named {
+    const wchar_t* name;
+    UINT vk;
+  };
+  static const Named keys[] = {
+      {L"ENTER", VK_RETURN}, {L"ESC", VK_ESCAPE},  {L"TAB", VK_TAB},     {L"UP", VK_UP},       {L"DOWN", VK_DOWN},
+      {L"LEFT", VK_LEFT},    {L"RIGHT", VK_RIGHT}, {L"HOME", VK_HOME},   {L"END", VK_END},     {L"PGUP", VK_PRIOR},
+      {L"PGDN", VK_NEXT},    {L"INS", VK_INSERT},  {L"DEL", VK_DELETE},  {L"BS", VK_BACK},     {L"SPACE", VK_SPACE},
+      {L"PAUSE", VK_PAUSE},  {L"APPS", VK_APPS},
+  };
+  for (const Named& key : keys)
+    if (name == key.name) return key.vk;
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == L'F') {
+    int n = _wtoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12 && std::to_wstring(n) == name.substr(1)) return VK_F1 + (n - 1);
+  }
+  return std::nullopt;
+}
+
+// Reads a --keys script; on a fault, `error` names it and the result is empty.
+std::vector<KeyStep> ParseKeys(const std::wstring& text, std::wstring& error) {
+  std::vector<KeyStep> steps;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'{') {
+      steps.push_back({KeyStep::Kind::Char, text[i]});
+      continue;
+    }
+    // "{}}" names the closing brace, so the name's end is looked for after its first character.
+    size_t close = text.find(L'}', i + 2);
+    if (close == std::wstring::npos) {
+      error = L"a '{' without its '}'";
+      return {};
+    }
+    std::wstring name = text.substr(i + 1, close - i - 1);
+    i = close;
+    if (name == L"{" || name == L"}") {
+      steps.push_back({KeyStep::Kind::Char, name[0]});
+    } else if (name.size() > 4 && _wcsnicmp(name.c_str(), L"WAIT", 4) == 0 &&
+               name.find_first_not_of(L"0123456789", 4) == std::wstring::npos && name.size() <= 10) {
+      steps.push_back({KeyStep::Kind::Wait, static_cast<UINT>(_wtoi(name.c_str() + 4))});
+    } else if (std::optional<UINT> vk = NamedKey(name)) {
+      steps.push_back({KeyStep::Kind::Key, *vk});
+    } else {
+      error = L"unknown key {" + name + L"}";
+      return {};
+    }
+  }
+  return steps;
+}
+
+std::optional<Options> ParseOptions() {
   Options options;
   int argc = 0;
   LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  for (int i = 1; i + 1 < argc; i += 2) {
+  std::wstring error;
+  for (int i = 1; i + 1 < argc && error.empty(); i += 2) {
     std::wstring key = argv[i], value = argv[i + 1];
     if (key == L"--plugin") options.plugin = value;
-    if (key == L"--topic") options.showTopic = true, options.topic = value;
-    if (key == L"--menu-keys") options.menuKeys = value;
-    if (key == L"--exit-after") options.exitAfterMs = static_cast<UINT>(_wtoi(value.c_str()));
+    else if (key == L"--topic") options.showTopic = true, options.topic = value;
+    else if (key == L"--menu-keys") options.menuKeys = value;
+    else if (key == L"--keys") options.keys = ParseKeys(value, error);
+    else if (key == L"--exit-after") options.exitAfterMs = static_cast<UINT>(_wtoi(value.c_str()));
+    else error = L"unknown option " + key;
   }
+  if (argc % 2 == 0 && error.empty()) error = std::wstring(L"option ") + argv[argc - 1] + L" without its value";
   LocalFree(argv);
-  return options;
+  if (error.empty()) return options;
+  std::string text = "DemoHost: " + Ansi(error) + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  return std::nullopt;
 }
 
 // Offers key-down messages to the plug-in's key hook before they are dispatched.
@@ -199,7 +378,9 @@ bool ConsumedByKeyHook(MSG& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  g_options = ParseOptions();
+  std::optional<Options> parsed = ParseOptions();
+  if (!parsed) return kExitBadOption;
+  g_options = std::move(*parsed);
   const Options& options = g_options;
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
@@ -237,6 +418,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // The hard-exit timer stays on while the plug-in closes: a close that runs a loop of its own
+  // and never ends is cut short as well.
   g_plugin = nullptr;
+  plugin.Done();
+  KillTimer(g_mainWindow, kHardExitTimer);
+  DestroyWindow(g_mainWindow);
   return 0;
 }

@@ -2,6 +2,9 @@
 // dependent topics, on both kinds over their real databases.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "db/vdrDB_ADOTopic.h"
@@ -211,6 +214,7 @@ TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
   Press(ui::vk::F3);  // nothing but Escape while it runs
   Press(ui::vk::Return);
   EXPECT_TRUE(Form().Searching());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement is under way
   Press(ui::vk::Escape);
   EXPECT_FALSE(Form().Searching());
   EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));

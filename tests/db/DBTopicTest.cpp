@@ -306,6 +306,27 @@ TEST_P(DBSearchTest, AChainThatLeadsBackToItselfStopsAtItsDepthLimit) {
   StopLog();
 }
 
+TEST_P(DBSearchTest, OddResultsAreShownAsTheyAre) {
+  std::string wide = "select 1 as C1";
+  for (int i = 2; i <= 300; ++i) wide += ", " + std::to_string(i) + " as C" + std::to_string(i);
+  const std::string from = GetParam() == "IB" ? " from RDB$DATABASE" : "";
+  struct Case {
+    std::string sql;
+    const char* status;
+    size_t columns;
+  };
+  for (const Case& c : {Case{"update REGIONS set NAME = NAME where 1 = 0", "Найдено записей: 0", 0},
+                        {wide + from, "Найдено записей: 1", 300},
+                        {"select NOTE from REGIONS where NOTE is null", "Найдено записей: 1", 1}}) {
+    StartOn(Section("Odd.dsc", GetParam(), "Title=Odd\r\nAutorun=true\r\nSQL1=" + c.sql));
+    engine->ShowTopic("Odd.dsc");
+    ASSERT_TRUE(WaitForSearches());
+    EXPECT_EQ(Form().lResult.Caption(), Cp(c.status)) << c.sql;
+    EXPECT_EQ(Form().grGrid.ColumnCount(), static_cast<int>(c.columns)) << c.sql;
+  }
+  EXPECT_EQ(GridRows(), (Rows{{""}}));  // a null shows as an empty cell
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
 
 // ---------------------------------------------------------------- lifecycle
@@ -338,6 +359,24 @@ TEST_F(DBLifecycleTest, ATopicOutlivingItsWindowsLeavesThemAlone) {
   engine->ClearTopics();  // the chain must not touch them (the sanitizers watch)
   EXPECT_EQ(engine->CurrentTopic(), nullptr);
   EXPECT_TRUE(backend.Errors().empty());
+}
+
+TEST_F(DBLifecycleTest, DependencyParamsHandDownOnlyExistingColumns) {
+  struct Case {
+    const char* params;
+    const char* values;  // the dependent topic's initial values
+  };
+  for (const Case& c : {Case{"2>1,3", "Param1=NORTH"}, {"x>y,0,999", ""}, {"1>x", ""}, {"", ""}, {"1", "Param1=1"}}) {
+    StartOn("ADO", Section("Top.dsc", "ADO",
+                           std::string("Title=T\r\nAutorun=true\r\nSQL1=select 1, 'North', NULL\r\n"
+                                       "Dependency=Next.dsc\r\nDependencyParams=") + c.params) +
+                       Section("Next.dsc", "ADO", "Title=N\r\nSQL1=select 1\r\nParam1.Title=A\r\nParam3.Title=C"));
+    engine->ShowTopic("Top.dsc");
+    ASSERT_TRUE(WaitForSearches());
+    ASSERT_TRUE(Form().OpenDependency()) << c.params;
+    EXPECT_EQ(Topic().GetTitle(), "N");
+    EXPECT_EQ(Topic().ParamValues().CommaText(), c.values) << c.params;
+  }
 }
 
 TEST_F(DBLifecycleTest, AGapInDependencyParamsOrAWrongKindOpensNothing) {

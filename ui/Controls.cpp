@@ -11,6 +11,14 @@ Control* g_capture = nullptr;
 }
 
 Control* MouseCapture() { return g_capture; }
+
+int WheelRows(int delta, int& rest) {
+  constexpr int kRowsPerNotch = 3;
+  rest += delta * kRowsPerNotch;
+  int rows = rest / kWheelDelta;
+  rest -= rows * kWheelDelta;
+  return rows;
+}
 void SetMouseCapture(Control* control) { g_capture = control; }
 
 // ---------------------------------------------------------------- Control
@@ -192,6 +200,12 @@ void Control::MouseUp(MouseButton button, ShiftState shift, int x, int y) {
 
 void Control::Click() {
   if (OnClick) OnClick(*this);
+}
+
+bool Control::ContextPopup(Point screen) {
+  if (!popupMenu_ || !popupMenu_->AutoPopup()) return false;
+  popupMenu_->Popup(screen.x, screen.y);
+  return true;
 }
 
 void Control::ForgetReference(Component& gone) {
@@ -441,6 +455,10 @@ void WinControl::RouteMouseUp(MouseButton button, ShiftState shift, Point p) {
   Point q = ToControl(*this, *target, p);
   target->MouseUp(button, shift, q.x, q.y);
   if (button == MouseButton::Left && target->ClientRect().Contains(q)) target->Click();
+}
+
+void WinControl::MouseWheel(int delta, ShiftState shift, Point p) {
+  if (WinControl* parent = Parent()) parent->MouseWheel(delta, shift, ToControl(*this, *parent, p));
 }
 
 void WinControl::PaintWithChildren(Canvas& canvas) {

@@ -491,20 +491,26 @@ void HeadlessBackend::MouseMove(Form& form, Point p, ShiftState shift) {
 }
 
 void HeadlessBackend::MouseUp(Form& form, Point p, MouseButton button, ShiftState shift) {
-  if (Control* captured = MouseCapture()) {
-    WinControl* window = captured->IsWindowed() ? static_cast<WinControl*>(captured) : captured->Parent();
-    if (window) {
-      window->RouteMouseUp(button, shift, InWindow(form, *window, p));
-      return;
-    }
-  }
+  WinControl* window = nullptr;
   Point local;
-  WindowAt(form, p, local).RouteMouseUp(button, shift, local);
+  if (Control* captured = MouseCapture()) {
+    window = captured->IsWindowed() ? static_cast<WinControl*>(captured) : captured->Parent();
+    if (window) local = InWindow(form, *window, p);
+  }
+  if (!window) window = &WindowAt(form, p, local);
+  window->RouteMouseUp(button, shift, local);
+  // Releasing the right button asks the window for its context menu, as the system does.
+  if (button == MouseButton::Right) window->ContextPopup(form.ClientToScreen(p));
 }
 
 void HeadlessBackend::Click(Form& form, Point p) {
   MouseDown(form, p);
   MouseUp(form, p);
+}
+
+void HeadlessBackend::Wheel(Form& form, Point p, int delta, ShiftState shift) {
+  WinControl& target = InputTarget(form);
+  target.MouseWheel(delta, shift, InWindow(form, target, p));
 }
 
 const RecordingCanvas* HeadlessBackend::LastPainting(const Control& control) const {

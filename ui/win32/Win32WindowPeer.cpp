@@ -192,16 +192,21 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool
     case WM_MOUSEMOVE:
       model_.RouteMouseMove(CurrentShift(), at);
       return 0;
-    case WM_CONTEXTMENU: {
-      PopupMenu* menu = model_.GetPopupMenu();
-      if (!menu || !menu->AutoPopup()) return 0;
+    case WM_MOUSEWHEEL: {
+      if (!TakesWheel()) return 0;
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (p.x == -1 && p.y == -1) {
+      ScreenToClient(Hwnd(), &p);
+      model_.MouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), CurrentShift(), {p.x, p.y});
+      handled = true;
+      return 0;
+    }
+    case WM_CONTEXTMENU: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (p.x == -1 && p.y == -1) {  // from the keyboard: at the window's corner
         p = {0, 0};
         ClientToScreen(Hwnd(), &p);
       }
-      menu->Popup(p.x, p.y);
-      handled = true;
+      handled = model_.ContextPopup({p.x, p.y});
       return 0;
     }
     case WM_SETCURSOR: {

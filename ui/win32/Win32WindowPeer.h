@@ -81,6 +81,9 @@ class WindowPeer : public Peer {
   };
   virtual Style WindowStyle() const = 0;
   virtual bool OwnClass() const { return false; }
+  // Whether the model handles the mouse wheel; standard classes scroll their own content, or
+  // pass the wheel to their parent window.
+  virtual bool TakesWheel() const { return OwnClass(); }
   virtual HWND ParentWindow() const {
     return model_.Parent() ? static_cast<HWND>(model_.Parent()->Handle()) : nullptr;
   }

@@ -683,6 +683,87 @@ TEST_F(WindowStyleTest, AnEditsBevelAndLetterCaseReachItsWindow) {
   EXPECT_EQ(edit.Text(), "q");
 }
 
+// The scroll bar, the wheel and the combo box's choice reach the model, which does the work.
+class UserInputTest : public Win32BackendTest {
+ protected:
+  Rows rows;
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  ScrollBox& box = Add<ScrollBox>("box", *form);
+  Edit& field = Add<Edit>("field", box);
+  Edit& last = Add<Edit>("last", box);
+  DataGrid& grid = Add<DataGrid>("grid", *form);
+  ListBox& list = Add<ListBox>("list", *form);
+  ComboBox& combo = Add<ComboBox>("combo", *form);
+
+  template <class T>
+  T& Add(const std::string& name, WinControl& parent) {
+    T& c = form->Make<T>(name);
+    c.SetParent(&parent);
+    return c;
+  }
+  void SetUp() override {
+    form->SetBorderStyle(BorderStyle::None);
+    form->SetBounds(20, 20, 700, 200);
+    box.SetBorder(false);
+    box.SetBounds(0, 0, 200, 100);
+    field.SetBounds(5, 0, 100, 20);
+    last.SetBounds(5, 580, 100, 20);
+    grid.SetBounds(210, 0, 200, 150);
+    grid.SetDataSet(&rows);
+    list.SetBounds(420, 0, 120, 100);
+    for (int i = 0; i < 30; ++i) list.Items().Add("item " + std::to_string(i));
+    combo.SetBounds(550, 0, 120, 24);
+    combo.Items().Assign({"one", "two", "three"});
+    combo.SetItemIndex(0);
+    form->Show();
+    Pump();
+  }
+  static void Wheel(const WinControl& c, int delta) {
+    RECT r;
+    GetWindowRect(H(c), &r);
+    SendMessageW(H(c), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(r.left + 5, r.top + 5));
+    Pump();
+  }
+};
+
+TEST_F(UserInputTest, TheScrollBarAndTheWheelScrollTheScrollBoxThroughItsModel) {
+  SendMessageW(H(box), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(box.VertPosition(), 8);
+  SendMessageW(H(box), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(box.VertPosition(), 8 + 100);
+  Wheel(field, -WHEEL_DELTA);  // the edit passes the wheel on to the box
+  EXPECT_EQ(box.VertPosition(), 138);
+  EXPECT_EQ(last.Top(), 580 - 138);
+  SendMessageW(H(box), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(box.VertPosition(), 0);
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+  GetScrollInfo(H(box), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 0);
+}
+
+TEST_F(UserInputTest, TheWheelMovesTheGridsRecordAndScrollsTheList) {
+  Wheel(grid, -WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 3);
+  Wheel(grid, 2 * WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 0);
+  list.SetItemIndex(1);
+  Wheel(list, -2 * WHEEL_DELTA);
+  EXPECT_EQ(list.TopIndex(), 6);
+  EXPECT_EQ(SendMessageW(H(list), LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+TEST_F(UserInputTest, AComboBoxChoiceByTheUserReachesTheModelAndItsHandler) {
+  std::vector<std::string> changes;
+  combo.OnChange = [&](Control& c) { changes.push_back(c.Text()); };
+  combo.SetFocus();
+  Pump();
+  SendMessageW(H(combo), WM_KEYDOWN, VK_DOWN, 1);
+  Pump();
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"two"}));
+}
+
 TEST(Win32BackendLifetimeTest, WorkLeftWhenTheBackendGoesIsDroppedUnrun) {
   bool ran = false;
   {

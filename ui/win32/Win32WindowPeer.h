@@ -178,6 +178,19 @@ class WindowPeer : public Peer {
 
  private:
   void CreateNative();
+  // OnMessage by family of messages. Key handlers return false when the key was consumed.
+  LRESULT OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled);
+  bool KeyDown(Form& form, WPARAM& wParam);
+  bool Char(Form& form, WPARAM& wParam);
+  LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  void ButtonDown(MouseButton button, Point at);
+  void ButtonUp(MouseButton button, Point at);
+  void Wheel(int delta, Point screen);
+  bool ContextMenu(Point screen);
+  LRESULT OnChildNotification(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPaintOrCursor(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  // The cursor the model shows over the point under the mouse; false: the window's own.
+  bool SetCursorOfModel();
   void Destroy() {
     if (!hwnd_) return;
     // The model may be half gone: no message may reach it from here on.

@@ -49,6 +49,14 @@ Form* Control::ParentForm() {
   return dynamic_cast<Form*>(c);
 }
 
+Form* Control::InputLockingForm() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    auto* form = dynamic_cast<const Form*>(c);
+    if (form && form->InputLocked()) return const_cast<Form*>(form);
+  }
+  return nullptr;
+}
+
 void Control::SetBounds(int left, int top, int width, int height) {
   Rect r = MakeRect(left, top, std::max(0, width), std::max(0, height));
   if (r == bounds_) return;
@@ -203,7 +211,7 @@ void Control::Click() {
 }
 
 bool Control::ContextPopup(Point screen) {
-  if (!popupMenu_ || !popupMenu_->AutoPopup()) return false;
+  if (!popupMenu_ || !popupMenu_->AutoPopup() || InputLockingForm()) return false;
   popupMenu_->Popup(screen.x, screen.y);
   return true;
 }
@@ -436,6 +444,7 @@ Point ToControl(WinControl& from, Control& to, Point p) {
 }  // namespace
 
 void WinControl::RouteMouseDown(MouseButton button, ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = ControlAtPos(p, false);
   if (!target->Enabled()) return;
   SetMouseCapture(target);
@@ -444,12 +453,14 @@ void WinControl::RouteMouseDown(MouseButton button, ShiftState shift, Point p) {
 }
 
 void WinControl::RouteMouseMove(ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
   Point q = ToControl(*this, *target, p);
   target->MouseMove(shift, q.x, q.y);
 }
 
 void WinControl::RouteMouseUp(MouseButton button, ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
   SetMouseCapture(nullptr);
   Point q = ToControl(*this, *target, p);

@@ -58,6 +58,9 @@ class Control : public Component {
   void SetParent(WinControl* parent);
   // The form this control sits on (itself for a form), or null.
   Form* ParentForm();
+  // The innermost form around this control (itself included) whose input is locked
+  // (Form::SetInputLocked), or null: then no user input may reach the control.
+  Form* InputLockingForm() const;
   virtual bool IsWindowed() const { return false; }
 
   // Bounds in the parent's client coordinates (for a form: on the screen).
@@ -228,7 +231,8 @@ class WinControl : public Control {
 
   // The deepest visible control under `p` (client coordinates), this control when none.
   Control* ControlAtPos(Point p, bool windowedToo);
-  // Mouse input from a backend, routed to a windowless child under the point (or captured).
+  // Mouse input from a backend, routed to a windowless child under the point (or captured);
+  // none while the input of a form around the control is locked.
   void RouteMouseDown(MouseButton button, ShiftState shift, Point p);
   void RouteMouseMove(ShiftState shift, Point p);
   void RouteMouseUp(MouseButton button, ShiftState shift, Point p);

@@ -98,7 +98,22 @@ void Form::SelectNext(WinControl* current, bool forward) {
   if (WinControl* next = FindNextControl(current, forward); next && next != current) next->SetFocus();
 }
 
+void Form::SetInputLocked(bool on) {
+  inputLocked_ = on;
+  if (!on) return;
+  for (Control* c = MouseCapture(); c; c = c->Parent()) {
+    if (c == this) {
+      SetMouseCapture(nullptr);
+      return;
+    }
+  }
+}
+
 int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
+  if (Form* locked = target.InputLockingForm()) {
+    locked->DoKeyDown(key, shift);
+    return key;
+  }
   if (keyPreview_ && &target != this && !target.KeepsKeys()) {
     DoKeyDown(key, shift);
     if (key == 0) return 0;
@@ -113,6 +128,10 @@ int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
 }
 
 char Form::KeyPress(WinControl& target, char key) {
+  if (Form* locked = target.InputLockingForm()) {
+    locked->DoKeyPress(key);
+    return 0;
+  }
   if (keyPreview_ && &target != this && !target.KeepsKeys()) {
     DoKeyPress(key);
     if (key == 0) return 0;
@@ -124,6 +143,10 @@ char Form::KeyPress(WinControl& target, char key) {
 }
 
 int Form::KeyUp(WinControl& target, int key, ShiftState shift) {
+  if (Form* locked = target.InputLockingForm()) {
+    if (locked->OnKeyUp) locked->OnKeyUp(*locked, key, shift);
+    return 0;
+  }
   if (keyPreview_ && &target != this && !target.KeepsKeys()) {
     if (OnKeyUp) OnKeyUp(*this, key, shift);
     if (key == 0) return 0;

@@ -133,16 +133,27 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_CHAR:
-    case WM_KEYUP: return OnFocusOrKey(message, wParam, handled);
+    case WM_KEYUP:
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP: return OnFocusOrKey(message, wParam, handled);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
-    case WM_CONTEXTMENU: return OnMouse(message, wParam, lParam, handled);
+    case WM_CONTEXTMENU:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDBLCLK: return OnMouse(message, wParam, lParam, handled);
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_DRAWITEM:
@@ -170,12 +181,15 @@ LRESULT WindowPeer::OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled) {
     case WM_SYSKEYDOWN: handled = !KeyDown(*form, wParam); return 0;
     case WM_CHAR: handled = !Char(*form, wParam); return 0;
     case WM_KEYUP: handled = form->KeyUp(model_, static_cast<int>(wParam), CurrentShift()) == 0; return 0;
-    default: return 0;
+    default:  // system keys: the window's own, unless a locked form keeps them from it
+      handled = model_.InputLockingForm() != nullptr;
+      return 0;
   }
 }
 
 bool WindowPeer::KeyDown(Form& form, WPARAM& wParam) {
   int key = form.KeyDown(model_, static_cast<int>(wParam), CurrentShift());
+  if (key != 0 && model_.InputLockingForm()) return false;  // its character is for the form alone
   if (key != 0 && OwnClass()) model_.DefaultKeyDown(key, CurrentShift());
   if (key == 0) {
     // A consumed key gives no character either.
@@ -215,6 +229,10 @@ MouseButton ButtonOf(UINT message) {
 }  // namespace
 
 LRESULT WindowPeer::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (Form* locked = model_.InputLockingForm()) {
+    handled = SwallowedWhileLocked(message, *locked);
+    return 0;
+  }
   const Point at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -238,6 +256,15 @@ LRESULT WindowPeer::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
     case WM_CONTEXTMENU: handled = ContextMenu(at); return 0;
     default: return 0;
   }
+}
+
+bool WindowPeer::SwallowedWhileLocked(UINT message, const Form& locked) {
+  if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+    if (GetCapture() == Hwnd()) ReleaseCapture();  // pressed before the lock
+  }
+  // The frame of the locked form itself (a caption, if it has one) stays the system's.
+  const bool nonClient = message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK;
+  return !(nonClient && &locked == &model_);
 }
 
 void WindowPeer::ButtonDown(MouseButton button, Point at) {

@@ -186,6 +186,8 @@ class WindowPeer : public Peer {
   void ButtonDown(MouseButton button, Point at);
   void ButtonUp(MouseButton button, Point at);
   void Wheel(int delta, Point screen);
+  // A mouse message inside an input-locked form: true when it is kept from the window.
+  bool SwallowedWhileLocked(UINT message, const Form& locked);
   bool ContextMenu(Point screen);
   LRESULT OnChildNotification(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
   LRESULT OnPaintOrCursor(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);

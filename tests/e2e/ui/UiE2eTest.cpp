@@ -764,6 +764,56 @@ TEST_F(UserInputTest, AComboBoxChoiceByTheUserReachesTheModelAndItsHandler) {
   EXPECT_EQ(changes, (std::vector<std::string>{"two"}));
 }
 
+TEST_F(UserInputTest, ALockedFormTakesOnlyItsOwnKeysAndNoMouse) {
+  std::vector<std::string> formKeys;
+  form->OnKeyDown = [&](Control&, int& key, ShiftState) {
+    formKeys.push_back("down " + std::to_string(key));
+    if (key == vk::Escape) key = 0;
+  };
+  form->OnKeyPress = [&](Control&, char& key) { formKeys.push_back(std::string("press ") + key); };
+  auto send = [](HWND to, int key, wchar_t ch) {
+    SendMessageW(to, WM_KEYDOWN, key, 1);
+    if (ch) SendMessageW(to, WM_CHAR, ch, 1);
+    SendMessageW(to, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  };
+  field.SetText("xy");
+  field.SetFocus();
+  field.SetSelection(0);
+  Pump();
+  ASSERT_EQ(GetFocus(), H(field));
+  form->SetInputLocked(true);
+
+  send(H(field), 'A', L'a');
+  send(H(field), VK_TAB, L'\t');
+  send(H(field), VK_DELETE, 0);
+  send(H(field), VK_ESCAPE, 0);  // consumed by the form: no character follows
+  EXPECT_EQ(formKeys, (std::vector<std::string>{"down 65", "press a", "down 9", "press \t", "down 46", "down 27"}));
+  EXPECT_EQ(GetWindowTextLengthW(H(field)), 2);  // the native edit got nothing
+  EXPECT_EQ(field.Text(), "xy");
+  EXPECT_EQ(GetFocus(), H(field));
+  // Alt+F4 would close the window through the system.
+  SendMessageW(H(field), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(H(*form)));
+
+  SendMessageW(H(list), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  SendMessageW(H(list), WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+  Pump();
+  EXPECT_EQ(SendMessageW(H(list), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(list.ItemIndex(), -1);
+  EXPECT_EQ(GetFocus(), H(field));
+  SendMessageW(H(grid), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(80, grid.TitleHeight() + grid.RowHeight() * 2 + 3));
+  SendMessageW(H(grid), WM_LBUTTONUP, 0, MAKELPARAM(80, grid.TitleHeight() + grid.RowHeight() * 2 + 3));
+  Wheel(grid, -WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 0);
+  EXPECT_EQ(GetFocus(), H(field));
+
+  form->SetInputLocked(false);
+  send(H(field), 'A', L'a');
+  EXPECT_EQ(field.Text(), "axy");
+}
+
 TEST(Win32BackendLifetimeTest, WorkLeftWhenTheBackendGoesIsDroppedUnrun) {
   bool ran = false;
   {

@@ -531,6 +531,7 @@ std::string TfrmDBSubTopic::CollectParamValues() const {
 
 void TfrmDBSubTopic::SetSearching(bool on) {
   FSearching = on;
+  SetInputLocked(on);
 }
 
 void TfrmDBSubTopic::ShowSearchStarted(const std::string& text) {

@@ -179,6 +179,8 @@ class TreeView : public WinControl {
 
   void Paint(Canvas& canvas) override;
   void DefaultKeyDown(int& key, ShiftState shift) override;
+  // The native window scrolls itself.
+  void MouseWheel(int delta, ShiftState shift, Point p) override {}
 
  protected:
   void ForgetReference(Component& gone) override;
@@ -222,6 +224,8 @@ class ListView : public WinControl {
   const std::vector<std::vector<std::string>>& Rows() const { return rows_; }
   void AddRow(std::vector<std::string> cells);
   void Paint(Canvas& canvas) override;
+  // The native window scrolls itself.
+  void MouseWheel(int delta, ShiftState shift, Point p) override {}
 
  private:
   std::vector<ListColumn> columns_;
@@ -255,6 +259,8 @@ class RichEdit : public WinControl {
   void SetScrollBars(ScrollBars s);
 
   void Paint(Canvas& canvas) override;
+  // The native window scrolls itself.
+  void MouseWheel(int delta, ShiftState shift, Point p) override {}
 
  protected:
   void PublishProperties(std::vector<Property>& out) override;
@@ -276,8 +282,9 @@ class WebBrowser : public WinControl {
   WebBrowser();
   WindowKind Kind() const override { return WindowKind::WebBrowser; }
   std::string ClassName() const override { return "WebBrowser"; }
-  // The page keeps its keys: the form does not preview them.
+  // The page keeps its keys: the form does not preview them; it scrolls itself.
   bool KeepsKeys() const override { return true; }
+  void MouseWheel(int delta, ShiftState shift, Point p) override {}
 
   void Navigate(std::string url);
   const std::string& LocationUrl() const { return url_; }

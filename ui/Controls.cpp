@@ -11,6 +11,14 @@ Control* g_capture = nullptr;
 }
 
 Control* MouseCapture() { return g_capture; }
+
+int WheelRows(int delta, int& rest) {
+  constexpr int kRowsPerNotch = 3;
+  rest += delta * kRowsPerNotch;
+  int rows = rest / kWheelDelta;
+  rest -= rows * kWheelDelta;
+  return rows;
+}
 void SetMouseCapture(Control* control) { g_capture = control; }
 
 // ---------------------------------------------------------------- Control
@@ -39,6 +47,14 @@ Form* Control::ParentForm() {
   Control* c = this;
   while (c->parent_) c = c->parent_;
   return dynamic_cast<Form*>(c);
+}
+
+Form* Control::InputLockingForm() const {
+  for (const Control* c = this; c; c = c->parent_) {
+    auto* form = dynamic_cast<const Form*>(c);
+    if (form && form->InputLocked()) return const_cast<Form*>(form);
+  }
+  return nullptr;
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
@@ -192,6 +208,12 @@ void Control::MouseUp(MouseButton button, ShiftState shift, int x, int y) {
 
 void Control::Click() {
   if (OnClick) OnClick(*this);
+}
+
+bool Control::ContextPopup(Point screen) {
+  if (!popupMenu_ || !popupMenu_->AutoPopup() || InputLockingForm()) return false;
+  popupMenu_->Popup(screen.x, screen.y);
+  return true;
 }
 
 void Control::ForgetReference(Component& gone) {
@@ -422,6 +444,7 @@ Point ToControl(WinControl& from, Control& to, Point p) {
 }  // namespace
 
 void WinControl::RouteMouseDown(MouseButton button, ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = ControlAtPos(p, false);
   if (!target->Enabled()) return;
   SetMouseCapture(target);
@@ -430,17 +453,23 @@ void WinControl::RouteMouseDown(MouseButton button, ShiftState shift, Point p) {
 }
 
 void WinControl::RouteMouseMove(ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
   Point q = ToControl(*this, *target, p);
   target->MouseMove(shift, q.x, q.y);
 }
 
 void WinControl::RouteMouseUp(MouseButton button, ShiftState shift, Point p) {
+  if (InputLockingForm()) return;
   Control* target = MouseCapture() ? MouseCapture() : ControlAtPos(p, false);
   SetMouseCapture(nullptr);
   Point q = ToControl(*this, *target, p);
   target->MouseUp(button, shift, q.x, q.y);
   if (button == MouseButton::Left && target->ClientRect().Contains(q)) target->Click();
+}
+
+void WinControl::MouseWheel(int delta, ShiftState shift, Point p) {
+  if (WinControl* parent = Parent()) parent->MouseWheel(delta, shift, ToControl(*this, *parent, p));
 }
 
 void WinControl::PaintWithChildren(Canvas& canvas) {

@@ -25,6 +25,8 @@ inline constexpr unsigned kDefaultAnchors = akLeft | akTop;
 using ShiftState = unsigned;
 enum Shift : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32 };
 enum class MouseButton { Left, Right, Middle };
+// One notch of the mouse wheel, as the window system counts it.
+inline constexpr int kWheelDelta = 120;
 
 // Virtual-key codes as Windows numbers them.
 namespace vk {
@@ -56,6 +58,9 @@ class Control : public Component {
   void SetParent(WinControl* parent);
   // The form this control sits on (itself for a form), or null.
   Form* ParentForm();
+  // The innermost form around this control (itself included) whose input is locked
+  // (Form::SetInputLocked), or null: then no user input may reach the control.
+  Form* InputLockingForm() const;
   virtual bool IsWindowed() const { return false; }
 
   // Bounds in the parent's client coordinates (for a form: on the screen).
@@ -129,6 +134,10 @@ class Control : public Component {
   virtual void MouseMove(ShiftState shift, int x, int y);
   virtual void MouseUp(MouseButton button, ShiftState shift, int x, int y);
   virtual void Click();
+  // The user asked for the context menu at a screen point (right button released, or the
+  // menu key): the control's popup menu opens there when it opens by itself. False when no
+  // menu opened, so that the window system may offer the event to another window.
+  bool ContextPopup(Point screen);
 
   MouseEvent OnMouseDown, OnMouseUp;
   MouseMoveEvent OnMouseMove;
@@ -222,10 +231,15 @@ class WinControl : public Control {
 
   // The deepest visible control under `p` (client coordinates), this control when none.
   Control* ControlAtPos(Point p, bool windowedToo);
-  // Mouse input from a backend, routed to a windowless child under the point (or captured).
+  // Mouse input from a backend, routed to a windowless child under the point (or captured);
+  // none while the input of a form around the control is locked.
   void RouteMouseDown(MouseButton button, ShiftState shift, Point p);
   void RouteMouseMove(ShiftState shift, Point p);
   void RouteMouseUp(MouseButton button, ShiftState shift, Point p);
+  // The mouse wheel turned by `delta` (120 a notch; positive: away from the user) while this
+  // control has the wheel; `p` is the mouse in client coordinates. A control that does not
+  // scroll passes it to its parent, as the window system does.
+  virtual void MouseWheel(int delta, ShiftState shift, Point p);
 
   // Paints the control's own drawing and then its windowless children, clipped.
   void PaintWithChildren(Canvas& canvas);
@@ -283,6 +297,10 @@ class GraphicControl : public Control {
   }
   std::string ClassName() const override { return "GraphicControl"; }
 };
+
+// Whole rows to scroll for a wheel turn, three a notch (positive: up, towards the start); the
+// part of a notch left over is kept in `rest` for the next turn.
+int WheelRows(int delta, int& rest);
 
 // The control under the mouse's capture, or null; set on a button press, dropped on release.
 Control* MouseCapture();

@@ -106,7 +106,22 @@ std::vector<Form*> Form::PreviewingForms(WinControl& target) {
   return forms;
 }
 
+void Form::SetInputLocked(bool on) {
+  inputLocked_ = on;
+  if (!on) return;
+  for (Control* c = MouseCapture(); c; c = c->Parent()) {
+    if (c == this) {
+      SetMouseCapture(nullptr);
+      return;
+    }
+  }
+}
+
 int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
+  if (Form* locked = target.InputLockingForm()) {
+    locked->DoKeyDown(key, shift);
+    return key;
+  }
   // Every form around the target previews the key, the innermost first: a docked form's own
   // keys come before those of the window it is docked in.
   for (Form* form : PreviewingForms(target)) {
@@ -123,6 +138,10 @@ int Form::KeyDown(WinControl& target, int key, ShiftState shift) {
 }
 
 char Form::KeyPress(WinControl& target, char key) {
+  if (Form* locked = target.InputLockingForm()) {
+    locked->DoKeyPress(key);
+    return 0;
+  }
   for (Form* form : PreviewingForms(target)) {
     form->DoKeyPress(key);
     if (key == 0) return 0;
@@ -134,6 +153,10 @@ char Form::KeyPress(WinControl& target, char key) {
 }
 
 int Form::KeyUp(WinControl& target, int key, ShiftState shift) {
+  if (Form* locked = target.InputLockingForm()) {
+    if (locked->OnKeyUp) locked->OnKeyUp(*locked, key, shift);
+    return 0;
+  }
   for (Form* form : PreviewingForms(target)) {
     if (form->OnKeyUp) form->OnKeyUp(*form, key, shift);
     if (key == 0) return 0;

@@ -48,9 +48,23 @@ class Form : public WinControl {
   // the target with key preview on previews it, the innermost (a docked form) first; a key
   // set to 0 is consumed; then the target's handlers, then Tab and Shift+Tab move the focus.
   // Returns the key left for the native window (0: none).
+  // While a form around the target is input-locked, only that form's handler sees the key
+  // and nothing else does: KeyPress and KeyUp then return 0, and KeyDown returns 0 when the
+  // handler consumed the key, or else the key, whose character is still to come to the
+  // form's OnKeyPress (the backend gives it to neither the target nor its native window).
   int KeyDown(WinControl& target, int key, ShiftState shift);
   char KeyPress(WinControl& target, char key);
   int KeyUp(WinControl& target, int key, ShiftState shift);
+
+  // While input is locked the form takes only its own keys: mouse buttons, moves and the
+  // wheel inside it reach no control (nothing is focused, pressed or clicked, no popup menu
+  // opens); keys reach only the form's own OnKeyDown, OnKeyPress and OnKeyUp, as with key
+  // preview (whether it is on or not), never the focused control; Tab moves nothing; and the
+  // keys the handlers leave alone are consumed. For a form busy with work that the user may
+  // only stop. Locking drops a mouse capture inside the form. The program itself may still
+  // move the focus and change controls.
+  void SetInputLocked(bool on);
+  bool InputLocked() const { return inputLocked_; }
 
   // The system's move command: the user drags the window with the mouse.
   void BeginSystemMove();
@@ -71,6 +85,7 @@ class Form : public WinControl {
   static std::vector<Form*> PreviewingForms(WinControl& target);
   BorderStyle borderStyle_ = BorderStyle::Sizeable;
   bool keyPreview_ = false;
+  bool inputLocked_ = false;
   bool noActivate_ = false;
   bool destroying_ = false;
   Form* popupParent_ = nullptr;

@@ -276,6 +276,11 @@ void DataGrid::MouseMove(ShiftState shift, int x, int y) {
   WinControl::MouseMove(shift, x, y);
 }
 
+void DataGrid::MouseWheel(int delta, ShiftState shift, Point p) {
+  int rows = WheelRows(delta, wheelRest_);
+  if (rows != 0 && data_ && data_->RecordCount() > 0) MoveTo(std::max(0, CurrentRecord()) - rows);
+}
+
 void DataGrid::MouseUp(MouseButton button, ShiftState shift, int x, int y) {
   resizing_ = -1;
   WinControl::MouseUp(button, shift, x, y);

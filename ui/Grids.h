@@ -115,6 +115,9 @@ class DataGrid : public WinControl, private DataSetObserver {
   void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
   void MouseMove(ShiftState shift, int x, int y) override;
   void MouseUp(MouseButton button, ShiftState shift, int x, int y) override;
+  // Moves the current record three rows a notch, up when turned away from the user, scrolling
+  // it into view; without records the wheel does nothing.
+  void MouseWheel(int delta, ShiftState shift, Point p) override;
 
  private:
   void DataSetChanged() override;
@@ -139,6 +142,7 @@ class DataGrid : public WinControl, private DataSetObserver {
   int resizing_ = -1;
   int resizeStartX_ = 0;
   int resizeStartWidth_ = 0;
+  int wheelRest_ = 0;  // a part of a notch not yet moved
 };
 
 }  // namespace vindra::ui

@@ -729,6 +729,10 @@ void ListBox::MouseDown(MouseButton button, ShiftState shift, int x, int y) {
   WinControl::MouseDown(button, shift, x, y);
 }
 
+void ListBox::MouseWheel(int delta, ShiftState shift, Point p) {
+  if (int rows = WheelRows(delta, wheelRest_)) SetTopIndex(topIndex_ - rows);
+}
+
 void ListBox::PublishProperties(std::vector<Property>& out) {
   WinControl::PublishProperties(out);
   out.push_back(StringListProperty("Items", [this] { return JoinCommaText(items_.All()); }));
@@ -747,6 +751,13 @@ void ComboBox::SetItemIndex(int index) {
   itemIndex_ = index;
   WinControl::SetText(index >= 0 ? items_[index] : std::string());
   Notify(Change::Selection);
+}
+
+void ComboBox::ItemIndexFromUser(int index) {
+  if (index < -1 || index >= items_.Count()) index = -1;
+  itemIndex_ = index;
+  SetTextSilently(index >= 0 ? items_[index] : std::string());
+  if (OnChange) OnChange(*this);
 }
 
 void ComboBox::PublishProperties(std::vector<Property>& out) {

@@ -198,6 +198,14 @@ class ScrollBox : public WinControl {
   void SetVertPosition(int position);
   void ScrollInView(Control& c);
   bool Smooth() const { return true; }
+  // The scroll bar's and the wheel's steps (positive: down): pixels, lines of kLineStep
+  // pixels, pages of the client height. The wheel scrolls a quarter of its delta in pixels
+  // (30 a notch), up when turned away from the user.
+  static constexpr int kLineStep = 8;
+  void ScrollBy(int pixels) { SetVertPosition(position_ + pixels); }
+  void ScrollLine(int lines) { ScrollBy(lines * kLineStep); }
+  void ScrollPage(int pages) { ScrollBy(pages * ClientHeight()); }
+  void MouseWheel(int delta, ShiftState shift, Point p) override { ScrollBy(-delta / 4); }
 
  protected:
   // The range follows the children.
@@ -340,12 +348,15 @@ class ListBox : public WinControl {
   void Paint(Canvas& canvas) override;
   void DefaultKeyDown(int& key, ShiftState shift) override;
   void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+  // Scrolls three rows a notch; the selection stays.
+  void MouseWheel(int delta, ShiftState shift, Point p) override;
 
  protected:
   void PublishProperties(std::vector<Property>& out) override;
 
  private:
   ListBoxStyle style_ = ListBoxStyle::Standard;
+  int wheelRest_ = 0;  // a part of a notch not yet scrolled
   StringItems items_;
   int count_ = 0;
   int itemHeight_ = 16;
@@ -363,7 +374,12 @@ class ComboBox : public WinControl {
   StringItems& Items() { return items_; }
   int ItemIndex() const { return itemIndex_; }
   void SetItemIndex(int index);
+  // The item the user chose in the native window (-1: none), stored without echo; fires
+  // OnChange.
+  void ItemIndexFromUser(int index);
   NotifyEvent OnChange;
+  // The native window moves the choice itself.
+  void MouseWheel(int delta, ShiftState shift, Point p) override {}
 
  protected:
   void PublishProperties(std::vector<Property>& out) override;

@@ -197,6 +197,25 @@ TEST_F(GridTest, ClickSelectsACellAndDraggingATitleBorderResizesItsColumn) {
   EXPECT_EQ(grid.Columns()[0].width, 94);
 }
 
+TEST_F(GridTest, TheWheelMovesTheCurrentRecordThreeRowsANotchAndScrollsToIt) {
+  grid.SetFocus();
+  backend.Wheel(*form, {10, 10}, -2 * kWheelDelta);  // towards the user: down
+  EXPECT_EQ(data.current, 6);
+  EXPECT_EQ(grid.TopRecord(), 4);  // three rows fit
+  backend.Wheel(*form, {10, 10}, kWheelDelta / 3);  // a fine wheel: a third of a notch is one row
+  EXPECT_EQ(data.current, 5);
+  backend.Wheel(*form, {10, 10}, kWheelDelta / 6);  // half a row waits for the next turn
+  EXPECT_EQ(data.current, 5);
+  backend.Wheel(*form, {10, 10}, kWheelDelta / 6);
+  EXPECT_EQ(data.current, 4);
+  backend.Wheel(*form, {10, 10}, 10 * kWheelDelta);
+  EXPECT_EQ(data.current, 0);
+  EXPECT_EQ(grid.TopRecord(), 0);
+  data.Fill(0);
+  backend.Wheel(*form, {10, 10}, -kWheelDelta);  // nothing to move
+  EXPECT_EQ(data.current, -1);
+}
+
 TEST_F(GridTest, MovingTheCurrentRecordPaintsAShowingGridAtOnceThroughTheCellHandler) {
   std::vector<int> drawn;  // records, as their first cell is drawn
   grid.OnDrawColumnCell = [&](DataGrid& g, Canvas& canvas, const Rect& r, int column, unsigned state) {
@@ -232,6 +251,32 @@ TEST_F(ControlsTest, RepaintDrawsWindowlessChildrenWhileTheirOwnChangesOnlyInval
   ASSERT_NE(painting, nullptr);
   EXPECT_EQ(painting->Texts(), (std::vector<std::string>{"Found: 12"}));
   EXPECT_EQ(backend.LastPainting(*form), nullptr);
+}
+
+TEST_F(ControlsTest, AListScrollsWithTheWheelAndKeepsItsSelection) {
+  auto& list = Add<ListBox>("list");
+  list.SetBounds(0, 0, 100, 84);  // 16-pixel rows inside the border: 5 fit
+  for (int i = 0; i < 20; ++i) list.Items().Add("item " + std::to_string(i));
+  list.SetItemIndex(2);
+  list.SetFocus();
+  backend.Wheel(*form, {10, 10}, -2 * kWheelDelta);
+  EXPECT_EQ(list.TopIndex(), 6);
+  EXPECT_EQ(list.ItemIndex(), 2);
+  backend.Wheel(*form, {10, 10}, 5 * kWheelDelta);
+  EXPECT_EQ(list.TopIndex(), 0);
+}
+
+TEST_F(ControlsTest, AComboBoxReportsTheUsersChoiceWithoutEchoingIt) {
+  auto& combo = Add<ComboBox>("combo");
+  combo.Items().Assign({"one", "two", "three"});
+  std::vector<std::string> changes;
+  combo.OnChange = [&](Control& c) { changes.push_back(c.Text()); };
+  const int echoes = backend.Changes(combo, Change::Selection) + backend.Changes(combo, Change::Text);
+  combo.ItemIndexFromUser(2);
+  combo.ItemIndexFromUser(7);  // no such item: nothing chosen
+  EXPECT_EQ(changes, (std::vector<std::string>{"three", ""}));
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  EXPECT_EQ(backend.Changes(combo, Change::Selection) + backend.Changes(combo, Change::Text), echoes);
 }
 
 TEST_F(ControlsTest, TreeSortsEveryLevelAndReportsSelectionAfterTheDelay) {

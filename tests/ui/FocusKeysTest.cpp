@@ -1,5 +1,7 @@
 #include "tests/ui/UiFixture.h"
 #include "ui/ComCtrls.h"
+#include "ui/Grids.h"
+#include "ui/Menus.h"
 
 namespace vindra::ui::test {
 namespace {
@@ -184,6 +186,99 @@ TEST_F(FocusKeysTest, MouseReachesAWindowlessControlInsideABorderInItsOwnCoordin
   backend.MouseMove(*form, {200 + 2 + 10 + 5, 2 + 10 + 3});  // captured
   EXPECT_EQ(presses, (std::vector<Point>{{1, 3}, {5, 3}}));
   EXPECT_EQ(label.ClientToScreen({0, 0}), (Point{212, 12}));  // the form is at 0, 0
+}
+
+// A busy form: its own handlers see the keys, nothing else sees keys or the mouse.
+class InputLockTest : public FocusKeysTest {
+ protected:
+  std::vector<std::string> formKeys;
+  int clicks = 0;
+
+  void SetUp() override {
+    FocusKeysTest::SetUp();
+    list.Items().Assign({"one", "two", "three"});
+    list.OnClick = [this](Control&) { ++clicks; };
+    for (WinControl* c : std::initializer_list<WinControl*>{&first, &list})
+      c->OnKeyDown = [this](Control& s, int& key, ShiftState) { events.push_back(s.Name() + " key " + std::to_string(key)); };
+    form->OnKeyDown = [this](Control&, int& key, ShiftState) {
+      formKeys.push_back("down " + std::to_string(key));
+      if (key == vk::Escape) key = 0;
+    };
+    form->OnKeyPress = [this](Control&, char& key) { formKeys.push_back(std::string("press ") + key); };
+    form->OnKeyUp = [this](Control&, int& key, ShiftState) { formKeys.push_back("up " + std::to_string(key)); };
+    first.SetFocus();
+    events.clear();
+    form->SetInputLocked(true);
+  }
+};
+
+TEST_F(InputLockTest, KeysReachOnlyTheFormsOwnHandlersAndGoNoFurther) {
+  EXPECT_FALSE(form->KeyPreview());  // not needed: a locked form sees its keys anyway
+  backend.TypeText(*form, "a");
+  backend.PressKey(*form, vk::Tab);
+  backend.PressKey(*form, vk::Delete);
+  backend.PressKey(*form, vk::Escape);
+  EXPECT_EQ(formKeys, (std::vector<std::string>{"down 65", "press a", "down 9", "press \t", "up 9", "down 46", "up 46",
+                                                "down 27"}));
+  EXPECT_TRUE(events.empty());  // the focused edit saw nothing, and the focus stayed
+  EXPECT_EQ(Active(), "first");
+  EXPECT_EQ(first.Text(), "");
+
+  form->SetInputLocked(false);
+  formKeys.clear();
+  backend.TypeText(*form, "a");
+  EXPECT_EQ(first.Text(), "a");
+  EXPECT_TRUE(formKeys.empty());  // key preview is off again
+}
+
+TEST_F(InputLockTest, TheMouseReachesNoControlInsideTheForm) {
+  auto& grid = Add<DataGrid>("grid");
+  grid.SetBounds(200, 0, 150, 80);
+  auto& menu = form->Make<PopupMenu>("menu");
+  list.SetPopupMenu(&menu);
+  std::vector<std::string> mouse;
+  panel.OnMouseDown = [&](Control&, MouseButton, ShiftState, int, int) { mouse.push_back("panel down"); };
+  panel.OnMouseMove = [&](Control&, ShiftState, int, int) { mouse.push_back("panel move"); };
+  const Point inList{20, 100 + 16 + 3};
+  backend.Click(*form, inList);
+  backend.MouseDown(*form, inList, MouseButton::Right);
+  backend.MouseUp(*form, inList, MouseButton::Right);
+  backend.Wheel(*form, inList, -kWheelDelta);
+  backend.Click(*form, {50, 50});
+  backend.MouseMove(*form, {60, 60});
+  backend.Click(*form, {210, 50});
+  EXPECT_EQ(Active(), "first");
+  EXPECT_EQ(list.ItemIndex(), -1);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(backend.Menus().empty());
+  EXPECT_TRUE(mouse.empty());
+  EXPECT_EQ(list.TopIndex(), 0);
+
+  form->SetInputLocked(false);
+  backend.Click(*form, inList);
+  EXPECT_EQ(Active(), "list");
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(InputLockTest, ADockedFormThatIsLockedKeepsItsKeysFromTheFormAroundIt) {
+  form->SetInputLocked(false);
+  auto inner = std::make_unique<Form>();
+  auto& field = inner->Make<Edit>("field");
+  field.SetParent(inner.get());
+  inner->SetParent(&panel);
+  inner->Show();
+  std::vector<std::string> innerKeys;
+  inner->OnKeyDown = [&](Control&, int& key, ShiftState) { innerKeys.push_back(std::to_string(key)); };
+  form->SetKeyPreview(true);
+  field.SetFocus();
+  inner->SetInputLocked(true);
+  backend.PressKey(*form, vk::Escape);
+  backend.PressKey(*form, vk::Tab);
+  EXPECT_EQ(innerKeys, (std::vector<std::string>{"27", "9"}));
+  EXPECT_TRUE(formKeys.empty());
+  EXPECT_EQ(form->ActiveControl(), &field);
+  inner->SetParent(nullptr);
 }
 
 TEST_F(FocusKeysTest, SystemMoveCommandReleasesTheCaptureAndAsksTheWindow) {

@@ -231,6 +231,35 @@ TEST_F(LayoutTest, BordersAndBevelsTakeTheirRoomOutsideTheClientArea) {
   EXPECT_TRUE(canvas->OpsOf(DrawOp::Edge).empty());  // a space bevel draws nothing
 }
 
+TEST_F(LayoutTest, ScrollBoxStepsByLinesPagesAndTheWheelOfAFieldInside) {
+  auto& box = Add<ScrollBox>("ScrollBox");
+  box.SetBorder(false);
+  box.SetBounds(0, 0, 200, 100);
+  auto& field = Add<Edit>("field", &box);
+  field.SetBounds(5, 0, 100, 20);
+  auto& last = Add<Edit>("last", &box);
+  last.SetBounds(5, 280, 100, 20);  // range 300, so positions 0 to 200
+  field.SetFocus();
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    int position;
+  } steps[] = {
+      {"line down", [&] { box.ScrollLine(1); }, 8},
+      {"page down", [&] { box.ScrollPage(1); }, 108},
+      {"wheel towards the user, over the focused field", [&] { backend.Wheel(*form, {10, 10}, -kWheelDelta); }, 138},
+      {"line up", [&] { box.ScrollLine(-1); }, 130},
+      {"pages past the end", [&] { box.ScrollPage(5); }, 200},
+      {"wheel away, three notches", [&] { backend.Wheel(*form, {10, 10}, 3 * kWheelDelta); }, 110},
+      {"pixels past the start", [&] { box.ScrollBy(-500); }, 0},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(box.VertPosition(), s.position) << s.step;
+    EXPECT_EQ(last.Top(), 280 - s.position) << s.step;
+  }
+}
+
 TEST_F(LayoutTest, SplitterResizesTheControlBeforeItAndStopsAtTheMinimum) {
   auto& tree = Add<TreeView>("tvPreview");
   tree.SetHeight(100);

@@ -125,6 +125,22 @@ TEST_F(MenuTest, AnAcceleratorKeyFindsTheFirstChoosableItemWithIt) {
   EXPECT_EQ(root.Item(7).Accelerator(), '\0');
 }
 
+TEST_F(MenuTest, ReleasingTheRightButtonOpensTheControlsOwnPopupMenu) {
+  auto& edit = form->Make<Edit>("edit");
+  edit.SetParent(form.get());
+  edit.SetBounds(10, 20, 100, 21);
+  edit.SetPopupMenu(&menu);
+  backend.Click(*form, {15, 25});  // the left button opens nothing
+  EXPECT_TRUE(backend.Menus().empty());
+  backend.MouseDown(*form, {15, 25}, MouseButton::Right);
+  backend.MouseUp(*form, {15, 25}, MouseButton::Right);
+  ASSERT_EQ(backend.Menus().size(), 1u);
+  EXPECT_EQ(backend.Menus()[0].at, (Point{100 + 15, 50 + 25}));  // on the screen
+  menu.SetAutoPopup(false);  // a menu the program opens itself
+  backend.MouseUp(*form, {15, 25}, MouseButton::Right);
+  EXPECT_EQ(backend.Menus().size(), 1u);
+}
+
 TEST_F(MenuTest, ImageListSetsTheLeastItemHeight) {
   auto& images = form->Make<ImageList>("ilFakeMenuItemHeight", 24, 18);
   menu.SetImages(&images);

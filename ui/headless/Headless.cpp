@@ -446,7 +446,8 @@ void HeadlessBackend::PressKey(Form& form, int key, ShiftState shift) {
   WinControl& target = InputTarget(form);
   int left = form.KeyDown(target, key, shift);
   if (left == 0) return;  // consumed: no character follows either
-  target.DefaultKeyDown(left, shift);
+  // A locked form keeps the key from the control; its character still comes to the form.
+  if (!target.InputLockingForm()) target.DefaultKeyDown(left, shift);
   if (left == 0) return;
   if (char c = CharOfKey(left, shift)) DeliverChar(form, InputTarget(form), c);
   form.KeyUp(InputTarget(form), left, shift);
@@ -463,7 +464,7 @@ void HeadlessBackend::TypeText(Form& form, std::string_view text) {
       // Letters and digits arrive as a key press followed by their character.
       int left = form.KeyDown(target, key, (u >= 'A' && u <= 'Z') ? ShiftState{ssShift} : ShiftState{0});
       if (left == 0) continue;
-      target.DefaultKeyDown(left, 0);
+      if (!target.InputLockingForm()) target.DefaultKeyDown(left, 0);
       if (left == 0) continue;
     }
     DeliverChar(form, InputTarget(form), c);
@@ -473,6 +474,7 @@ void HeadlessBackend::TypeText(Form& form, std::string_view text) {
 void HeadlessBackend::MouseDown(Form& form, Point p, MouseButton button, ShiftState shift) {
   Point local;
   WinControl& window = WindowAt(form, p, local);
+  if (window.InputLockingForm()) return;
   // Clicking a control that takes the focus gives it the focus, as the system does.
   if (&window != &form && window.TabStop() && window.CanFocus() && window.Enabled()) window.SetFocus();
   window.RouteMouseDown(button, shift, local);
@@ -491,20 +493,27 @@ void HeadlessBackend::MouseMove(Form& form, Point p, ShiftState shift) {
 }
 
 void HeadlessBackend::MouseUp(Form& form, Point p, MouseButton button, ShiftState shift) {
-  if (Control* captured = MouseCapture()) {
-    WinControl* window = captured->IsWindowed() ? static_cast<WinControl*>(captured) : captured->Parent();
-    if (window) {
-      window->RouteMouseUp(button, shift, InWindow(form, *window, p));
-      return;
-    }
-  }
+  WinControl* window = nullptr;
   Point local;
-  WindowAt(form, p, local).RouteMouseUp(button, shift, local);
+  if (Control* captured = MouseCapture()) {
+    window = captured->IsWindowed() ? static_cast<WinControl*>(captured) : captured->Parent();
+    if (window) local = InWindow(form, *window, p);
+  }
+  if (!window) window = &WindowAt(form, p, local);
+  window->RouteMouseUp(button, shift, local);
+  // Releasing the right button asks the window for its context menu, as the system does.
+  if (button == MouseButton::Right) window->ContextPopup(form.ClientToScreen(p));
 }
 
 void HeadlessBackend::Click(Form& form, Point p) {
   MouseDown(form, p);
   MouseUp(form, p);
+}
+
+void HeadlessBackend::Wheel(Form& form, Point p, int delta, ShiftState shift) {
+  WinControl& target = InputTarget(form);
+  if (target.InputLockingForm()) return;
+  target.MouseWheel(delta, shift, InWindow(form, target, p));
 }
 
 const RecordingCanvas* HeadlessBackend::LastPainting(const Control& control) const {

@@ -162,8 +162,13 @@ class HeadlessBackend : public Backend, private PeerFactory {
   void TypeText(Form& form, std::string_view text);
   void MouseDown(Form& form, Point formClient, MouseButton button = MouseButton::Left, ShiftState shift = 0);
   void MouseMove(Form& form, Point formClient, ShiftState shift = 0);
+  // Releasing the right button opens the released window's popup menu (Control::ContextPopup).
   void MouseUp(Form& form, Point formClient, MouseButton button = MouseButton::Left, ShiftState shift = 0);
   void Click(Form& form, Point formClient);
+  // The wheel turned by `delta` (kWheelDelta a notch, positive away from the user) with the
+  // mouse at a point of the form: the focused control, or else the form, gets it, as the
+  // window system gives the wheel to the window with the focus.
+  void Wheel(Form& form, Point formClient, int delta, ShiftState shift = 0);
 
   // Paints one control at (0, 0) on a fresh recording canvas of its size.
   std::unique_ptr<RecordingCanvas> Paint(Control& control);

@@ -36,6 +36,9 @@ class EditPeer : public WindowPeer {
 
  protected:
   Edit& TheEdit() const { return static_cast<Edit&>(model_); }
+  // A one-line edit has nothing to scroll: the model passes the wheel to the parent (the
+  // system's edit would keep it under some versions, and a field would not scroll its box).
+  bool TakesWheel() const override { return true; }
   Style WindowStyle() const override {
     const Edit& e = TheEdit();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | ES_AUTOHSCROLL | CaseStyle() | FrameStyle(e.HasBorder(), e.Flat());
@@ -139,6 +142,8 @@ class ListBoxPeer : public WindowPeer {
 
  protected:
   ListBox& List() const { return static_cast<ListBox&>(model_); }
+  // The model keeps the top row: it scrolls, and the window follows.
+  bool TakesWheel() const override { return true; }
   Style WindowStyle() const override {
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     // The system list keeps no data for a virtual list, and then it must be owner-drawn.
@@ -181,10 +186,7 @@ class ComboBoxPeer : public WindowPeer {
   using WindowPeer::WindowPeer;
   void OnCommand(WORD code) override {
     if (code != CBN_SELCHANGE || syncing_ > 0) return;
-    ++syncing_;
-    Combo().SetItemIndex(static_cast<int>(SendMessageW(Hwnd(), CB_GETCURSEL, 0, 0)));
-    --syncing_;
-    if (Combo().OnChange) Combo().OnChange(Combo());
+    Combo().ItemIndexFromUser(static_cast<int>(SendMessageW(Hwnd(), CB_GETCURSEL, 0, 0)));
   }
 
  protected:

@@ -53,27 +53,26 @@ class ScrollBoxPeer : public ContainerPeer {
     ShowScrollBar(Hwnd(), SB_VERT, Box().VertScrollBarShown());
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
-    if (message == WM_VSCROLL) {
-      int pos = Box().VertPosition();
-      switch (LOWORD(wParam)) {
-        case SB_LINEUP: pos -= 8; break;
-        case SB_LINEDOWN: pos += 8; break;
-        case SB_PAGEUP: pos -= Box().ClientHeight(); break;
-        case SB_PAGEDOWN: pos += Box().ClientHeight(); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = HIWORD(wParam); break;
-        default: break;
-      }
-      Box().SetVertPosition(pos);
-      handled = true;
-      return 0;
+    if (message != WM_VSCROLL) return ContainerPeer::OnMessage(message, wParam, lParam, handled);
+    switch (LOWORD(wParam)) {
+      case SB_LINEUP: Box().ScrollLine(-1); break;
+      case SB_LINEDOWN: Box().ScrollLine(1); break;
+      case SB_PAGEUP: Box().ScrollPage(-1); break;
+      case SB_PAGEDOWN: Box().ScrollPage(1); break;
+      case SB_TOP: Box().SetVertPosition(0); break;
+      case SB_BOTTOM: Box().SetVertPosition(Box().VertRange()); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: Box().SetVertPosition(ThumbPosition()); break;
+      default: break;
     }
-    if (message == WM_MOUSEWHEEL) {
-      Box().SetVertPosition(Box().VertPosition() - GET_WHEEL_DELTA_WPARAM(wParam) / 4);
-      handled = true;
-      return 0;
-    }
-    return ContainerPeer::OnMessage(message, wParam, lParam, handled);
+    handled = true;
+    return 0;
+  }
+  // The thumb's 32-bit position (the message carries only 16 bits).
+  int ThumbPosition() const {
+    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    GetScrollInfo(Hwnd(), SB_VERT, &si);
+    return si.nTrackPos;
   }
 };
 
@@ -191,11 +190,6 @@ class GridPeer : public WindowPeer {
     if (message == WM_GETDLGCODE) {
       handled = true;
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    }
-    if (message == WM_MOUSEWHEEL) {
-      Grid().MoveTo(Grid().CurrentRecord() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA);
-      handled = true;
-      return 0;
     }
     return WindowPeer::OnMessage(message, wParam, lParam, handled);
   }

@@ -128,98 +128,177 @@ void WindowPeer::PaintOwn() {
 }
 
 LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) {
-  Form* form = model_.ParentForm();
-  Point at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_SETFOCUS:
-      if (form && form != &model_) form->SetActiveControl(&model_, true);
-      return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      if (!form) return 0;
-      int key = form->KeyDown(model_, static_cast<int>(wParam), CurrentShift());
-      if (key != 0 && OwnClass()) model_.DefaultKeyDown(key, CurrentShift());
-      if (key == 0) {
-        // A consumed key gives no character either.
-        MSG pending;
-        PeekMessageW(&pending, Hwnd(), WM_CHAR, WM_CHAR, PM_REMOVE);
-        handled = true;
-        return 0;
-      }
-      wParam = static_cast<WPARAM>(key);
-      return 0;
-    }
-    case WM_CHAR: {
-      if (!form) return 0;
-      wchar_t wide = static_cast<wchar_t>(wParam);
-      std::string ansi = Narrow(std::wstring_view(&wide, 1));
-      char key = ansi.empty() ? 0 : form->KeyPress(model_, ansi[0]);
-      if (key != 0 && OwnClass()) model_.DefaultKeyPress(key);
-      if (key == 0) {
-        handled = true;
-        return 0;
-      }
-      std::wstring back = Wide(std::string(1, key));
-      if (!back.empty()) wParam = back[0];
-      return 0;
-    }
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
     case WM_KEYUP:
-      if (form && form->KeyUp(model_, static_cast<int>(wParam), CurrentShift()) == 0) handled = true;
-      return 0;
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP: return OnFocusOrKey(message, wParam, handled);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
-      MouseButton button = message == WM_LBUTTONDOWN ? MouseButton::Left
-                           : message == WM_RBUTTONDOWN ? MouseButton::Right : MouseButton::Middle;
-      if (OwnClass()) {
-        SetCapture(Hwnd());
-        if (model_.TabStop() && model_.CanFocus()) SetFocus(Hwnd());
-      }
-      model_.RouteMouseDown(button, CurrentShift(), at);
-      handled = OwnClass();
-      return 0;
-    }
+    case WM_MBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: {
-      MouseButton button = message == WM_LBUTTONUP ? MouseButton::Left
-                           : message == WM_RBUTTONUP ? MouseButton::Right : MouseButton::Middle;
-      if (OwnClass() && GetCapture() == Hwnd()) ReleaseCapture();
-      model_.RouteMouseUp(button, CurrentShift(), at);
+    case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDBLCLK: return OnMouse(message, wParam, lParam, handled);
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC: return OnChildNotification(message, wParam, lParam, handled);
+    case WM_SETCURSOR:
+    case WM_ERASEBKGND:
+    case WM_PAINT: return OnPaintOrCursor(message, wParam, lParam, handled);
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- focus and keys
+
+LRESULT WindowPeer::OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled) {
+  Form* form = model_.ParentForm();
+  if (!form) return 0;
+  switch (message) {
+    case WM_SETFOCUS:
+      if (form != &model_) form->SetActiveControl(&model_, true);
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: handled = !KeyDown(*form, wParam); return 0;
+    case WM_CHAR: handled = !Char(*form, wParam); return 0;
+    case WM_KEYUP: handled = form->KeyUp(model_, static_cast<int>(wParam), CurrentShift()) == 0; return 0;
+    default:  // system keys: the window's own, unless a locked form keeps them from it
+      handled = model_.InputLockingForm() != nullptr;
+      return 0;
+  }
+}
+
+bool WindowPeer::KeyDown(Form& form, WPARAM& wParam) {
+  int key = form.KeyDown(model_, static_cast<int>(wParam), CurrentShift());
+  if (key != 0 && model_.InputLockingForm()) return false;  // its character is for the form alone
+  if (key != 0 && OwnClass()) model_.DefaultKeyDown(key, CurrentShift());
+  if (key == 0) {
+    // A consumed key gives no character either.
+    MSG pending;
+    PeekMessageW(&pending, Hwnd(), WM_CHAR, WM_CHAR, PM_REMOVE);
+    return false;
+  }
+  wParam = static_cast<WPARAM>(key);
+  return true;
+}
+
+bool WindowPeer::Char(Form& form, WPARAM& wParam) {
+  wchar_t wide = static_cast<wchar_t>(wParam);
+  std::string ansi = Narrow(std::wstring_view(&wide, 1));
+  char key = ansi.empty() ? 0 : form.KeyPress(model_, ansi[0]);
+  if (key != 0 && OwnClass()) model_.DefaultKeyPress(key);
+  if (key == 0) return false;
+  std::wstring back = Wide(std::string(1, key));
+  if (!back.empty()) wParam = back[0];
+  return true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+namespace {
+
+MouseButton ButtonOf(UINT message) {
+  switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return MouseButton::Right;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: return MouseButton::Middle;
+    default: return MouseButton::Left;
+  }
+}
+
+}  // namespace
+
+LRESULT WindowPeer::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  if (Form* locked = model_.InputLockingForm()) {
+    handled = SwallowedWhileLocked(message, *locked);
+    return 0;
+  }
+  const Point at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      ButtonDown(ButtonOf(message), at);
+      handled = OwnClass();
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      ButtonUp(ButtonOf(message), at);
+      // The right button's release goes on to make the context menu message.
       handled = OwnClass() && message != WM_RBUTTONUP;
       return 0;
-    }
-    case WM_MOUSEMOVE:
-      model_.RouteMouseMove(CurrentShift(), at);
+    case WM_MOUSEMOVE: model_.RouteMouseMove(CurrentShift(), at); return 0;
+    case WM_MOUSEWHEEL:
+      handled = TakesWheel();
+      if (handled) Wheel(GET_WHEEL_DELTA_WPARAM(wParam), at);
       return 0;
-    case WM_CONTEXTMENU: {
-      PopupMenu* menu = model_.GetPopupMenu();
-      if (!menu || !menu->AutoPopup()) return 0;
-      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (p.x == -1 && p.y == -1) {
-        p = {0, 0};
-        ClientToScreen(Hwnd(), &p);
-      }
-      menu->Popup(p.x, p.y);
-      handled = true;
-      return 0;
-    }
-    case WM_SETCURSOR: {
-      if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != Hwnd()) return 0;
-      auto* backend = dynamic_cast<Win32Backend*>(&CurrentBackend());
-      Cursor cursor = backend ? backend->ScreenCursor() : Cursor::Default;
-      if (cursor == Cursor::Default) {
-        POINT p;
-        GetCursorPos(&p);
-        ScreenToClient(Hwnd(), &p);
-        Control* under = model_.ControlAtPos({p.x, p.y}, false);
-        cursor = under->GetCursor();
-      }
-      if (cursor == Cursor::Default) return 0;
-      ::SetCursor(SystemCursor(cursor));
-      handled = true;
-      return TRUE;
-    }
+    case WM_CONTEXTMENU: handled = ContextMenu(at); return 0;
+    default: return 0;
+  }
+}
+
+bool WindowPeer::SwallowedWhileLocked(UINT message, const Form& locked) {
+  if (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP) {
+    if (GetCapture() == Hwnd()) ReleaseCapture();  // pressed before the lock
+  }
+  // The frame of the locked form itself (a caption, if it has one) stays the system's.
+  const bool nonClient = message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK;
+  return !(nonClient && &locked == &model_);
+}
+
+void WindowPeer::ButtonDown(MouseButton button, Point at) {
+  if (OwnClass()) {
+    SetCapture(Hwnd());
+    if (model_.TabStop() && model_.CanFocus()) SetFocus(Hwnd());
+  }
+  model_.RouteMouseDown(button, CurrentShift(), at);
+}
+
+void WindowPeer::ButtonUp(MouseButton button, Point at) {
+  if (OwnClass() && GetCapture() == Hwnd()) ReleaseCapture();
+  model_.RouteMouseUp(button, CurrentShift(), at);
+}
+
+void WindowPeer::Wheel(int delta, Point screen) {
+  POINT p{screen.x, screen.y};
+  ScreenToClient(Hwnd(), &p);
+  model_.MouseWheel(delta, CurrentShift(), {p.x, p.y});
+}
+
+bool WindowPeer::ContextMenu(Point screen) {
+  POINT p{screen.x, screen.y};
+  if (p.x == -1 && p.y == -1) {  // from the keyboard: at the window's corner
+    p = {0, 0};
+    ClientToScreen(Hwnd(), &p);
+  }
+  return model_.ContextPopup({p.x, p.y});
+}
+
+// ---------------------------------------------------------------- child notifications
+
+LRESULT WindowPeer::OnChildNotification(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  switch (message) {
     case WM_COMMAND:
       if (lParam) {
         if (WindowPeer* child = PeerOf(reinterpret_cast<HWND>(lParam))) child->OnCommand(HIWORD(wParam));
@@ -239,14 +318,13 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool
     case WM_MEASUREITEM: {
       auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (m->CtlType == ODT_MENU) return 0;
+      // A list measures its items while it is being made, before its window is known.
       WindowPeer* child = PeerOf(GetDlgItem(Hwnd(), static_cast<int>(m->CtlID)));
       if (!child) child = t_creating;
       if (child && child != this) handled = child->OnMeasureItem(m);
       return TRUE;
     }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORSTATIC:
+    default:  // the colours of a child
       if (WindowPeer* child = PeerOf(reinterpret_cast<HWND>(lParam))) {
         if (HBRUSH brush = child->OnCtlColor(reinterpret_cast<HDC>(wParam))) {
           handled = true;
@@ -254,6 +332,17 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool
         }
       }
       return 0;
+  }
+}
+
+// ---------------------------------------------------------------- painting and cursor
+
+LRESULT WindowPeer::OnPaintOrCursor(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) {
+  switch (message) {
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT || reinterpret_cast<HWND>(wParam) != Hwnd()) return 0;
+      handled = SetCursorOfModel();
+      return handled ? TRUE : 0;
     case WM_ERASEBKGND:
       handled = OwnClass();  // own windows paint every pixel
       return 1;
@@ -264,6 +353,20 @@ LRESULT WindowPeer::OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool
       return 0;
     default: return 0;
   }
+}
+
+bool WindowPeer::SetCursorOfModel() {
+  auto* backend = dynamic_cast<Win32Backend*>(&CurrentBackend());
+  Cursor cursor = backend ? backend->ScreenCursor() : Cursor::Default;
+  if (cursor == Cursor::Default) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(Hwnd(), &p);
+    cursor = model_.ControlAtPos({p.x, p.y}, false)->GetCursor();
+  }
+  if (cursor == Cursor::Default) return false;
+  ::SetCursor(SystemCursor(cursor));
+  return true;
 }
 
 }  // namespace vindra::ui::win32

@@ -81,6 +81,9 @@ class WindowPeer : public Peer {
   };
   virtual Style WindowStyle() const = 0;
   virtual bool OwnClass() const { return false; }
+  // Whether the model handles the mouse wheel; standard classes scroll their own content, or
+  // pass the wheel to their parent window.
+  virtual bool TakesWheel() const { return OwnClass(); }
   virtual HWND ParentWindow() const {
     return model_.Parent() ? static_cast<HWND>(model_.Parent()->Handle()) : nullptr;
   }
@@ -175,6 +178,21 @@ class WindowPeer : public Peer {
 
  private:
   void CreateNative();
+  // OnMessage by family of messages. Key handlers return false when the key was consumed.
+  LRESULT OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled);
+  bool KeyDown(Form& form, WPARAM& wParam);
+  bool Char(Form& form, WPARAM& wParam);
+  LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  void ButtonDown(MouseButton button, Point at);
+  void ButtonUp(MouseButton button, Point at);
+  void Wheel(int delta, Point screen);
+  // A mouse message inside an input-locked form: true when it is kept from the window.
+  bool SwallowedWhileLocked(UINT message, const Form& locked);
+  bool ContextMenu(Point screen);
+  LRESULT OnChildNotification(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  LRESULT OnPaintOrCursor(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+  // The cursor the model shows over the point under the mouse; false: the window's own.
+  bool SetCursorOfModel();
   void Destroy() {
     if (!hwnd_) return;
     // The model may be half gone: no message may reach it from here on.

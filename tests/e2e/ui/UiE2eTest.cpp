@@ -683,6 +683,137 @@ TEST_F(WindowStyleTest, AnEditsBevelAndLetterCaseReachItsWindow) {
   EXPECT_EQ(edit.Text(), "q");
 }
 
+// The scroll bar, the wheel and the combo box's choice reach the model, which does the work.
+class UserInputTest : public Win32BackendTest {
+ protected:
+  Rows rows;
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  ScrollBox& box = Add<ScrollBox>("box", *form);
+  Edit& field = Add<Edit>("field", box);
+  Edit& last = Add<Edit>("last", box);
+  DataGrid& grid = Add<DataGrid>("grid", *form);
+  ListBox& list = Add<ListBox>("list", *form);
+  ComboBox& combo = Add<ComboBox>("combo", *form);
+
+  template <class T>
+  T& Add(const std::string& name, WinControl& parent) {
+    T& c = form->Make<T>(name);
+    c.SetParent(&parent);
+    return c;
+  }
+  void SetUp() override {
+    form->SetBorderStyle(BorderStyle::None);
+    form->SetBounds(20, 20, 700, 200);
+    box.SetBorder(false);
+    box.SetBounds(0, 0, 200, 100);
+    field.SetBounds(5, 0, 100, 20);
+    last.SetBounds(5, 580, 100, 20);
+    grid.SetBounds(210, 0, 200, 150);
+    grid.SetDataSet(&rows);
+    list.SetBounds(420, 0, 120, 100);
+    for (int i = 0; i < 30; ++i) list.Items().Add("item " + std::to_string(i));
+    combo.SetBounds(550, 0, 120, 24);
+    combo.Items().Assign({"one", "two", "three"});
+    combo.SetItemIndex(0);
+    form->Show();
+    Pump();
+  }
+  static void Wheel(const WinControl& c, int delta) {
+    RECT r;
+    GetWindowRect(H(c), &r);
+    SendMessageW(H(c), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(r.left + 5, r.top + 5));
+    Pump();
+  }
+};
+
+TEST_F(UserInputTest, TheScrollBarAndTheWheelScrollTheScrollBoxThroughItsModel) {
+  SendMessageW(H(box), WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(box.VertPosition(), 8);
+  SendMessageW(H(box), WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(box.VertPosition(), 8 + 100);
+  Wheel(field, -WHEEL_DELTA);  // the edit passes the wheel on to the box
+  EXPECT_EQ(box.VertPosition(), 138);
+  EXPECT_EQ(last.Top(), 580 - 138);
+  SendMessageW(H(box), WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(box.VertPosition(), 0);
+  SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
+  GetScrollInfo(H(box), SB_VERT, &si);
+  EXPECT_EQ(si.nPos, 0);
+}
+
+TEST_F(UserInputTest, TheWheelMovesTheGridsRecordAndScrollsTheList) {
+  Wheel(grid, -WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 3);
+  Wheel(grid, 2 * WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 0);
+  list.SetItemIndex(1);
+  Wheel(list, -2 * WHEEL_DELTA);
+  EXPECT_EQ(list.TopIndex(), 6);
+  EXPECT_EQ(SendMessageW(H(list), LB_GETTOPINDEX, 0, 0), 6);
+  EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+TEST_F(UserInputTest, AComboBoxChoiceByTheUserReachesTheModelAndItsHandler) {
+  std::vector<std::string> changes;
+  combo.OnChange = [&](Control& c) { changes.push_back(c.Text()); };
+  combo.SetFocus();
+  Pump();
+  SendMessageW(H(combo), WM_KEYDOWN, VK_DOWN, 1);
+  Pump();
+  EXPECT_EQ(combo.ItemIndex(), 1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"two"}));
+}
+
+TEST_F(UserInputTest, ALockedFormTakesOnlyItsOwnKeysAndNoMouse) {
+  std::vector<std::string> formKeys;
+  form->OnKeyDown = [&](Control&, int& key, ShiftState) {
+    formKeys.push_back("down " + std::to_string(key));
+    if (key == vk::Escape) key = 0;
+  };
+  form->OnKeyPress = [&](Control&, char& key) { formKeys.push_back(std::string("press ") + key); };
+  auto send = [](HWND to, int key, wchar_t ch) {
+    SendMessageW(to, WM_KEYDOWN, key, 1);
+    if (ch) SendMessageW(to, WM_CHAR, ch, 1);
+    SendMessageW(to, WM_KEYUP, key, 0xC0000001);
+    Pump();
+  };
+  field.SetText("xy");
+  field.SetFocus();
+  field.SetSelection(0);
+  Pump();
+  ASSERT_EQ(GetFocus(), H(field));
+  form->SetInputLocked(true);
+
+  send(H(field), 'A', L'a');
+  send(H(field), VK_TAB, L'\t');
+  send(H(field), VK_DELETE, 0);
+  send(H(field), VK_ESCAPE, 0);  // consumed by the form: no character follows
+  EXPECT_EQ(formKeys, (std::vector<std::string>{"down 65", "press a", "down 9", "press \t", "down 46", "down 27"}));
+  EXPECT_EQ(GetWindowTextLengthW(H(field)), 2);  // the native edit got nothing
+  EXPECT_EQ(field.Text(), "xy");
+  EXPECT_EQ(GetFocus(), H(field));
+  // Alt+F4 would close the window through the system.
+  SendMessageW(H(field), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29));
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(H(*form)));
+
+  SendMessageW(H(list), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 20));
+  SendMessageW(H(list), WM_LBUTTONUP, 0, MAKELPARAM(10, 20));
+  Pump();
+  EXPECT_EQ(SendMessageW(H(list), LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(list.ItemIndex(), -1);
+  EXPECT_EQ(GetFocus(), H(field));
+  SendMessageW(H(grid), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(80, grid.TitleHeight() + grid.RowHeight() * 2 + 3));
+  SendMessageW(H(grid), WM_LBUTTONUP, 0, MAKELPARAM(80, grid.TitleHeight() + grid.RowHeight() * 2 + 3));
+  Wheel(grid, -WHEEL_DELTA);
+  EXPECT_EQ(rows.current, 0);
+  EXPECT_EQ(GetFocus(), H(field));
+
+  form->SetInputLocked(false);
+  send(H(field), 'A', L'a');
+  EXPECT_EQ(field.Text(), "axy");
+}
+
 TEST(Win32BackendLifetimeTest, WorkLeftWhenTheBackendGoesIsDroppedUnrun) {
   bool ran = false;
   {

@@ -1,14 +1,14 @@
 // Database topics of the 64-bit DLL in a host program under wine: an ADO topic over a SQLite
 // file made through the driver, searched, sorted, copied from, drilled into and cancelled with
 // real window messages, and read back through the component dump.
+#include "tests/e2e/PluginHarness.h"  // windows.h first: the ODBC headers need its types
+
 #include <sql.h>
 #include <sqlext.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include "tests/e2e/PluginHarness.h"
 
 namespace {
 using vindra::test::HostMessages;
@@ -94,9 +94,19 @@ class SearchWindows : public vindra::test::PluginHarness {
     return Find((*pages)["children"].back(), "lResult");
   }
   static const json& LastPage(const json& dump) { return (*Find(dump, "pcTopics"))["children"].back(); }
+  static void HoldControl(bool down) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  // A key press as the keyboard gives it: posted, so that the pump translates it into its
+  // character as a real message loop does.
   void Key(WPARAM key) {
-    SendMessageW(GetFocus(), WM_KEYDOWN, key, 0);
-    SendMessageW(GetFocus(), WM_KEYUP, key, 0);
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
+    Pump(2);
+    PostMessageW(GetFocus(), WM_KEYUP, key, scan | 1 | (3LL << 30));
     Pump(4);
   }
 };
@@ -145,13 +155,14 @@ TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {
   const json* grid = Find(LastPage(dump), "grGrid");
   EXPECT_EQ((*grid)["columns"][1]["title"], "+ Name");
   EXPECT_EQ((*grid)["rows"][0][1], "West");
-  SendMessageW(GetFocus(), WM_KEYDOWN, VK_CONTROL, 0);
+  HoldControl(true);  // the key state the plug-in reads, as a real Ctrl press sets it
   Key('C');
-  SendMessageW(GetFocus(), WM_KEYUP, VK_CONTROL, 0);
+  HoldControl(false);
   ASSERT_TRUE(OpenClipboard(nullptr));
   HANDLE text = GetClipboardData(CF_UNICODETEXT);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(text))), L"West");
+  // The sort keeps the current row: the second region's name.
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(text))), L"\x0421\x0435\x0432\x0435\x0440");
   GlobalUnlock(text);
   CloseClipboard();
 }

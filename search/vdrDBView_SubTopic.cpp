@@ -584,12 +584,12 @@ void TfrmDBSubTopic::ClearTree() {
   tvPreview.OnChange = std::move(handler);
 }
 
-void TfrmDBSubTopic::tvPreviewChange(ui::TreeView&, ui::TreeNode*) {}
-
 void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
   FSortField = 0;
   {
     tControlsSuspension suspended(dsGrid);
+    // The tree's change handler stays detached while its nodes are rebuilt.
+    auto treeChange = std::move(tvPreview.OnChange);
     tvPreview.OnChange = nullptr;
     tvPreview.BeginUpdate();
     try {
@@ -610,7 +610,7 @@ void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::str
       // The tree and the grid are finished below whatever failed here.
     }
     tvPreview.SetVisible(tvPreview.NodeCount() > 0);
-    tvPreview.OnChange = [this](ui::TreeView& sender, ui::TreeNode* node) { tvPreviewChange(sender, node); };
+    tvPreview.OnChange = std::move(treeChange);
     tvPreview.EndUpdate();
   }
   PlaceHintBadges();

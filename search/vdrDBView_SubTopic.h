@@ -130,7 +130,6 @@ class TfrmDBSubTopic : public ui::Form {
   void ParamFieldKeyPress(ui::Control& field, char& key);
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
-  void tvPreviewChange(ui::TreeView& sender, ui::TreeNode* node);
   void ClearTree();
   void MakeDropDownButton(TEditList& field, int n);
   void CopySelectedCell();

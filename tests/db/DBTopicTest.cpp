@@ -379,6 +379,45 @@ TEST_F(DBLifecycleTest, DependencyParamsHandDownOnlyExistingColumns) {
   }
 }
 
+// A module that raises instead of returning a code, as a broken client library might.
+class RaisingModule : public IDataAccess {
+ public:
+  void BeginWork() override {}
+  void EndWork() override {}
+  int GetLastDuration() override { return 0; }
+  int FillDataSet(const std::string&, const std::string&, const std::string&, const std::string&, tDataSet*) override {
+    throw std::runtime_error("the client library broke down");
+  }
+  int FillLookupList(const std::string&, const std::string&, const std::string&, TextList*) override { return 0; }
+  std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
+  void ForceClose() override {}
+  bool LastFillCancelled() const override { return false; }
+  bool FillMarkedCancelled() const override { return false; }
+};
+
+class RaisingTopic : public tDBSearchTopic {
+ public:
+  using tDBSearchTopic::tDBSearchTopic;
+  IDataAccess* getDataModule() override { return module_.get(); }
+
+ protected:
+  std::shared_ptr<IDataAccess> SharedDataModule() override { return module_; }
+
+ private:
+  std::shared_ptr<IDataAccess> module_ = std::make_shared<RaisingModule>();
+};
+
+TEST_F(DBLifecycleTest, AFailureTheModuleRaisesEndsTheSearchAsFailed) {
+  RegisterTopicKind("RAISING", CreateTopicOf<RaisingTopic>);
+  Start(Section("R.dsc", "RAISING", "Title=R\r\nAutorun=true\r\nSQL1=select 1"));
+  engine->ShowTopic("R.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: ") + "the client library broke down");
+  EXPECT_FALSE(Form().FGauge->Visible());
+  EXPECT_FALSE(Form().FGauge->Animated());
+  EXPECT_EQ(backend.ScreenCursor(), ui::Cursor::Default);
+}
+
 TEST_F(DBLifecycleTest, AGapInDependencyParamsOrAWrongKindOpensNothing) {
   StartOn("ADO", Chain("ADO", "") + "[Doc.dsc]\r\nBaseType=RTF\r\nFileName=x.rtf\r\n" +
                      Section("ToDoc.dsc", "ADO", "Title=T\r\nAutorun=true\r\nSQL1=select 1\r\nDependency=Doc.dsc"));

@@ -230,7 +230,7 @@ void CopyRows(tDataSet& from, size_t rows, tDataSet& to) {
   to.EndFill();
 }
 
-// Half a round trip: `a` adopts the rows of `b` and gives them back.
+// One adoption: `b` takes the rows of `a` and `a` takes them back, the time halved.
 double AdoptSeconds(tDataSet& a, tDataSet& b) {
   constexpr int kTrips = 101;
   return MedianTimed([] {}, [&] { b.Adopt(std::move(a)); a.Adopt(std::move(b)); }, kTrips) / 2;

@@ -24,17 +24,18 @@ inline constexpr int drParamsFailedLast = -120;
 // Threads. A search may run on a worker thread while the user-interface thread goes on:
 // - FillDataSet: on any one thread, one at a time per module, into a data set that no other
 //   thread touches until it returns (a fresh one, adopted afterwards on the user-interface
-//   thread). What it uses besides is safe from any thread: the log (records are written whole
-//   or dropped, also while the log stops), the code-page conversions (fixed tables), the
-//   client libraries (loaded once, on first use, by whichever thread comes first) and a
-//   connection, transaction and statement of its own. It reads no message-table text.
-// - ForceClose: from any thread at any time, during a fill or not; it returns at once after
-//   asking the driver to stop. Whoever then drops its interest in the result must still keep
-//   the module alive until the fill has returned (ForceClose makes that soon).
+//   thread). It calls BeginWork and EndWork on its own thread. What it uses besides is safe
+//   from any thread: the log (records are written whole or dropped, also while the log
+//   stops), the code-page conversions (fixed tables), the client libraries (loaded once, on
+//   first use, by whichever thread comes first) and a connection, transaction and statement
+//   of its own. It reads no message-table text.
+// - ForceClose: from any thread at any time, during a fill or not; it asks the driver to stop
+//   and does not wait for the fill. Whoever then drops its interest in the result must still
+//   keep the module alive until the fill has returned (ForceClose makes that soon).
 // - LastFillCancelled, GetLastDuration: from any thread; they describe the last fill that
 //   returned (read them on the thread that learnt of its return).
-// - FillLookupList, GetErrorText, BeginWork, EndWork: on the user-interface thread. A lookup
-//   may run there while a search runs on a worker; each cancels on its own.
+// - FillLookupList, GetErrorText: on the user-interface thread. A lookup may run there while a
+//   search runs on a worker; ForceClose stops both.
 class IDataAccess {
  public:
   virtual ~IDataAccess() = default;
@@ -49,11 +50,12 @@ class IDataAccess {
   // Callable from another thread while a fill runs: the fill stops at its next check and the
   // driver is asked to stop the statement now running.
   virtual void ForceClose() = 0;
-  // Whether the last FillDataSet ended because ForceClose stopped it: before its statement
-  // ran (it returned 0 and left the target as it was) or while it ran (it returned -3 with
-  // its record and left the target closed). False when it completed, when it failed on its
-  // own, and while none has run. The result codes stay as they are; this tells a cancelled
-  // search from a failed or an empty one.
+  // Whether the last FillDataSet ended without its rows after ForceClose had marked it
+  // cancelled: before its statement ran (it returned 0 and left the target as it was) or
+  // while it connected or ran (it returned its failure: -3 with its record and the target
+  // closed when the statement was stopped). False when it completed, when it failed with no
+  // ForceClose, and while none has run. The result codes stay as they are; this tells a
+  // cancelled search from a failed or an empty one.
   virtual bool LastFillCancelled() const = 0;
   // From any thread: whether ForceClose has marked the fill now running (or the last one)
   // cancelled. A fill that starts afterwards begins unmarked, so a canceller that came too

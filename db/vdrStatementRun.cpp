@@ -8,10 +8,11 @@
 namespace vindra {
 namespace {
 
-// A new result never meets the order or the filter of the one before it.
+// A new result never meets the order or the filter of the one before it. The rows go when
+// the new ones begin (or when the statement fails): freed before the statement, their pages
+// would serve the driver's buffers and the new rows would need fresh ones.
 void ResetTarget(tDataSet& target) {
   tControlsSuspension quiet(target);
-  target.Close();
   target.SetIndexName("");
   target.SetFiltered(false);
   target.SetFilter("");
@@ -76,12 +77,9 @@ std::optional<int> tStatementRun::RunSearch(const std::string& database, const s
   if (Cancelled()) return std::nullopt;
 
   std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
-  if (rules_.ConnectsWithTheStatement) {
-    if (!Advance(rules_.RunningStage)) return std::nullopt;
-  } else {
-    session->Connect();  // a failure here is one of the module (-1), not of the statement
-    if (!Advance(rules_.RunningStage)) return std::nullopt;
-  }
+  // Unless the statement connects, a failure to connect is one of the module (-1).
+  if (!rules_.ConnectsWithTheStatement) session->Connect();
+  if (!Advance(rules_.RunningStage)) return std::nullopt;
   int result = RunStatement(*session, statement, values, sql, target);
   session->Disconnect();
   return result;

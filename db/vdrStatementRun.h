@@ -77,10 +77,10 @@ class tStatementRun {
   // A search into `target`: the stages closing, set up (named parameters rewritten and their
   // values looked up), running (connected, or connecting when the module connects with the
   // statement) and fetched. A ForceClose seen at a stage boundary leaves at once with 0. The
-  // statement step first closes the target and clears its index and filter, then runs the
-  // statement and fetches every row; it gives the record count, -100 - i when parameter i
-  // cannot be set, or -3 with the record "Error executing SQL:" (a ForceClose while it runs
-  // stops it that way too). -4 without a target.
+  // statement step first clears the target's index and filter, then runs the statement and
+  // replaces the target's fields and rows with those of the result; it gives the record count,
+  // -100 - i when parameter i cannot be set, or -3 with the record "Error executing SQL:" and
+  // the target closed (a ForceClose while it runs stops it that way too). -4 without a target.
   int FillDataSet(const std::string& database, const std::string& params, const std::string& sql,
                   const std::string& paramValues, tDataSet* target);
   // A lookup into `list`: every parameter is the empty text; 0, -1, -3, -4 or -5.

@@ -3,7 +3,10 @@
 //                             that reads every cell into a reused buffer;
 //   dataset-memory            bytes the filled data set holds vs its cell texts + 8 bytes a cell;
 //   index-text                the index on a text field vs std::stable_sort of the same strings;
-//   filter-eq                 one equality filter vs one pass comparing each cell's text.
+//   filter-eq                 one equality filter vs one pass comparing each cell's text;
+//   adopt-1m                  a data set adopting the million rows vs adopting one row;
+//   grid-paint-dataset-1m     a grid painting the million rows (in index order) through a data
+//                             source vs painting a hundred.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -20,7 +23,11 @@
 #include "bench/support/Goals.h"
 #include "db/vdrDB_ADO.h"
 #include "db/vdrDB_IB.h"
+#include "db/vdrDataSource.h"
 #include "dbaccess/FbClient.h"
+#include "ui/Forms.h"
+#include "ui/Grids.h"
+#include "ui/headless/Headless.h"
 
 namespace vindra::bench {
 namespace {
@@ -205,6 +212,67 @@ bool FilterGoal(tDataSet& ds) {
   return ReportGoal("filter-eq", measured, baseline, 2.0);
 }
 
+// The first `rows` rows of `from` in a data set of their own, with the same fields.
+void CopyRows(tDataSet& from, size_t rows, tDataSet& to) {
+  std::vector<tFieldDef> defs;
+  for (size_t f = 0; f < from.FieldCount(); ++f)
+    defs.push_back({from.Field(f).FieldName(), from.Field(f).DataType(), from.Field(f).Scale()});
+  to.BeginFill(defs);
+  for (size_t f = 0; f < defs.size(); ++f) {
+    const tColumn& source = from.Field(f).Column();
+    tColumn& target = to.Field(f).Column();
+    for (size_t row = 0; row < rows; ++row) {
+      if (source.IsNull(row)) target.AppendNull();
+      else if (IsTextType(source.Type())) target.AppendText(source.Text(row));
+      else target.AppendNumber(source.Number(row));
+    }
+  }
+  to.EndFill();
+}
+
+// One adoption: `b` takes the rows of `a` and `a` takes them back, the time halved.
+double AdoptSeconds(tDataSet& a, tDataSet& b) {
+  constexpr int kTrips = 101;
+  return MedianTimed([] {}, [&] { b.Adopt(std::move(a)); a.Adopt(std::move(b)); }, kTrips) / 2;
+}
+
+bool AdoptGoal(tDataSet& rows) {
+  tDataSet other, one, oneOther;
+  CopyRows(rows, 1, one);
+  double measured = AdoptSeconds(rows, other), baseline = AdoptSeconds(one, oneOther);
+  Require(rows.RecordCount() == static_cast<size_t>(kRows), "adopted rows");
+  std::printf("adopt-1m: %.0f ns, one row %.0f ns\n", measured * 1e9, baseline * 1e9);
+  return ReportGoal("adopt-1m", measured, baseline, 3.0);
+}
+
+double SourcePaintSeconds(tDataSet& ds) {
+  ui::HeadlessBackend backend;
+  ui::ScopedBackend installed{backend};
+  TDataSource source;
+  source.SetDataSet(&ds);
+  ui::Form form;
+  form.SetBounds(0, 0, 1024, 768);
+  ui::DataGrid& grid = form.Make<ui::DataGrid>("grid");
+  grid.SetParent(&form);
+  grid.SetBounds(0, 0, 1000, 700);
+  grid.SetDataSet(&source);
+  grid.MoveTo(static_cast<int>(ds.RecordCount() / 2));
+  return MedianSeconds([&] { benchmark::DoNotOptimize(backend.Paint(grid)); }, 31);
+}
+
+bool SourcePaintGoal(tDataSet& rows) {
+  tDataSet hundred;
+  CopyRows(rows, 100, hundred);
+  for (tDataSet* ds : {&rows, &hundred}) {
+    ds->AddIndex({"ByName", "NAME", false});
+    ds->SetIndexName("ByName");
+  }
+  double measured = SourcePaintSeconds(rows), baseline = SourcePaintSeconds(hundred);
+  rows.DeleteIndex("ByName");
+  std::printf("grid-paint-dataset-1m: %.3f ms, a hundred rows %.3f ms\n", measured * 1e3, baseline * 1e3);
+  return ReportGoal("grid-paint-dataset-1m", measured, baseline, 1.5);
+}
+
 }  // namespace
 }  // namespace vindra::bench
 
@@ -230,5 +298,7 @@ int main(int argc, char** argv) {
   ok &= MemoryGoal(odbcRows);
   ok &= IndexGoal(odbcRows);
   ok &= FilterGoal(odbcRows);
+  ok &= AdoptGoal(odbcRows);
+  ok &= SourcePaintGoal(odbcRows);
   return ok ? 0 : 1;
 }

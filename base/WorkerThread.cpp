@@ -49,8 +49,8 @@ struct tWorkerThread::tState {
     }
   };
   static tRegistry& Registry() {
-    static tRegistry* registry = new tRegistry;  // outlives every thread, also at process exit
-    return *registry;
+    static tRegistry registry;
+    return registry;
   }
 };
 

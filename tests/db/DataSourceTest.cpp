@@ -19,6 +19,7 @@ class DataSourceTest : public ui::test::UiTest {
   void SetUp() override {
     // Titles and rows 13 + 4 + 1 = 18 px high: the title and three whole rows in 72 px.
     grid.SetBounds(0, 0, 300, 72);
+    grid.SetBorder(false);  // the whole height is client area
     grid.SetOptions(ui::dgTitles | ui::dgRowLines);
     ui::Font font;
     font.SetHeight(-13);

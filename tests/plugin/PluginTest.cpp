@@ -70,7 +70,7 @@ TEST(Units, LoadInTheirFixedOrder) {
   Lines names;
   for (const UnitEntry& u : Units()) names.push_back(u.name);
   EXPECT_EQ(names, (Lines{"uLog", "vdrPGNCallback", "vdrEngine", "uTranslatorStrings", "uTranslatorWorks", "pgnVindra",
-                          "vdrMainWnd", "vdrClientSite", "vdrRTFTopic", "vdrHTMLTopic"}));
+                          "vdrMainWnd", "vdrClientSite", "vdrRTFTopic", "vdrHTMLTopic", "vdrDB_IB", "vdrDB_ADO"}));
 }
 
 TEST_F(PluginTest, InstallInfoCarriesTheDisplayName) {

@@ -218,6 +218,9 @@ class WinControl : public Control {
   bool Focused() const;
   // Throws UiError when the control cannot take the focus.
   void SetFocus();
+  // Whether pressing a mouse button on the control gives it the focus: a tab stop that can
+  // take it, as the window system does.
+  bool FocusedByPress() const { return Parent() && TabStop() && CanFocus(); }
 
   NotifyEvent OnEnter, OnExit;
   KeyEvent OnKeyDown, OnKeyUp;

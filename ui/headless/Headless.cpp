@@ -475,8 +475,7 @@ void HeadlessBackend::MouseDown(Form& form, Point p, MouseButton button, ShiftSt
   Point local;
   WinControl& window = WindowAt(form, p, local);
   if (window.InputLockingForm()) return;
-  // Clicking a control that takes the focus gives it the focus, as the system does.
-  if (&window != &form && window.TabStop() && window.CanFocus() && window.Enabled()) window.SetFocus();
+  if (window.FocusedByPress()) window.SetFocus();
   window.RouteMouseDown(button, shift, local);
 }
 

@@ -270,7 +270,7 @@ bool WindowPeer::SwallowedWhileLocked(UINT message, const Form& locked) {
 void WindowPeer::ButtonDown(MouseButton button, Point at) {
   if (OwnClass()) {
     SetCapture(Hwnd());
-    if (model_.TabStop() && model_.CanFocus()) SetFocus(Hwnd());
+    if (model_.FocusedByPress()) SetFocus(Hwnd());  // standard classes take it themselves
   }
   model_.RouteMouseDown(button, CurrentShift(), at);
 }

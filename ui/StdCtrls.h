@@ -357,7 +357,6 @@ class ListBox : public WinControl {
 
  private:
   ListBoxStyle style_ = ListBoxStyle::Standard;
-  int wheelRest_ = 0;  // a part of a notch not yet scrolled
   StringItems items_;
   int count_ = 0;
   int itemHeight_ = 16;
@@ -365,6 +364,7 @@ class ListBox : public WinControl {
   int topIndex_ = 0;
   bool border_ = true;
   bool flat_ = false;
+  int wheelRest_ = 0;  // a part of a notch not yet scrolled
 };
 
 class ComboBox : public WinControl {

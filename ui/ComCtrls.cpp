@@ -298,16 +298,6 @@ void TreeView::SetFlat(bool on) {
   Notify(Change::Style);
 }
 
-Point TreeView::ClientOrigin() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {frame, frame};
-}
-
-Rect TreeView::ClientRect() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame)};
-}
-
 int TreeView::RowHeight() const {
   int h = GetFont().PixelHeight() + 3;
   return images_ ? std::max(h, images_->Height() + 1) : h;

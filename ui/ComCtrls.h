@@ -168,8 +168,9 @@ class TreeView : public WinControl {
   void SetBorder(bool on);
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
-  Rect ClientRect() const override;
-  Point ClientOrigin() const override;
+  int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
+  Rect ClientRect() const override { return InsideFrame(Width(), Height(), FrameWidth()); }
+  Point ClientOrigin() const override { return {FrameWidth(), FrameWidth()}; }
   int RowHeight() const;
 
   // Expanded nodes in display order, from the top.

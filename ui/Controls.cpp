@@ -11,6 +11,7 @@ Control* g_capture = nullptr;
 }
 
 Control* MouseCapture() { return g_capture; }
+void SetMouseCapture(Control* control) { g_capture = control; }
 
 int WheelRows(int delta, int& rest) {
   constexpr int kRowsPerNotch = 3;
@@ -19,7 +20,6 @@ int WheelRows(int delta, int& rest) {
   rest -= rows * kWheelDelta;
   return rows;
 }
-void SetMouseCapture(Control* control) { g_capture = control; }
 
 // ---------------------------------------------------------------- Control
 

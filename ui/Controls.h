@@ -2,6 +2,7 @@
 // Controls: visual components placed on a parent. A WinControl is window-backed (it gets a
 // peer from the backend, can hold the focus and contain other controls); a GraphicControl
 // paints on its parent's canvas.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,6 +183,10 @@ class Control : public Component {
 // The width of the border some window-backed controls have around their client area, on each
 // side: a sunken 3-D edge (2 px), a flat line (1 px) or none.
 inline int WindowFrameWidth(bool border, bool flat) { return border ? (flat ? 1 : 2) : 0; }
+// The client rectangle of a control of that size inside such a border.
+inline Rect InsideFrame(int width, int height, int frame) {
+  return {0, 0, std::max(0, width - 2 * frame), std::max(0, height - 2 * frame)};
+}
 
 // The native window class a peer makes for a control.
 enum class WindowKind {
@@ -218,6 +223,9 @@ class WinControl : public Control {
   bool Focused() const;
   // Throws UiError when the control cannot take the focus.
   void SetFocus();
+  // Whether pressing a mouse button on the control gives it the focus: a tab stop that can
+  // take it, as the window system does.
+  bool FocusedByPress() const { return Parent() && TabStop() && CanFocus(); }
 
   NotifyEvent OnEnter, OnExit;
   KeyEvent OnKeyDown, OnKeyUp;

@@ -104,16 +104,6 @@ void DataGrid::SetFlat(bool on) {
   Notify(Change::Style);
 }
 
-Point DataGrid::ClientOrigin() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {frame, frame};
-}
-
-Rect DataGrid::ClientRect() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame)};
-}
-
 int DataGrid::RowHeight() const { return GetFont().PixelHeight() + 4 + ((options_ & dgRowLines) ? 1 : 0); }
 
 int DataGrid::TitleHeight() const {

@@ -274,10 +274,9 @@ Point Edit::ClientOrigin() const {
 }
 
 Rect Edit::ClientRect() const {
-  int frame = WindowFrameWidth(border_, flat_);
   Margins bevel = BevelMargins();
-  return {0, 0, std::max(0, Width() - 2 * frame - bevel.left - bevel.right),
-          std::max(0, Height() - 2 * frame - bevel.top - bevel.bottom)};
+  return InsideFrame(Width() - bevel.left - bevel.right, Height() - bevel.top - bevel.bottom,
+                     WindowFrameWidth(border_, flat_));
 }
 
 void Edit::TextFromUser(std::string text, int caret) {
@@ -403,8 +402,7 @@ bool ScrollBox::VertScrollBarShown() const {
 }
 
 Rect ScrollBox::ClientRect() const {
-  int b = FrameWidth();
-  Rect r{0, 0, std::max(0, Width() - 2 * b), std::max(0, Height() - 2 * b)};
+  Rect r = InsideFrame(Width(), Height(), FrameWidth());
   if (VertScrollBarShown()) r.right = std::max(0, r.right - kScrollBarWidth);
   return r;
 }
@@ -664,16 +662,6 @@ void ListBox::SetFlat(bool on) {
   if (on == flat_) return;
   flat_ = on;
   Notify(Change::Style);
-}
-
-Point ListBox::ClientOrigin() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {frame, frame};
-}
-
-Rect ListBox::ClientRect() const {
-  int frame = WindowFrameWidth(border_, flat_);
-  return {0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame)};
 }
 
 void ListBox::DrawItem(Canvas& canvas, int index, const Rect& rect, unsigned state) {

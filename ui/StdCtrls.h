@@ -332,8 +332,9 @@ class ListBox : public WinControl {
   void SetBorder(bool on);
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
-  Rect ClientRect() const override;
-  Point ClientOrigin() const override;
+  int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
+  Rect ClientRect() const override { return InsideFrame(Width(), Height(), FrameWidth()); }
+  Point ClientOrigin() const override { return {FrameWidth(), FrameWidth()}; }
 
   ListDataEvent OnData;
   ListDataObjectEvent OnDataObject;
@@ -356,7 +357,6 @@ class ListBox : public WinControl {
 
  private:
   ListBoxStyle style_ = ListBoxStyle::Standard;
-  int wheelRest_ = 0;  // a part of a notch not yet scrolled
   StringItems items_;
   int count_ = 0;
   int itemHeight_ = 16;
@@ -364,6 +364,7 @@ class ListBox : public WinControl {
   int topIndex_ = 0;
   bool border_ = true;
   bool flat_ = false;
+  int wheelRest_ = 0;  // a part of a notch not yet scrolled
 };
 
 class ComboBox : public WinControl {

@@ -444,10 +444,11 @@ void HeadlessBackend::DeliverChar(Form& form, WinControl& target, char c) {
 
 void HeadlessBackend::PressKey(Form& form, int key, ShiftState shift) {
   WinControl& target = InputTarget(form);
+  const bool locked = target.InputLockingForm() != nullptr;  // the handler may lift the lock
   int left = form.KeyDown(target, key, shift);
   if (left == 0) return;  // consumed: no character follows either
   // A locked form keeps the key from the control; its character still comes to the form.
-  if (!target.InputLockingForm()) target.DefaultKeyDown(left, shift);
+  if (!locked) target.DefaultKeyDown(left, shift);
   if (left == 0) return;
   if (char c = CharOfKey(left, shift)) DeliverChar(form, InputTarget(form), c);
   form.KeyUp(InputTarget(form), left, shift);
@@ -462,9 +463,10 @@ void HeadlessBackend::TypeText(Form& form, std::string_view text) {
     WinControl& target = InputTarget(form);
     if (key) {
       // Letters and digits arrive as a key press followed by their character.
+      const bool locked = target.InputLockingForm() != nullptr;
       int left = form.KeyDown(target, key, (u >= 'A' && u <= 'Z') ? ShiftState{ssShift} : ShiftState{0});
       if (left == 0) continue;
-      if (!target.InputLockingForm()) target.DefaultKeyDown(left, 0);
+      if (!locked) target.DefaultKeyDown(left, 0);
       if (left == 0) continue;
     }
     DeliverChar(form, InputTarget(form), c);
@@ -475,8 +477,7 @@ void HeadlessBackend::MouseDown(Form& form, Point p, MouseButton button, ShiftSt
   Point local;
   WinControl& window = WindowAt(form, p, local);
   if (window.InputLockingForm()) return;
-  // Clicking a control that takes the focus gives it the focus, as the system does.
-  if (&window != &form && window.TabStop() && window.CanFocus() && window.Enabled()) window.SetFocus();
+  if (window.FocusedByPress()) window.SetFocus();
   window.RouteMouseDown(button, shift, local);
 }
 

@@ -188,8 +188,10 @@ LRESULT WindowPeer::OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled) {
 }
 
 bool WindowPeer::KeyDown(Form& form, WPARAM& wParam) {
+  // As it was when the key came: the form's handler may lift the lock.
+  const bool locked = model_.InputLockingForm() != nullptr;
   int key = form.KeyDown(model_, static_cast<int>(wParam), CurrentShift());
-  if (key != 0 && model_.InputLockingForm()) return false;  // its character is for the form alone
+  if (key != 0 && locked) return false;  // its character is for the form alone
   if (key != 0 && OwnClass()) model_.DefaultKeyDown(key, CurrentShift());
   if (key == 0) {
     // A consumed key gives no character either.
@@ -270,7 +272,7 @@ bool WindowPeer::SwallowedWhileLocked(UINT message, const Form& locked) {
 void WindowPeer::ButtonDown(MouseButton button, Point at) {
   if (OwnClass()) {
     SetCapture(Hwnd());
-    if (model_.TabStop() && model_.CanFocus()) SetFocus(Hwnd());
+    if (model_.FocusedByPress()) SetFocus(Hwnd());  // standard classes take it themselves
   }
   model_.RouteMouseDown(button, CurrentShift(), at);
 }

@@ -1,5 +1,6 @@
 // Real windows of the Win32 backend: a form with every control kind, driven with window
-// messages and checked through the component dump and the pixels on screen.
+// messages and checked through the component dump and the pixels on screen; and small forms
+// for posted work, style settings of existing windows, user input and input-locked forms.
 #include <windows.h>
 #include <richedit.h>
 

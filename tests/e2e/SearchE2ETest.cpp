@@ -103,6 +103,7 @@ class SearchWindows : public vindra::test::PluginHarness {
   // A key press as the keyboard gives it: posted, so that the pump translates it into its
   // character as a real message loop does.
   void Key(WPARAM key) {
+    ASSERT_NE(GetFocus(), nullptr) << "the plug-in's window has lost the keyboard focus";
     const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC)) << 16;
     PostMessageW(GetFocus(), WM_KEYDOWN, key, scan | 1);
     Pump(2);

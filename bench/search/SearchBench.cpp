@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,29 @@ tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
   return {Median(m), Median(b)};
 }
 
+// The headless backend that notes when work was last posted to it: a search's worker posts its
+// result the moment its fill returns.
+class tPostClock : public ui::HeadlessBackend {
+ public:
+  void Post(std::function<void()> work) override {
+    lastPost_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    HeadlessBackend::Post(std::move(work));
+  }
+  std::chrono::steady_clock::time_point LastPost() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastPost_.load()));
+  }
+
+ private:
+  std::atomic<std::chrono::steady_clock::rep> lastPost_{0};
+};
+
+// Where the time of one search goes, in seconds.
+struct tSearchPhases {
+  double start = 0;   // RunSearch itself: the previous result freed, the worker started
+  double fill = 0;    // until the worker posted its result
+  double result = 0;  // the posted result step: adopted, shown, columns fitted
+};
+
 // The plug-in's units on the headless backend, with a description file of one ADO topic over
 // the rows database, shown: its search form is on screen as the host would see it.
 class tShownTopic {
@@ -119,16 +143,24 @@ class tShownTopic {
   TfrmDBSubTopic& Form() { return *form_; }
   tDBSearchTopic& Topic() { return *form_->FTopic; }
   ui::HeadlessBackend& Backend() { return backend_; }
+  const tSearchPhases& LastSearch() const { return phases_; }
 
   // The search as the user starts it, until its result is on screen.
   void Search() {
+    const auto start = std::chrono::steady_clock::now();
     form_->RunSearch();
+    const auto started = std::chrono::steady_clock::now();
     Require(backend_.PumpUntil([this] { return !form_->Searching(); }, kSearchTimeout), "the search did not end");
+    const auto shown = std::chrono::steady_clock::now();
+    const auto posted = backend_.LastPost();
+    using Seconds = std::chrono::duration<double>;
+    phases_ = {Seconds(started - start).count(), Seconds(posted - started).count(), Seconds(shown - posted).count()};
   }
 
  private:
   std::string folder_;
-  ui::HeadlessBackend backend_;
+  tPostClock backend_;
+  tSearchPhases phases_;
   ui::ScopedBackend scoped_{backend_};
   std::unique_ptr<tVindraEngine> engine_;
   TfrmDBSubTopic* form_ = nullptr;
@@ -162,11 +194,20 @@ bool SearchGoal(tShownTopic& shown) {
   TADOData module;
   tDataSet rows;
   int filled = 0;
-  tSide search{nullptr, [&] { shown.Search(); }, [&] { CheckResultShown(shown); }};
+  std::vector<double> starts, fills, results;
+  tSide search{nullptr, [&] { shown.Search(); },
+               [&] {
+                 CheckResultShown(shown);
+                 starts.push_back(shown.LastSearch().start);
+                 fills.push_back(shown.LastSearch().fill);
+                 results.push_back(shown.LastSearch().result);
+               }};
   tSide fill{nullptr, [&] { filled = module.FillDataSet("", connection, sql, values, &rows); },
              [&] { Require(filled == kRows, "the bare fill found every row"); }};
   tTurns t = TakeTurns(search, fill, kSearchRuns);
   std::printf("search-1m: RunSearch until shown %.3f s, FillDataSet alone %.3f s\n", t.measured, t.baseline);
+  std::printf("search-1m: medians of the search's parts: RunSearch %.3f s, the fill on the worker %.3f s, "
+              "the result step %.3f s\n", Median(starts), Median(fills), Median(results));
   return ReportGoal("search-1m", t.measured, t.baseline, 1.10);
 }
 

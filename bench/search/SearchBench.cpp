@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,7 @@ namespace vindra::bench {
 namespace {
 
 constexpr int kSearchRuns = 5;  // a second or more each
-constexpr int kSortRuns = 7;    // under a second each
+constexpr int kSortRuns = 11;   // under a second each, so more runs steady the median
 constexpr auto kSearchTimeout = std::chrono::minutes(2);
 const char* kTopic = "Rows.dsc";
 const char* kSortedField = "NAME";
@@ -63,6 +64,10 @@ double Median(std::vector<double> times) {
 struct tTurns {
   double measured = 0;  // median seconds
   double baseline = 0;
+  // Median processor seconds of the whole process (every thread): on a busy machine they tell
+  // work from waiting for a core.
+  double measuredCpu = 0;
+  double baselineCpu = 0;
 };
 
 // One untimed warm-up of each side, then `runs` timed turns of each, alternating. A side's
@@ -74,20 +79,21 @@ struct tSide {
 };
 
 tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
-  auto once = [](const tSide& side) {
+  auto once = [](const tSide& side, std::vector<double>& wall, std::vector<double>& cpu) {
     if (side.prepare) side.prepare();
-    double seconds = Seconds(side.work);
+    const std::clock_t cpuStart = std::clock();
+    wall.push_back(Seconds(side.work));
+    cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     side.check();
-    return seconds;
   };
-  once(measured);
-  once(baseline);
-  std::vector<double> m, b;
+  std::vector<double> m, b, mCpu, bCpu, warmUp;
+  once(measured, warmUp, warmUp);
+  once(baseline, warmUp, warmUp);
   for (int i = 0; i < runs; ++i) {
-    m.push_back(once(measured));
-    b.push_back(once(baseline));
+    once(measured, m, mCpu);
+    once(baseline, b, bCpu);
   }
-  return {Median(m), Median(b)};
+  return {Median(m), Median(b), Median(mCpu), Median(bCpu)};
 }
 
 // The headless backend that notes when work was last posted to it: a search's worker posts its
@@ -205,7 +211,9 @@ bool SearchGoal(tShownTopic& shown) {
   tSide fill{nullptr, [&] { filled = module.FillDataSet("", connection, sql, values, &rows); },
              [&] { Require(filled == kRows, "the bare fill found every row"); }};
   tTurns t = TakeTurns(search, fill, kSearchRuns);
-  std::printf("search-1m: RunSearch until shown %.3f s, FillDataSet alone %.3f s\n", t.measured, t.baseline);
+  for (auto* parts : {&starts, &fills, &results}) parts->erase(parts->begin());  // the warm-up
+  std::printf("search-1m: RunSearch until shown %.3f s (%.3f s of processor), FillDataSet alone %.3f s (%.3f s)\n",
+              t.measured, t.measuredCpu, t.baseline, t.baselineCpu);
   std::printf("search-1m: medians of the search's parts: RunSearch %.3f s, the fill on the worker %.3f s, "
               "the result step %.3f s\n", Median(starts), Median(fills), Median(results));
   return ReportGoal("search-1m", t.measured, t.baseline, 1.10);
@@ -227,13 +235,16 @@ bool SortGoal(tShownTopic& shown) {
   tSide sortByField{nullptr, [&] { form.SortByField(fieldNumber); },
                     [&] {
                       Require(form.SortField() == fieldNumber, "the form sorted by the field");
-                      Require(form.grGrid.CellText(0, fieldNumber - 1) == expected.front(), "the grid shows the first text");
                       Require(form.grGrid.Columns()[fieldNumber - 1].title.rfind("+ ", 0) == 0, "the title is marked");
+                      Require(form.grGrid.CellText(0, fieldNumber - 1) == expected.front(), "the grid shows the first text");
+                      for (size_t i = 0; i < expected.size(); ++i)
+                        Require(column.Text(form.dsGrid.RowAt(i)) == expected[i], "the view is in the texts' order");
                     }};
   tSide stableSort{[&] { sorted = texts; }, [&] { std::stable_sort(sorted.begin(), sorted.end()); },
-                   [&] { Require(sorted.front() == expected.front(), "the strings are sorted"); }};
+                   [&] { Require(sorted == expected, "the strings are sorted"); }};
   tTurns t = TakeTurns(sortByField, stableSort, kSortRuns);
-  std::printf("sort-1m: SortByField %.3f s, std::stable_sort %.3f s\n", t.measured, t.baseline);
+  std::printf("sort-1m: SortByField %.3f s (%.3f s of processor), std::stable_sort %.3f s (%.3f s)\n", t.measured,
+              t.measuredCpu, t.baseline, t.baselineCpu);
   return ReportGoal("sort-1m", t.measured, t.baseline, 1.3);
 }
 

@@ -167,17 +167,16 @@ class Plugin {
     return f;
   }
   std::string DumpPath() const { return folder_ + "\\dump.json"; }
+  static BOOL CALLBACK CollectForm(HWND window, LPARAM forms) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(forms)->push_back(window);
+    return TRUE;
+  }
+  // The plug-in's main window: the top-level form of this thread whose dump names it.
   HWND FindMainWindow() {
     std::vector<HWND> forms;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          wchar_t cls[64] = {};
-          GetClassNameW(w, cls, 64);
-          if (std::wstring(cls) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&forms));
+    EnumThreadWindows(GetCurrentThreadId(), CollectForm, reinterpret_cast<LPARAM>(&forms));
     for (HWND w : forms) {
       main_ = w;
       if (Dump().value("name", "") == "MainVdrWindow") return w;

@@ -8,6 +8,7 @@
 //              vs std::stable_sort of the same texts, compared byte-wise as the data set does.
 // Each goal's two sides take turns, so a change in the machine's load meets both alike.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -248,12 +249,27 @@ bool SortGoal(tShownTopic& shown) {
   return ReportGoal("sort-1m", t.measured, t.baseline, 1.3);
 }
 
+// Keeps the calling thread, and the threads it starts from now on, on the processor it runs on;
+// returns that processor. This machine's two processors differ in speed (the same fill has
+// taken 1.8 s on one and 2.5 s on the other), and a search's worker may run on the other one
+// than the thread that times the bare fill: on one processor both sides run alike. The
+// user-interface thread waits while the worker fills, so the two do not compete.
+int PinToThisProcessor() {
+  const int processor = sched_getcpu();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  Require(processor >= 0 && sched_setaffinity(0, sizeof set, &set) == 0, "pinning to one processor");
+  return processor;
+}
+
 }  // namespace
 }  // namespace vindra::bench
 
 int main(int argc, char** argv) {
   using namespace vindra::bench;
   benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);
   bool ok = true;

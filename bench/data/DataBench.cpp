@@ -145,7 +145,10 @@ bool FillGoals(const std::string& name, IDataAccess& dm, const std::string& data
       Require(false, "fill row count");
     }
     fetches.push_back(Seconds(fetch));
-    Require(rows == static_cast<size_t>(kRows), "bare fetch row count");
+    if (rows != static_cast<size_t>(kRows)) {
+      std::fprintf(stderr, "%s: the bare fetch ended after %zu of %d rows\n", name.c_str(), rows, kRows);
+      Require(false, "bare fetch row count");
+    }
   }
   std::sort(fills.begin(), fills.end());
   std::sort(fetches.begin(), fetches.end());

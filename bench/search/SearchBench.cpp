@@ -116,7 +116,7 @@ class tPostClock : public ui::HeadlessBackend {
 // Where the time of one search goes, in seconds.
 struct tSearchPhases {
   double start = 0;   // RunSearch itself: the previous result freed, the worker started
-  double fill = 0;    // until the worker posted its result
+  double fill = 0;    // until the worker posted its result (the last work posted)
   double result = 0;  // the posted result step: adopted, shown, columns fitted
 };
 
@@ -256,10 +256,11 @@ bool SortGoal(tShownTopic& shown) {
 // user-interface thread waits while the worker fills, so the two do not compete.
 int PinToThisProcessor() {
   const int processor = sched_getcpu();
+  Require(processor >= 0, "knowing the processor");
   cpu_set_t set;
   CPU_ZERO(&set);
   CPU_SET(processor, &set);
-  Require(processor >= 0 && sched_setaffinity(0, sizeof set, &set) == 0, "pinning to one processor");
+  Require(sched_setaffinity(0, sizeof set, &set) == 0, "pinning to one processor");
   return processor;
 }
 

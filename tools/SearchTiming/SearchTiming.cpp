@@ -1,6 +1,6 @@
 // Counts, under wine or on Windows, the steps of the search form's gauge while a search of a
 // million rows runs, against the steps in an idle window of the same length. Prints the
-// figures and the goal line "search-gauge" (idle steps / search steps).
+// figures and the goal line "search-gauge": the idle step rate over the search's.
 //
 //   SearchTiming.exe PLUGIN_FOLDER ROWS_DATABASE LOCK_DATABASE
 //
@@ -8,14 +8,19 @@
 // SQLite file of the data benchmarks (table T, a million rows); LOCK_DATABASE is made here.
 // Both are paths as the SQLite ODBC driver sees them (under wine: paths on the host).
 //
-// The idle window is a search too: the same form, the same busy pointer, the gauge started the
-// same way, on a statement that waits for a lock this program holds on LOCK_DATABASE. The
-// driver waits for a lock by sleeping, so the window has everything a search has except its
-// work: the gauge's timer rate with the user-interface thread as free as it gets.
+// A search window runs from Enter in the form's field until the gauge hides with the result
+// shown, so the result step counts too. The idle window is a search as well: the same form,
+// the same busy pointer, the gauge started the same way, on a statement that waits for a lock
+// this program holds on LOCK_DATABASE. The driver waits for a lock by sleeping, so the window
+// has everything a search has except its work: the gauge's timer rate with the user-interface
+// thread as free as it gets. Search and idle windows alternate, each idle one as long as the
+// search before it.
 //
 // The gauge's position is read through the component dump: its Percent (0..99, one step a
 // tick) and GaugeDirection (which turns over when Percent wraps) make a cycle of 200 steps,
-// read every kPollMs, far more often than the gauge can go round.
+// read every kPollMs. Its timer ticks at most every 10 ms, so readings less than two seconds
+// apart cannot miss a round.
+
 // The ODBC headers need the Windows types first.
 #include <windows.h>
 #include <sql.h>
@@ -45,6 +50,7 @@ using CallFn = std::uint8_t(__stdcall*)(std::int32_t, const void*, std::int32_t*
 constexpr int kTurns = 3;
 constexpr int kPollMs = 50;
 constexpr int kGaugeCycle = 200;
+constexpr double kLongestGap = 1.5;  // seconds between two readings: see kGaugeCycle
 constexpr double kShortestSearch = 2.0;  // seconds: shorter windows say little of the rate
 constexpr double kLimit = 2.0;
 
@@ -240,16 +246,16 @@ Window CountSteps(Plugin& plugin, Stop stop) {
     auto readStart = Clock::now();
     Reading now = Read(plugin);
     const double read = Since(readStart);
+    if (Since(start) - w.seconds > kLongestGap) Fail("two readings of the gauge were too far apart to count its steps");
     w.slowestRead = std::max(w.slowestRead, read);
     w.readSeconds += read;
     ++w.reads;
     w.seconds = Since(start);
-    if (now.gaugeShown) {
-      int steps = (now.position - before.position + kGaugeCycle) % kGaugeCycle;
-      if (steps > 0) w.lastStepAt = w.seconds;
-      w.steps += steps;
-      before = now;
-    }
+    // A gauge that has hidden keeps the position it stopped at: its last steps count too.
+    const int steps = (now.position - before.position + kGaugeCycle) % kGaugeCycle;
+    if (steps > 0) w.lastStepAt = w.seconds;
+    w.steps += steps;
+    before = now;
     w.last = now;
     if (stop(now, w.seconds)) return w;
   }

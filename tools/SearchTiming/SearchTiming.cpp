@@ -1,5 +1,6 @@
 // Counts, under wine or on Windows, the steps of the search form's gauge while a search of a
-// million rows runs, against the steps in an idle window of the same length. Prints the
+// million rows runs (ordered by the database, so that it lasts well over two seconds), against
+// the steps in an idle window of the same length. Prints the
 // figures and the goal line "search-gauge": the idle step rate over the search's.
 //
 //   SearchTiming.exe PLUGIN_FOLDER ROWS_DATABASE LOCK_DATABASE
@@ -303,7 +304,7 @@ Window IdleWindow(Plugin& plugin, const std::string& lockDatabase, double second
 void WriteDescription(const std::string& folder, const std::string& rows, const std::string& lock) {
   std::ofstream(folder + "\\Vindra.ini", std::ios::binary)
       << "[Rows.dsc]\r\nBaseType=ADO\r\nConnect=Rows\r\nTitle=Rows\r\n"
-      << "SQL1=SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T\r\nParam1.Title=Name\r\n"
+      << "SQL1=SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T ORDER BY NAME, ID\r\nParam1.Title=Name\r\n"
       << "[Idle.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Idle\r\n"
       << "SQL1=SELECT X FROM L\r\nParam1.Title=Name\r\n"
       << "[Rows]\r\nDriver=SQLite3\r\nDatabase=" << rows << "\r\n"

@@ -145,9 +145,17 @@ bool FillGoals(const std::string& name, IDataAccess& dm, const std::string& data
   std::vector<double> fills, fetches;
   for (int i = 0; i < kRuns; ++i) {
     fills.push_back(Seconds(fill));
-    Require(result == kRows, "fill row count");
+    if (result != kRows) {
+      // The server may have gone away meanwhile (a suite that restarts it, say): say what came back.
+      std::fprintf(stderr, "%s: the fill gave %d, not %d rows: %s\n", name.c_str(), result, kRows,
+                   dm.GetErrorText(result).c_str());
+      Require(false, "fill row count");
+    }
     fetches.push_back(Seconds(fetch));
-    Require(rows == static_cast<size_t>(kRows), "bare fetch row count");
+    if (rows != static_cast<size_t>(kRows)) {
+      std::fprintf(stderr, "%s: the bare fetch ended after %zu of %d rows\n", name.c_str(), rows, kRows);
+      Require(false, "bare fetch row count");
+    }
   }
   std::sort(fills.begin(), fills.end());
   std::sort(fetches.begin(), fetches.end());

@@ -1,0 +1,283 @@
+// Speed of the search form over the million-row SQLite table of the data benchmarks, on the
+// headless backend, against bare baselines measured in the same run:
+//   search-1m  an ADO topic's RunSearch until the result is shown (statement prepared, data set
+//              filled on the worker, adopted, the result view applied and the columns fitted
+//              with the first screen of rows painted) vs the data module's FillDataSet alone of
+//              the same statement, on the same connection string, into a data set of its own;
+//   sort-1m    SortByField on a text column of that result (index, title mark, column widths)
+//              vs std::stable_sort of the same texts, compared byte-wise as the data set does.
+// Each goal's two sides take turns, so a change in the machine's load meets both alike.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Paths.h"
+#include "bench/data/BenchDatabases.h"
+#include "bench/support/Goals.h"
+#include "db/vdrDBTopic.h"
+#include "db/vdrDBView.h"
+#include "db/vdrDB_ADO.h"
+#include "engine/vdrEngine.h"
+#include "plugin/vdrUnits.h"
+#include "search/vdrDBView_SubTopic.h"
+#include "ui/headless/Headless.h"
+#include "windows/vdrMainWnd.h"
+
+namespace vindra::bench {
+namespace {
+
+constexpr int kSearchRuns = 5;  // a second or more each
+constexpr int kSortRuns = 11;   // under a second each, so more runs steady the median
+constexpr auto kSearchTimeout = std::chrono::minutes(2);
+const char* kTopic = "Rows.dsc";
+const char* kSortedField = "NAME";
+
+void Require(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "benchmark setup failed: %s\n", what);
+    std::exit(2);
+  }
+}
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+struct tTurns {
+  double measured = 0;  // median seconds
+  double baseline = 0;
+  // Median processor seconds of the whole process (every thread): on a busy machine they tell
+  // work from waiting for a core.
+  double measuredCpu = 0;
+  double baselineCpu = 0;
+};
+
+// One untimed warm-up of each side, then `runs` timed turns of each, alternating. A side's
+// `prepare` runs untimed before each of its calls.
+struct tSide {
+  std::function<void()> prepare;
+  std::function<void()> work;
+  std::function<void()> check;  // after each call: stops the program when the call went wrong
+};
+
+tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
+  auto once = [](const tSide& side, std::vector<double>& wall, std::vector<double>& cpu) {
+    if (side.prepare) side.prepare();
+    const std::clock_t cpuStart = std::clock();
+    wall.push_back(Seconds(side.work));
+    cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    side.check();
+  };
+  std::vector<double> m, b, mCpu, bCpu, warmUp;
+  once(measured, warmUp, warmUp);
+  once(baseline, warmUp, warmUp);
+  for (int i = 0; i < runs; ++i) {
+    once(measured, m, mCpu);
+    once(baseline, b, bCpu);
+  }
+  return {Median(m), Median(b), Median(mCpu), Median(bCpu)};
+}
+
+// The headless backend that notes when work was last posted to it: a search's worker posts its
+// result the moment its fill returns.
+class tPostClock : public ui::HeadlessBackend {
+ public:
+  void Post(std::function<void()> work) override {
+    lastPost_ = std::chrono::steady_clock::now().time_since_epoch().count();
+    HeadlessBackend::Post(std::move(work));
+  }
+  std::chrono::steady_clock::time_point LastPost() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastPost_.load()));
+  }
+
+ private:
+  std::atomic<std::chrono::steady_clock::rep> lastPost_{0};
+};
+
+// Where the time of one search goes, in seconds.
+struct tSearchPhases {
+  double start = 0;   // RunSearch itself: the previous result freed, the worker started
+  double fill = 0;    // until the worker posted its result (the last work posted)
+  double result = 0;  // the posted result step: adopted, shown, columns fitted
+};
+
+// The plug-in's units on the headless backend, with a description file of one ADO topic over
+// the rows database, shown: its search form is on screen as the host would see it.
+class tShownTopic {
+ public:
+  tShownTopic(const std::string& folder, const std::string& database) : folder_(folder) {
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ + "/Vindra.ini", std::ios::binary)
+        << "[" << kTopic << "]\r\nBaseType=ADO\r\nConnect=Rows\r\nTitle=Rows\r\n"
+        << "SQL1=SELECT ID, AMOUNT, D, NAME, CITY, NOTE\r\nSQL2=FROM T\r\n"
+        << "[Rows]\r\nDriver=SQLite3\r\nDatabase=" << database << "\r\n"
+        << "[Form]\r\nTop=0\r\nLeft=0\r\nHeight=600\r\nWidth=800\r\n";
+    LoadUnits();
+    OverrideHostExecutablePath(folder_ + "/host");
+    OverrideOwnModulePath(folder_ + "/Vindra.dll");
+    engine_ = std::make_unique<tVindraEngine>(folder_ + "/Vindra.ini");
+    engine_->ShowTopic(kTopic);
+    auto* view = dynamic_cast<TViewDBWindow*>(MainWindowOf(engine_.get())->ClientForm());
+    Require(view && view->pcTopics.ActivePage(), "the topic shows no search form");
+    form_ = TViewDBWindow::FormOf(*view->pcTopics.ActivePage());
+    Require(form_ && form_->FTopic, "the topic shows no search form");
+  }
+  ~tShownTopic() {
+    engine_.reset();
+    UnloadUnits();
+    ClearPathOverrides();
+  }
+
+  TfrmDBSubTopic& Form() { return *form_; }
+  tDBSearchTopic& Topic() { return *form_->FTopic; }
+  ui::HeadlessBackend& Backend() { return backend_; }
+  const tSearchPhases& LastSearch() const { return phases_; }
+
+  // The search as the user starts it, until its result is on screen.
+  void Search() {
+    const auto start = std::chrono::steady_clock::now();
+    form_->RunSearch();
+    const auto started = std::chrono::steady_clock::now();
+    Require(backend_.PumpUntil([this] { return !form_->Searching(); }, kSearchTimeout), "the search did not end");
+    const auto shown = std::chrono::steady_clock::now();
+    const auto posted = backend_.LastPost();
+    using Seconds = std::chrono::duration<double>;
+    phases_ = {Seconds(started - start).count(), Seconds(posted - started).count(), Seconds(shown - posted).count()};
+  }
+
+ private:
+  std::string folder_;
+  tPostClock backend_;
+  tSearchPhases phases_;
+  ui::ScopedBackend scoped_{backend_};
+  std::unique_ptr<tVindraEngine> engine_;
+  TfrmDBSubTopic* form_ = nullptr;
+};
+
+// The grid shows the whole result in fetched order, and its last painting has the first
+// screen of rows.
+void CheckResultShown(tShownTopic& shown) {
+  TfrmDBSubTopic& form = shown.Form();
+  Require(form.dsGrid.RecordCount() == static_cast<size_t>(kRows), "the search found every row");
+  Require(form.grGrid.ColumnCount() == 6, "the grid shows six columns");
+  const ui::RecordingCanvas* painting = shown.Backend().LastPainting(form.grGrid);
+  Require(painting != nullptr, "the grid was painted");
+  const std::vector<std::string> texts = painting->Texts();
+  const int rowsOnScreen = form.grGrid.VisibleRowCount();
+  Require(rowsOnScreen > 1, "the grid shows a screen of rows");
+  const int name = form.dsGrid.FieldByName(kSortedField).Index();
+  for (int record : {0, rowsOnScreen - 1}) {
+    const std::string cell = form.grGrid.CellText(record, name);
+    Require(std::find(texts.begin(), texts.end(), cell) != texts.end(), "the painting shows the first screen of rows");
+  }
+  Require(form.grGrid.CellText(0, name) == "Name 7919", "the first row comes first");
+}
+
+bool SearchGoal(tShownTopic& shown) {
+  tDBSearchTopic& topic = shown.Topic();
+  const std::string values = shown.Form().CollectParamValues();
+  const std::string sql = tDBSearchTopic::PrepareSQL(topic.GetSQLText(), values);
+  const std::string connection = topic.GetConnectionParams();
+  // The baseline keeps its last result until the next fill replaces it, as the form does.
+  TADOData module;
+  tDataSet rows;
+  int filled = 0;
+  std::vector<double> starts, fills, results;
+  tSide search{nullptr, [&] { shown.Search(); },
+               [&] {
+                 CheckResultShown(shown);
+                 starts.push_back(shown.LastSearch().start);
+                 fills.push_back(shown.LastSearch().fill);
+                 results.push_back(shown.LastSearch().result);
+               }};
+  tSide fill{nullptr, [&] { filled = module.FillDataSet("", connection, sql, values, &rows); },
+             [&] { Require(filled == kRows, "the bare fill found every row"); }};
+  tTurns t = TakeTurns(search, fill, kSearchRuns);
+  for (auto* parts : {&starts, &fills, &results}) parts->erase(parts->begin());  // the warm-up
+  std::printf("search-1m: RunSearch until shown %.3f s (%.3f s of processor), FillDataSet alone %.3f s (%.3f s)\n",
+              t.measured, t.measuredCpu, t.baseline, t.baselineCpu);
+  std::printf("search-1m: medians of the search's parts: RunSearch %.3f s, the fill on the worker %.3f s, "
+              "the result step %.3f s\n", Median(starts), Median(fills), Median(results));
+  return ReportGoal("search-1m", t.measured, t.baseline, 1.10);
+}
+
+bool SortGoal(tShownTopic& shown) {
+  TfrmDBSubTopic& form = shown.Form();
+  tField* field = form.dsGrid.FindField(kSortedField);
+  Require(field != nullptr, "the sorted field exists");
+  const int fieldNumber = field->Index() + 1;
+  const tColumn& column = field->Column();
+  std::vector<std::string> texts;
+  texts.reserve(form.dsGrid.RecordCount());
+  for (size_t row = 0; row < form.dsGrid.RecordCount(); ++row) texts.emplace_back(column.Text(row));
+  std::vector<std::string> expected = texts;
+  std::stable_sort(expected.begin(), expected.end());
+
+  std::vector<std::string> sorted;
+  tSide sortByField{nullptr, [&] { form.SortByField(fieldNumber); },
+                    [&] {
+                      Require(form.SortField() == fieldNumber, "the form sorted by the field");
+                      Require(form.grGrid.Columns()[fieldNumber - 1].title.rfind("+ ", 0) == 0, "the title is marked");
+                      Require(form.grGrid.CellText(0, fieldNumber - 1) == expected.front(), "the grid shows the first text");
+                      for (size_t i = 0; i < expected.size(); ++i)
+                        Require(column.Text(form.dsGrid.RowAt(i)) == expected[i], "the view is in the texts' order");
+                    }};
+  tSide stableSort{[&] { sorted = texts; }, [&] { std::stable_sort(sorted.begin(), sorted.end()); },
+                   [&] { Require(sorted == expected, "the strings are sorted"); }};
+  tTurns t = TakeTurns(sortByField, stableSort, kSortRuns);
+  std::printf("sort-1m: SortByField %.3f s (%.3f s of processor), std::stable_sort %.3f s (%.3f s)\n", t.measured,
+              t.measuredCpu, t.baseline, t.baselineCpu);
+  return ReportGoal("sort-1m", t.measured, t.baseline, 1.3);
+}
+
+// Keeps the calling thread, and the threads it starts from now on, on the processor it runs on;
+// returns that processor. This machine's two processors differ in speed (the same fill has
+// taken 1.8 s on one and 2.5 s on the other), and a search's worker may run on the other one
+// than the thread that times the bare fill: on one processor both sides run alike. The
+// user-interface thread waits while the worker fills, so the two do not compete.
+int PinToThisProcessor() {
+  const int processor = sched_getcpu();
+  Require(processor >= 0, "knowing the processor");
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  Require(sched_setaffinity(0, sizeof set, &set) == 0, "pinning to one processor");
+  return processor;
+}
+
+}  // namespace
+}  // namespace vindra::bench
+
+int main(int argc, char** argv) {
+  using namespace vindra::bench;
+  benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
+  const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
+  const std::string database = SqliteRowsDatabase(directory);
+  bool ok = true;
+  {
+    tShownTopic shown(directory + "/search-plugin", database);
+    ok &= SearchGoal(shown);
+    ok &= SortGoal(shown);
+  }
+  return ok ? 0 : 1;
+}

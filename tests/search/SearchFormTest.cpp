@@ -140,6 +140,10 @@ TEST_F(SearchFormTest, FunctionKeysFocusTheirPartsAndEscapeHidesTheFirstTopic) {
   EXPECT_TRUE(form.pHintTable.Visible());
   EXPECT_FALSE(form.pHintTree.Visible());
   EXPECT_EQ(form.pHintTable.Left(), form.grGrid.Width() - 20);
+  // The hidden tree leaves no gap: the splitter follows the fields, the grid the splitter.
+  EXPECT_EQ(form.splTree.BoundsRect(), (ui::Rect{0, form.pSearch.Height(), form.ClientWidth(), form.pSearch.Height() + 4}));
+  EXPECT_EQ(form.grGrid.Top(), form.pSearch.Height() + form.splTree.Height());
+  EXPECT_EQ(form.pHintParams.Top(), (form.ScrollBox.Height() - form.pHintParams.Height()) / 2);
   Press(ui::vk::Escape);
   EXPECT_FALSE(Window().Visible());
 }

@@ -208,10 +208,13 @@ bool CopyAscii(const SQLWCHAR* wide, size_t count, char* out) {
 bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
   wide_.clear();
   SQLWCHAR chunk[2048];
-  const size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+  SQLWCHAR* buffer = chunk;
+  size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+  std::u16string rest;
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, buffer, static_cast<SQLLEN>((room + 1) * sizeof(SQLWCHAR)),
+                              &indicator);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, handle_);
     if (indicator == SQL_NULL_DATA) return false;
@@ -220,13 +223,20 @@ bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
     if (!partial && wide_.empty()) {
       // The usual case, a short text in one piece: straight into the column when it is ASCII.
       char* out = target.BeginText(got);
-      if (CopyAscii(chunk, got, out)) {
+      if (CopyAscii(buffer, got, out)) {
         target.EndText(got);
         return true;
       }
     }
-    wide_.append(reinterpret_cast<const char16_t*>(chunk), got);
+    wide_.append(reinterpret_cast<const char16_t*>(buffer), got);
     if (!partial) break;
+    if (indicator != SQL_NO_TOTAL && buffer == chunk) {
+      // A long text whose length is known: the rest in one piece. Drivers may convert all
+      // that remains on every call, so small pieces would cost the square of the length.
+      room = static_cast<size_t>(indicator) / sizeof(SQLWCHAR) - got;
+      rest.resize(room + 1);
+      buffer = reinterpret_cast<SQLWCHAR*>(rest.data());
+    }
   }
   narrow_.clear();
   AppendUtf16AsAnsi(wide_, narrow_);

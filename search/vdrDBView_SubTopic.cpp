@@ -412,7 +412,8 @@ void TfrmDBSubTopic::ArrangeParamFields() {
     if (y < 10 && field->CanFocus()) field->SetFocus();
     y += field->Height() + 5;
   }
-  pSearch.SetHeight(y + 6);
+  // Many fields scroll in their box rather than push the result off the form.
+  pSearch.SetHeight(std::min(y + 6, std::max(ClientHeight() / 2, kFieldHeight + 11)));
   PlaceHintBadges();
 }
 

@@ -327,6 +327,18 @@ TEST_P(DBSearchTest, OddResultsAreShownAsTheyAre) {
   EXPECT_EQ(GridRows(), (Rows{{""}}));  // a null shows as an empty cell
 }
 
+TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
+  const std::string sql = GetParam() == "IB"
+                              ? "select lpad(cast('' as blob sub_type text), 1048576, 'x') as BIG from RDB$DATABASE"
+                              : "select replace(hex(zeroblob(524288)), '00', 'xx') as BIG";
+  StartOn(Section("Big.dsc", GetParam(), "Title=Big\r\nAutorun=true\r\nSQL1=" + sql));
+  engine->ShowTopic("Big.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
+  ASSERT_EQ(GridRows().size(), 1u);
+  EXPECT_EQ(GridRows()[0][0], std::string(1048576, 'x'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
 
 // ---------------------------------------------------------------- lifecycle

@@ -72,6 +72,24 @@ TEST_F(SearchFormTest, OneParameterWithoutCoordinatesArrangesThemAllInAColumn) {
   }
 }
 
+TEST_F(SearchFormTest, AThousandParametersLeaveTheResultItsRoom) {
+  std::string keys;
+  for (int n = 1; n <= 1000; ++n) keys += "Param" + std::to_string(n) + ".Title=P" + std::to_string(n) + "\r\n";
+  StartOn("ADO", "[S.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=S\r\nSQL1=select CODE, NAME, NOTE from REGIONS\r\n"
+          "SQL2=where CODE = :*Param1000\r\n" + keys);
+  engine->ShowTopic("S.dsc");
+  TfrmDBSubTopic& form = Form();
+  EXPECT_EQ(Field(1000).Top(), 5 + 25 * 999);
+  // The fields scroll in their box; the grid keeps at least half the form.
+  EXPECT_LE(form.pSearch.Height(), form.ClientHeight() / 2);
+  Field(1000).SetFocus();
+  Type("2");
+  Press(ui::vk::Return);
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows(), (Rows{{"2", Cp("Юг"), ""}}));
+  EXPECT_GE(form.grGrid.Height(), form.ClientHeight() / 2 - form.pStatus.Height() - form.splTree.Height());
+}
+
 TEST_F(SearchFormTest, LetterCaseFollowsCharCase) {
   struct Case {
     const char* charCase;

@@ -1,6 +1,7 @@
 #include "dbaccess/AdoConnectionString.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/AnsiText.h"
 #include "dbaccess/DataSetError.h"
@@ -69,10 +70,11 @@ std::vector<tRawPart> SplitParts(std::string_view text) {
   while (i < text.size()) {
     tRawPart part;
     part.Begin = i;
-    size_t eq = text.find('=', i);
-    size_t semicolon = text.find(';', i);
-    if (eq == npos || (semicolon != npos && semicolon < eq)) {
-      part.End = semicolon == npos ? text.size() : semicolon;
+    // Whichever comes first ends the key (a scan of the whole rest for each would make a
+    // string of many parts cost the square of its length).
+    size_t eq = text.find_first_of("=;", i);
+    if (eq == npos || text[eq] == ';') {
+      part.End = eq == npos ? text.size() : eq;
       part.Raw = TrimView(text.substr(i, part.End - i));
     } else {
       part.Equals = eq;
@@ -450,25 +452,23 @@ class tOdbcParts {
   // A key given again keeps its value when the two agree or one of them is empty; two
   // different values cannot both reach the driver, which would take the first one.
   void Add(const std::string& key, const std::string& value, std::string_view source) {
-    for (tPart& part : parts_) {
-      if (!SameText(part.Key, key)) continue;
-      if (part.Value == value || value.empty()) return;
-      if (!part.Value.empty())
-        throw tDbError("The connection string gives " + key + " two different values (in '" + part.Source +
-                       "' and '" + std::string(source) + "')");
-      part.Value = value;
+    auto [at, added] = index_.try_emplace(AnsiUpperCase(key), parts_.size());
+    if (added) {
+      parts_.push_back({key, value, std::string(source)});
       return;
     }
-    parts_.push_back({key, value, std::string(source)});
-  }
-  bool Has(std::string_view key) const {
-    return std::any_of(parts_.begin(), parts_.end(), [&](const tPart& p) { return SameText(p.Key, key); });
+    tPart& part = parts_[at->second];
+    if (part.Value == value || value.empty()) return;
+    if (!part.Value.empty())
+      throw tDbError("The connection string gives " + key + " two different values (in '" + part.Source + "' and '" +
+                     std::string(source) + "')");
+    part.Value = value;
   }
   const std::string* ValueOf(std::string_view key) const {
-    for (const tPart& part : parts_)
-      if (SameText(part.Key, key)) return &part.Value;
-    return nullptr;
+    auto at = index_.find(AnsiUpperCase(key));
+    return at == index_.end() ? nullptr : &parts_[at->second].Value;
   }
+  bool Has(std::string_view key) const { return ValueOf(key) != nullptr; }
   std::string Text(const std::string& driver) const {
     std::string text = driver.empty() ? "" : "Driver=" + OdbcValue(driver, true);
     for (const tPart& part : parts_) {
@@ -483,6 +483,7 @@ class tOdbcParts {
     std::string Key, Value, Source;
   };
   std::vector<tPart> parts_;
+  std::unordered_map<std::string, size_t> index_;  // upper-cased key -> its part
 };
 
 class tTranslator {

@@ -298,6 +298,12 @@ TEST(AdoToOdbc, SixtyFourKilobytesAreTranslatedOrRefusedAndHidden) {
   EXPECT_EQ(hidden.find("Secr3t"), std::string::npos);
   std::string semicolons(64 * 1024, ';');
   EXPECT_EQ(Translate(semicolons).ConnectionString, "");
+  std::string manyKeys, expected;
+  for (int i = 0; manyKeys.size() < 64 * 1024; ++i) {
+    manyKeys += "k" + std::to_string(i) + "=v;";
+    expected += (expected.empty() ? "k" : ";k") + std::to_string(i) + "=v";
+  }
+  EXPECT_EQ(Translate(manyKeys).ConnectionString, expected);
 }
 
 struct Hidden {

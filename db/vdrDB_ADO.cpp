@@ -26,8 +26,9 @@ class tOdbcSession : public tStatementSession {
     } catch (const tDbError& e) {
       if (odbc.Driver.empty()) throw;
       // The driver's message alone would not tell which driver the provider was mapped to.
-      throw tDbError(std::string(e.what()) + "\r\nThe provider '" + odbc.Provider + "' was reached through the ODBC driver '" +
-                     odbc.Driver + "' with " + HideConnectionPasswords(odbc.ConnectionString));
+      throw tDbError(std::string(e.what()) + "\r\nThe provider '" + odbc.Provider +
+                     "' was translated for the ODBC driver '" + odbc.Driver +
+                     "': " + HideConnectionPasswords(odbc.ConnectionString));
     }
   }
   void OpenStatement() override { statement_.emplace(*connection_); }

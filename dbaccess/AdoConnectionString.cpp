@@ -39,7 +39,7 @@ struct tRawPart {
 // A value in quotes or braces runs to its closing mark, a doubled mark standing for one; an
 // unclosed one runs to the end of the text.
 size_t ReadValue(std::string_view text, size_t i, std::string& value) {
-  while (i < text.size() && text[i] == ' ') ++i;
+  while (i < text.size() && IsBlank(text[i])) ++i;  // the blanks that trimming drops
   if (i < text.size() && (text[i] == '"' || text[i] == '\'' || text[i] == '{')) {
     const char close = text[i] == '{' ? '}' : text[i];
     for (++i; i < text.size(); ++i) {
@@ -551,8 +551,11 @@ class tTranslator {
 
   void SetTimeout(std::string_view key, const std::string& value) {
     if (value.empty()) return;
-    if (value.size() > 9 || value.find_first_not_of("0123456789") != npos)
-      throw tDbError(std::string(key) + " must be a whole number of seconds, not " + Quoted(value));
+    if (value.size() > 9 || value.find_first_not_of("0123456789") != npos) {
+      // A value holding "=" may have swallowed the next parts (a ";" left out), a password too.
+      std::string shown = value.find('=') == npos ? ", not " + Quoted(value) : "";
+      throw tDbError(std::string(key) + " must be a whole number of seconds" + shown);
+    }
     unsigned seconds = static_cast<unsigned>(std::stoul(value));
     if (timeout_ && *timeout_ != seconds)
       throw tDbError("The connection string gives two different timeouts for connecting");

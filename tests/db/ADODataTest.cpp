@@ -241,8 +241,8 @@ TEST_F(ADODataTest, AFailingDriverIsNamedWithTheTranslatedString) {
   TextList list;
   EXPECT_EQ(dm.FillLookupList("", "Provider=SQLOLEDB;Data Source=srv;User ID=u;Password={Secr3t;x}", "SELECT 1", &list),
             -1);
-  EXPECT_NE(log.All().find("The provider 'SQLOLEDB' was reached through the ODBC driver 'SQL Server Native Client "
-                           "11.0' with Driver={SQL Server Native Client 11.0};Server=srv;UID=u;PWD="),
+  EXPECT_NE(log.All().find("The provider 'SQLOLEDB' was translated for the ODBC driver 'SQL Server Native Client "
+                           "11.0': Driver={SQL Server Native Client 11.0};Server=srv;UID=u;PWD="),
             std::string::npos)
       << log.All();
   EXPECT_EQ(log.All().find("Secr3t"), std::string::npos) << log.All();

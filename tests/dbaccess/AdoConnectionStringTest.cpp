@@ -74,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The provider that encrypts by default keeps doing so through a driver that does not.
         Translation{"msoledbsql19", "Provider=MSOLEDBSQL19;Data Source=srv;Initial Catalog=codes",
                     "Driver={ODBC Driver 17 for SQL Server};Server=srv;Database=codes;Encrypt=Yes"},
+        Translation{"sqloledb_network_and_files",
+                    "Provider=SQLOLEDB;Network Library=DBMSSOCN;Network Address=10.0.0.5,1433;Integrated Security=false;"
+                    "Initial File Name=C:\\db\\codes.mdf;Application Intent=ReadOnly;Failover Partner=srv2",
+                    "Driver={ODBC Driver 17 for SQL Server};Network=DBMSSOCN;Address=10.0.0.5,1433;"
+                    "Trusted_Connection=No;AttachDBFileName=C:\\db\\codes.mdf;ApplicationIntent=ReadOnly;"
+                    "Failover_Partner=srv2"},
         Translation{"sqlncli_other_keys", "Provider=SQLNCLI;Data Source=srv;MultiSubnetFailover=Yes;Connect Timeout=15",
                     "Driver={ODBC Driver 17 for SQL Server};Server=srv;MultiSubnetFailover=Yes"},
         Translation{"own_driver", "Provider=SQLOLEDB;Driver={SQL Server};Server=srv", "Driver=SQL Server;Server=srv"},
@@ -251,6 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"timeout_not_a_number", "Data Source=x;Connect Timeout=ten", "not 'ten'"},
         BadInput{"timeout_negative", "Data Source=x;Connect Timeout=-5", "whole number of seconds"},
         BadInput{"timeout_too_large", "Data Source=x;Connect Timeout=99999999999", "whole number of seconds"},
+        BadInput{"timeout_without_its_semicolon", "Data Source=x;Connect Timeout=15 Password=Secr3t",
+                 "Connect Timeout must be a whole number of seconds"},
         BadInput{"text_files",
                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\dir;Extended Properties=\"text;FMT=Delimited\"",
                  "not 'text' files"}),

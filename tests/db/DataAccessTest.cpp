@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HideCase{"user_name=SYSDBA,password=s3cret,lc_ctype=WIN1251",
                                "user_name=SYSDBA,password=,lc_ctype=WIN1251"},
                       HideCase{"PassWord=a,\"password=x y,z\"", "PassWord=,password="},
-                      HideCase{"password_hint=keep", "password_hint=keep"}, HideCase{"", ""}));
+                      HideCase{"password_hint=keep", "password_hint=keep"},
+                      HideCase{"ISC_DPB_Password=x,isc_dpb_password_hint=keep", "ISC_DPB_Password=,isc_dpb_password_hint=keep"},
+                      HideCase{"", ""}));
 
 class AdoStringLogged : public ::testing::TestWithParam<HideCase> {};
 

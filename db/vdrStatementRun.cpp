@@ -137,8 +137,10 @@ std::optional<int> tStatementRun::RunSearch(const std::string& database, const s
   // ForceClose while connecting stops the search before its statement.
   if (!rules_.ConnectsWithTheStatement && !ConnectUnlessCancelled(session)) return std::nullopt;
   if (!Advance(rules_.RunningStage)) return std::nullopt;
-  int result = RunStatement(session, statement, values, sql, target);
-  session->Disconnect();
+  bool connected = !rules_.ConnectsWithTheStatement;
+  int result = RunStatement(session, statement, values, sql, target, connected);
+  // A connect that was let go still runs on its connector, which owns the session until then.
+  if (connected) session->Disconnect();
   return result;
 }
 
@@ -151,11 +153,14 @@ bool tStatementRun::ConnectUnlessCancelled(const std::shared_ptr<tStatementSessi
 }
 
 int tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& session, const tPositionalSql& statement,
-                                const std::vector<std::string>& values, const std::string& sql, tDataSet& target) {
+                                const std::vector<std::string>& values, const std::string& sql, tDataSet& target,
+                                bool& connected) {
   try {
     if (rules_.TraceName) LogMessage("SQL: " + sql);
-    if (rules_.ConnectsWithTheStatement && !ConnectUnlessCancelled(session))
-      throw tDbError("The connection was cancelled");
+    if (!connected) {
+      if (!ConnectUnlessCancelled(session)) throw tDbError("The connection was cancelled");
+      connected = true;
+    }
     ResetTarget(target);
     session->OpenStatement();
     tCancelSlot::tRegistration cancellable(searchCancel_, session->CancelTarget());

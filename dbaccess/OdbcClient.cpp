@@ -46,6 +46,19 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
   if (!SQL_SUCCEEDED(rc)) throw tDbError(Diagnostics(type, handle));
 }
 
+// A source that never answers must not hold the search, or a lookup and the host with it, for
+// the driver's own time (often none): the login and every request of the connection other
+// than a statement's own work are given a limit, in seconds. Set first, so that a timeout the
+// connection string asks for replaces them; a driver that has no such setting keeps its own.
+constexpr SQLULEN kDefaultLoginTimeoutSeconds = 15;
+constexpr SQLULEN kDefaultConnectionTimeoutSeconds = 30;
+
+void SetDefaultConnectTimeouts(SQLHDBC connection) {
+  SQLSetConnectAttrW(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kDefaultLoginTimeoutSeconds), 0);
+  SQLSetConnectAttrW(connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(kDefaultConnectionTimeoutSeconds), 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- environment and connection
@@ -130,6 +143,7 @@ tOdbcConnection::tOdbcConnection(const tOdbcEnvironment& environment, const std:
                                  std::optional<unsigned> loginTimeoutSeconds) {
   Check(SQLAllocHandle(SQL_HANDLE_DBC, environment.Handle(), &handle_), SQL_HANDLE_ENV, environment.Handle());
   try {
+    SetDefaultConnectTimeouts(handle_);
     // Asked before connecting, so the driver can open the source read-only.
     SQLSetConnectAttrW(handle_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     // The connection string's own timeout, set last. A driver that cannot keep to one

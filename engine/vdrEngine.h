@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/IniText.h"
 #include "base/TextList.h"
 
 namespace vindra {
@@ -74,6 +75,9 @@ class tVindraEngine {
 
   // Replaces `values` with the lines of the section ("key=value", file order); null reads nothing.
   void ReadSection(const std::string& section, TextList* values) const;
+  // The whole file parsed once, for a reader of many sections (the topic menu): the same
+  // sections ReadSection gives, without reading the file again for each.
+  IniText ReadDescription() const;
   // Writes keys of one section back into the description file in one step.
   void WriteSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) const;
 

@@ -118,7 +118,10 @@ std::string DoubleQuoted(std::string_view value) {
 // A text of the user's quoted in a message, cut short.
 std::string Quoted(std::string_view text) {
   constexpr size_t kShown = 40;
-  return "'" + std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...'" : "'");
+  std::string quoted = "'";
+  quoted.append(text.substr(0, kShown));
+  quoted.append(text.size() > kShown ? "...'" : "'");
+  return quoted;
 }
 
 // ---------------------------------------------------------------- providers

@@ -308,8 +308,12 @@ TEST(AdoToOdbc, SixtyFourKilobytesAreTranslatedOrRefusedAndHidden) {
   EXPECT_EQ(Translate(semicolons).ConnectionString, "");
   std::string manyKeys, expected;
   for (int i = 0; manyKeys.size() < 64 * 1024; ++i) {
-    manyKeys += "k" + std::to_string(i) + "=v;";
-    expected += (expected.empty() ? "k" : ";k") + std::to_string(i) + "=v";
+    std::string part = "k";
+    part += std::to_string(i);
+    part += "=v";
+    manyKeys += part + ";";
+    if (!expected.empty()) expected += ";";
+    expected += part;
   }
   EXPECT_EQ(Translate(manyKeys).ConnectionString, expected);
 }

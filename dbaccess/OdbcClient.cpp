@@ -193,7 +193,29 @@ tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) {
 
 tOdbcStatement::~tOdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
 
-void tOdbcStatement::Cancel() noexcept { SQLCancel(handle_); }
+// Marks a blocking driver call of the statement for Cancel. A cancel asked between calls acts
+// as closing the cursor, racing the thread that reads from it (drivers free their results
+// twice), so Cancel reaches the driver only while such a call runs; the fetch loop's gate
+// stops the statement between calls.
+class tOdbcStatement::tDriverCall {
+ public:
+  explicit tDriverCall(tOdbcStatement& statement) : statement_(statement) { Set(true); }
+  ~tDriverCall() { Set(false); }
+  tDriverCall(const tDriverCall&) = delete;
+  tDriverCall& operator=(const tDriverCall&) = delete;
+
+ private:
+  void Set(bool running) {
+    std::lock_guard lock(statement_.callMutex_);
+    statement_.inDriverCall_ = running;
+  }
+  tOdbcStatement& statement_;
+};
+
+void tOdbcStatement::Cancel() noexcept {
+  std::lock_guard lock(callMutex_);
+  if (inDriverCall_) SQLCancel(handle_);
+}
 
 void tOdbcStatement::Prepare(const std::string& sql) {
   std::u16string text = AnsiToUtf16(sql);
@@ -216,7 +238,11 @@ void tOdbcStatement::BindTexts(const std::vector<std::string>& values) {
 }
 
 void tOdbcStatement::Execute() {
-  SQLRETURN rc = SQLExecute(handle_);
+  SQLRETURN rc;
+  {
+    tDriverCall call(*this);
+    rc = SQLExecute(handle_);
+  }
   if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, handle_);
 }
 
@@ -430,7 +456,11 @@ tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
         SQLCloseCursor(handle_);
         return tFetchEnd::Stopped;
       }
-      SQLRETURN rc = SQLFetch(handle_);
+      SQLRETURN rc;
+      {
+        tDriverCall call(*this);
+        rc = SQLFetch(handle_);
+      }
       if (rc == SQL_NO_DATA) break;
       Check(rc, SQL_HANDLE_STMT, handle_);
       for (const tColumnReader& reader : readers_) ReadCell(reader, target.Field(&reader - readers_.data()).Column());

@@ -2,6 +2,7 @@
 // The ODBC binding: the driver manager (odbc32 on Windows, unixODBC elsewhere) through its
 // wide calls, texts converted to the system's code page. One owner per handle.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,10 +68,13 @@ class tOdbcStatement : public tCancellable {
   // Defines the target's fields from the result columns and appends every row; `gate` is
   // asked before each row.
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate);
+  // Stops a driver call of this statement running on another thread; does nothing between
+  // calls, where a cancel would close the cursor under the running thread's feet.
   void Cancel() noexcept override;
 
  private:
   struct tColumnReader;
+  class tDriverCall;
   void DefineFields(tDataSet& target);
   void ReadCell(const tColumnReader& reader, class tColumn& column);
   // Reads a text cell into the column; false when it is null.
@@ -84,6 +88,8 @@ class tOdbcStatement : public tCancellable {
   std::u16string wide_;
   std::string narrow_;
   bool cellIsNull_ = false;
+  std::mutex callMutex_;  // orders Cancel against the start and end of a driver call
+  bool inDriverCall_ = false;
 };
 
 }  // namespace vindra

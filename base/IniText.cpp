@@ -1,7 +1,5 @@
 #include "base/IniText.h"
 
-#include <optional>
-
 #include "base/AnsiText.h"
 
 namespace vindra {
@@ -123,7 +121,8 @@ class IniBytesEditor {
   void WriteValue(std::string_view section, std::string_view key, std::string_view value) {
     const std::vector<LineSpan> lines = Lines();
     const std::string keyName = Trim(key);
-    std::optional<size_t> lastSection, lastKeyLine, insertAfter;
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t lastSection = kNone, lastKeyLine = kNone, insertAfter = kNone;
     bool inside = false;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string_view text;
@@ -134,7 +133,7 @@ class IniBytesEditor {
           inside = SameText(Decoded(text), section);
           if (inside) {  // the last section of a name is the one written
             lastSection = insertAfter = i;
-            lastKeyLine.reset();
+            lastKeyLine = kNone;
           }
           break;
         case LineKind::Entry:
@@ -145,10 +144,10 @@ class IniBytesEditor {
           break;
       }
     }
-    if (lastKeyLine) {
-      ReplaceValue(lines[*lastKeyLine], Trim(value));
-    } else if (lastSection) {
-      InsertLineAfter(lines[*insertAfter], keyName + "=" + Trim(value), lines);
+    if (lastKeyLine != kNone) {
+      ReplaceValue(lines[lastKeyLine], Trim(value));
+    } else if (lastSection != kNone) {
+      InsertLineAfter(lines[insertAfter], keyName + "=" + Trim(value), lines);
     } else {
       AppendSection(section, keyName + "=" + Trim(value), lines);
     }
@@ -207,7 +206,9 @@ class IniBytesEditor {
       // an LF would read as one line end.
       if (!TrimView(TextOf(last)).empty()) bytes_ += ended ? bytes_.substr(last.end, last.next - last.end) : eol;
     }
-    bytes_ += Encoded("[" + std::string(section) + "]") + eol + Encoded(text) + eol;
+    std::string header(1, '[');  // built by appending: GCC 12 warns wrongly about "[" + text
+    header.append(section).append(1, ']');
+    bytes_ += Encoded(header) + eol + Encoded(text) + eol;
   }
 
   std::string bytes_;

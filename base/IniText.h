@@ -30,7 +30,6 @@ class IniText {
   // The last section of that name, or null.
   const IniSection* Find(std::string_view name) const;
 
-
  private:
   std::vector<IniSection> sections_;
 };

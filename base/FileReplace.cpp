@@ -110,20 +110,33 @@ void WriteTemporary(const std::wstring& temporary, std::string_view content, con
     throw FileError("cannot write a temporary file beside " + shownName);
 }
 
+// Gives the file the attributes the original had, where the replacement did not keep them
+// (wine's ReplaceFileW does not). The contents are in place already: failing here loses none.
+void KeepAttributes(const std::wstring& target, DWORD original) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD kSettable = kKept | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY;
+  const DWORD now = GetFileAttributesW(target.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES || (now & kKept) == (original & kKept)) return;
+  const DWORD next = (now & kSettable & ~kKept) | (original & kKept);
+  SetFileAttributesW(target.c_str(), next != 0 ? next : FILE_ATTRIBUTE_NORMAL);
+}
+
 // Puts the temporary file in the original's place. ReplaceFileW keeps the original's
 // attributes, security and creation time.
-void PutInPlace(const std::wstring& temporary, const std::wstring& target, bool targetExists,
+void PutInPlace(const std::wstring& temporary, const std::wstring& target, DWORD originalAttributes,
                 const std::string& shownName) {
   constexpr DWORD kMove = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!targetExists) {
+  if (originalAttributes == INVALID_FILE_ATTRIBUTES) {
     if (!MoveFileExW(temporary.c_str(), target.c_str(), kMove)) throw FileError("cannot create " + shownName);
     return;
   }
-  if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+  if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) ||
+      // The original was removed but the new file could not take its name: put it there plainly.
+      (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileExW(temporary.c_str(), target.c_str(), kMove))) {
+    KeepAttributes(target, originalAttributes);
     return;
-  // The original was removed but the new file could not take its name: put it there plainly.
-  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT && MoveFileExW(temporary.c_str(), target.c_str(), kMove))
-    return;
+  }
   throw FileError("cannot replace " + shownName);
 }
 
@@ -139,7 +152,7 @@ void Replace(const std::string& path, std::string_view content) {
   const std::wstring temporary = TemporaryName(target, GetCurrentProcessId());
   try {
     WriteTemporary(temporary, content, path);
-    PutInPlace(temporary, target, exists, path);
+    PutInPlace(temporary, target, attributes, path);
   } catch (...) {
     // An original that a failed replacement took away leaves the temporary file as the only
     // copy of the contents: it stays.

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,7 +77,18 @@ TEST(Files, TheNextWriteRemovesTheLeftoverOfAStoppedOne) {
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(Files, TheReplacedFileKeepsItsAttributes) {
+  TempDir dir;
+  const std::string path = dir.Write("desc.ini", "old");
+  const std::wstring wide = fs::path(path).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+  ReplaceFileContents(path, "new");
+  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+}
+#else
 TEST(Files, TheReplacedFileKeepsItsModeAndOwner) {
   TempDir dir;
   const std::string path = dir.Write("desc.ini", "password=secret");

@@ -1,5 +1,6 @@
 #pragma once
 // Whole-file reads and safe whole-file writes, directories, and the append-only file the log uses.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ bool DirectoryExists(const std::string& path);
 
 // The file's bytes; throws FileError when it is missing or cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// The bytes of a regular file of at most `maxBytes`. Anything else a name can reach (a device
+// such as /dev/zero, CON, NUL or COM1, a pipe, a "\\.\" path, a directory) and a larger file
+// throw FileError as a missing file does; none of them is read, and opening never waits.
+std::string ReadRegularFile(const std::string& path, std::uint64_t maxBytes);
 
 // Writes `content` to a temporary file beside `path` and puts it in place of `path` in one
 // step (base/FileReplace.cpp). A symbolic link is written through: its target gets the

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dbaccess/AdoConnectionString.h"
+#include "dbaccess/DataSetError.h"
 #include "dbaccess/OdbcClient.h"
 
 namespace vindra {
@@ -13,10 +14,22 @@ class tOdbcSession : public tStatementSession {
  public:
   explicit tOdbcSession(const std::string& connectionString) : connectionString_(connectionString) {}
 
-  // The translation of the connection string belongs to connecting: another provider fails here.
+  // The translation of the connection string belongs to connecting: a provider that cannot be
+  // reached, or one without an installed driver, fails here with its reason.
   void Connect() override {
     environment_.emplace();
-    connection_.emplace(*environment_, AdoToOdbcConnectionString(connectionString_));
+    tOdbcTranslation odbc = TranslateAdoConnectionString(connectionString_, [this] {
+      return tOdbcDriverList{InstalledOdbcDrivers(*environment_), OdbcDriversOfOtherBitnessOnly()};
+    });
+    try {
+      connection_.emplace(*environment_, odbc.ConnectionString, odbc.LoginTimeoutSeconds);
+    } catch (const tDbError& e) {
+      if (odbc.Driver.empty()) throw;
+      // The driver's message alone would not tell which driver the provider was mapped to.
+      throw tDbError(std::string(e.what()) + "\r\nThe provider '" + odbc.Provider +
+                     "' was translated for the ODBC driver '" + odbc.Driver +
+                     "': " + HideConnectionPasswords(odbc.ConnectionString));
+    }
   }
   void OpenStatement() override { statement_.emplace(*connection_); }
   tCancellable& CancelTarget() override { return *statement_; }

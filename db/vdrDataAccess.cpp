@@ -5,6 +5,7 @@
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
 #include "dbaccess/AdoConnectionString.h"
+#include "dbaccess/FbClient.h"
 #include "support/uTranslatorStrings.h"
 
 namespace vindra {
@@ -22,8 +23,7 @@ std::string HidePasswordParams(std::string_view commaText) {
   std::vector<std::string> items = SplitCommaText(commaText);
   for (std::string& item : items) {
     size_t eq = item.find('=');
-    if (eq != std::string::npos && SameText(Trim(std::string_view(item).substr(0, eq)), "password"))
-      item.resize(eq + 1);
+    if (eq != std::string::npos && IsPasswordParam(std::string_view(item).substr(0, eq))) item.resize(eq + 1);
   }
   return JoinCommaText(items);
 }

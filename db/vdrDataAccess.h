@@ -70,8 +70,9 @@ std::string DataAccessErrorText(int code);
 // a name the list lacks gives the empty text.
 std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues);
 
-// Connection parameters in comma text with the value of every item named `password` (any
-// letter case) left out: the item is written as "password=".
+// Connection parameters in comma text with the value of every item that the Firebird binding
+// takes as the password (IsPasswordParam: password, isc_dpb_password, any letter case) left
+// out: the item is written as its name and "=".
 std::string HidePasswordParams(std::string_view commaText);
 // An ADO connection string with the values of its Password and Pwd parts left out.
 std::string HideConnectionStringPasswords(std::string_view connectionString);

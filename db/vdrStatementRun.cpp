@@ -1,6 +1,11 @@
 #include "db/vdrStatementRun.h"
 
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
 #include "base/Failure.h"
+#include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
 #include "dbaccess/DataSetError.h"
 #include "support/uLog.h"
@@ -21,6 +26,57 @@ void ResetTarget(tDataSet& target) {
 void LogStatementFailure(const std::string& sql) {
   LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
 }
+
+// A connect that a canceller can walk away from. While a client waits for a server to answer
+// a connection there is nothing to cancel (the attachment does not exist yet), and closing
+// the client's socket from outside is not ours to do. So the session connects on a thread of
+// its own that shares it: Cancel lets the waiting call go at once, and the connector ends
+// alone when the client gives up (its connect timeout) or connects, releasing the session and
+// with it the connection.
+class tConnectAttempt : public tCancellable {
+ public:
+  // Connects and waits: true once connected, false when Cancel came first (before it began
+  // too). Throws what connecting threw.
+  bool Run(std::shared_ptr<tStatementSession> session) {
+    {
+      std::lock_guard lock(shared_->mutex);
+      if (shared_->cancelled) return false;
+    }
+    tWorkerThread connector([shared = shared_, session = std::move(session)] {
+      std::exception_ptr failure;
+      try {
+        session->Connect();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      std::lock_guard lock(shared->mutex);
+      shared->failure = failure;
+      shared->connected = true;
+      shared->changed.notify_all();
+    });
+    std::unique_lock lock(shared_->mutex);
+    shared_->changed.wait(lock, [this] { return shared_->connected || shared_->cancelled; });
+    if (!shared_->connected) return false;
+    if (shared_->failure) std::rethrow_exception(shared_->failure);
+    return true;
+  }
+
+  void Cancel() noexcept override {
+    std::lock_guard lock(shared_->mutex);
+    shared_->cancelled = true;
+    shared_->changed.notify_all();
+  }
+
+ private:
+  struct tShared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool connected = false;  // the connect returned, connected or failed
+    bool cancelled = false;
+    std::exception_ptr failure;
+  };
+  std::shared_ptr<tShared> shared_ = std::make_shared<tShared>();
+};
 
 }  // namespace
 
@@ -76,27 +132,42 @@ std::optional<int> tStatementRun::RunSearch(const std::string& database, const s
   std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
   if (Cancelled()) return std::nullopt;
 
-  std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
-  // Unless the statement connects, a failure to connect is one of the module (-1).
-  if (!rules_.ConnectsWithTheStatement) session->Connect();
+  std::shared_ptr<tStatementSession> session = rules_.MakeSession(database, params);
+  // Unless the statement connects, a failure to connect is one of the module (-1), and a
+  // ForceClose while connecting stops the search before its statement.
+  if (!rules_.ConnectsWithTheStatement && !ConnectUnlessCancelled(session)) return std::nullopt;
   if (!Advance(rules_.RunningStage)) return std::nullopt;
-  int result = RunStatement(*session, statement, values, sql, target);
-  session->Disconnect();
+  bool connected = !rules_.ConnectsWithTheStatement;
+  int result = RunStatement(session, statement, values, sql, target, connected);
+  // A connect that was let go still runs on its connector, which owns the session until then.
+  if (connected) session->Disconnect();
   return result;
 }
 
-int tStatementRun::RunStatement(tStatementSession& session, const tPositionalSql& statement,
-                                const std::vector<std::string>& values, const std::string& sql, tDataSet& target) {
+bool tStatementRun::ConnectUnlessCancelled(const std::shared_ptr<tStatementSession>& session) {
+  tConnectAttempt attempt;
+  tCancelSlot::tRegistration cancellable(searchCancel_, attempt);
+  // A ForceClose before the registration found nothing to stop: it is seen here.
+  if (Cancelled()) return false;
+  return attempt.Run(session);
+}
+
+int tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& session, const tPositionalSql& statement,
+                                const std::vector<std::string>& values, const std::string& sql, tDataSet& target,
+                                bool& connected) {
   try {
     if (rules_.TraceName) LogMessage("SQL: " + sql);
-    if (rules_.ConnectsWithTheStatement) session.Connect();
+    if (!connected) {
+      if (!ConnectUnlessCancelled(session)) throw tDbError("The connection was cancelled");
+      connected = true;
+    }
     ResetTarget(target);
-    session.OpenStatement();
-    tCancelSlot::tRegistration cancellable(searchCancel_, session.CancelTarget());
+    session->OpenStatement();
+    tCancelSlot::tRegistration cancellable(searchCancel_, session->CancelTarget());
     // A ForceClose before the registration found nothing to stop: it is seen here.
     if (Cancelled()) throw tDbError("The statement was cancelled before it ran");
-    session.Run(statement.Sql, values);
-    tFetchEnd end = session.FetchInto(target, [this] { return !Cancelled(); });
+    session->Run(statement.Sql, values);
+    tFetchEnd end = session->FetchInto(target, [this] { return !Cancelled(); });
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
     Advance(rules_.FetchedStage);
     return static_cast<int>(target.RecordCount());

@@ -99,8 +99,13 @@ class tStatementRun {
   // Empty when ForceClose stopped the search before its statement.
   std::optional<int> RunSearch(const std::string& database, const std::string& params, const std::string& sql,
                                const std::string& paramValues, tDataSet& target);
-  int RunStatement(tStatementSession& session, const tPositionalSql& statement, const std::vector<std::string>& values,
-                   const std::string& sql, tDataSet& target);
+  // Connects first unless `connected`, which it sets once the session is connected.
+  int RunStatement(const std::shared_ptr<tStatementSession>& session, const tPositionalSql& statement,
+                   const std::vector<std::string>& values, const std::string& sql, tDataSet& target,
+                   bool& connected);
+  // Connects a search's session so that ForceClose can stop the wait: false when it did, and
+  // the connect then ends alone (see tConnectAttempt). Throws what connecting threw.
+  bool ConnectUnlessCancelled(const std::shared_ptr<tStatementSession>& session);
   int RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::string& sql, TextList& list);
   // Moves the stage on unless ForceClose has marked it cancelled; false when it has.
   bool Advance(int stage);

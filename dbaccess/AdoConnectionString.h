@@ -1,6 +1,12 @@
 #pragma once
-// ADO connection strings: "Key=Value" parts separated by ";", a value in double or single
-// quotes may hold ";" (a doubled quote inside stands for one).
+// ADO connection strings and their translation for the ODBC driver manager.
+//
+// Syntax: "Key=Value" parts separated by ";". A value in double or single quotes may hold ";"
+// (a doubled quote inside stands for one); so may a value in braces, as ODBC writes it (a
+// doubled "}" inside stands for one). Keys ignore letter case; blanks around keys and around
+// bare values are dropped; a part without "=" names nothing.
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,14 +21,46 @@ struct tConnectionPart {
 
 std::vector<tConnectionPart> ParseConnectionString(std::string_view text);
 
-// The connection string for the ODBC driver manager: Provider must be MSDASQL (any version)
-// or absent; Data Source becomes DSN, User ID UID and Password PWD; the contents of Extended
-// Properties are passed on as they stand; Persist Security Info is dropped; other parts pass
-// unchanged. Throws tDbError for another provider.
-std::string AdoToOdbcConnectionString(std::string_view adoText);
+// The ODBC drivers of this machine by the names the driver manager lists.
+struct tOdbcDriverList {
+  std::vector<std::string> Installed;         // for programs of this build's bitness
+  std::vector<std::string> OtherBitnessOnly;  // installed only for the other bitness (64-bit Windows)
+};
 
-// The string with the values of its Password and Pwd parts left out (written as "Key="),
-// inside Extended Properties too.
+// What the driver manager is given for one ADO connection string.
+struct tOdbcTranslation {
+  std::string ConnectionString;  // for SQLDriverConnect; passwords included
+  std::string Provider;          // as the string names it, unquoted and trimmed; empty without one
+  std::string Driver;            // the driver chosen for the provider; empty when none was chosen
+  // From Connect Timeout: the driver manager's login timeout, set before connecting.
+  std::optional<unsigned> LoginTimeoutSeconds;
+};
+
+// Translates an ADO connection string for the driver manager:
+//  - no Provider, or MSDASQL (any version): an ODBC data source; Data Source becomes DSN and the
+//    parts of Extended Properties are ODBC parts of their own;
+//  - the OLE DB providers of SQL Server, Access and Excel, Oracle, DB2, MySQL and PostgreSQL:
+//    their keys become the keys of the ODBC driver that serves the same database, and the best
+//    installed driver is named (unless the string names a Driver or DSN itself);
+//  - everywhere: User ID becomes UID, Password PWD, Connect Timeout the login timeout,
+//    Persist Security Info is dropped, and any other part is passed on unchanged.
+// A value holding ";", "{", "}" or "=" (or blanks at its ends) is written in braces with "}"
+// doubled. `listDrivers` is asked only when a driver has to be chosen.
+// Throws tDbError with a message that names no value of a password: another provider, an
+// empty or repeated Provider, a key given two different values, a provider inside Extended
+// Properties, a bad Connect Timeout, or no installed driver for the provider (the message
+// then names the provider and the drivers that would serve it, and says which of them are
+// installed for the other bitness only).
+tOdbcTranslation TranslateAdoConnectionString(std::string_view adoText,
+                                              const std::function<tOdbcDriverList()>& listDrivers);
+
+// Whether a part named `key` holds a password: Password, Pwd, Jet OLEDB:Database Password and
+// every other key ending in "Password", and KeystoreSecret (letter case ignored).
+bool IsPasswordKey(std::string_view key);
+
+// The string with the value of every password part left out ("Key="), in the ADO string and
+// in its ODBC translation alike, inside Extended Properties too. Every log record that may
+// hold a connection string writes it through here.
 std::string HideConnectionPasswords(std::string_view text);
 
 }  // namespace vindra

@@ -114,28 +114,45 @@ std::string ParamValue(const TextList& params, std::string_view name) {
 
 }  // namespace
 
+bool IsPasswordParam(std::string_view name) {
+  const tDpbName* entry = FindDpbName(TrimView(name));
+  return entry && entry->Code == fb::isc_dpb_password;
+}
+
+namespace {
+
+void AddNumber(std::string& dpb, char code, std::int32_t number) {
+  dpb.push_back(code);
+  dpb.push_back(4);
+  for (int b = 0; b < 4; ++b) dpb.push_back(static_cast<char>((number >> (8 * b)) & 0xFF));
+}
+
+}  // namespace
+
 std::string BuildDatabaseParameterBuffer(const TextList& params) {
   std::string dpb(1, fb::isc_dpb_version1);
+  bool timeoutGiven = false;
   for (size_t i = 0; i < params.Count(); ++i) {
     std::string name = Trim(params.NameAt(i));
     if (name.empty()) continue;
     const tDpbName* entry = FindDpbName(name);
     if (!entry) throw tDbError("Unknown connection parameter '" + name + "'");
+    timeoutGiven = timeoutGiven || entry->Code == fb::isc_dpb_connect_timeout;
     std::string value = params.ValueAt(i);
-    dpb.push_back(entry->Code);
     if (entry->Numeric) {
       std::int32_t number = 0;
       auto r = std::from_chars(value.data(), value.data() + value.size(), number);
       if (r.ec != std::errc() || r.ptr != value.data() + value.size())
         throw tDbError("Connection parameter '" + name + "' needs a number");
-      dpb.push_back(4);
-      for (int b = 0; b < 4; ++b) dpb.push_back(static_cast<char>((number >> (8 * b)) & 0xFF));
+      AddNumber(dpb, entry->Code, number);
     } else {
       if (value.size() > 255) throw tDbError("Connection parameter '" + name + "' is too long");
+      dpb.push_back(entry->Code);
       dpb.push_back(static_cast<char>(value.size()));
       dpb += value;
     }
   }
+  if (!timeoutGiven) AddNumber(dpb, fb::isc_dpb_connect_timeout, kDefaultConnectTimeoutSeconds);
   return dpb;
 }
 

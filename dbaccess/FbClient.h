@@ -58,11 +58,22 @@ class tFbStatus {
   fb::ISC_STATUS vector_[fb::kStatusLength] = {};
 };
 
+// Seconds the client waits for a server to answer a connection when the parameters name no
+// connect_timeout: the client's own default (minutes) would hold a lookup, and the host with
+// it, as long as that against a server that accepts the connection and never answers.
+inline constexpr int kDefaultConnectTimeoutSeconds = 15;
+
 // Connection parameters by name (user_name, password, lc_ctype, sql_role_name, sql_dialect,
 // num_buffers, connect_timeout, dummy_packet_interval, process_name, auth_plugin_list; an
-// "isc_dpb_" prefix is allowed) to the database parameter buffer. Throws tDbError on a name
-// the client does not take.
+// "isc_dpb_" prefix is allowed) to the database parameter buffer, with connect_timeout
+// kDefaultConnectTimeoutSeconds unless they name one. Throws tDbError on a name the client
+// does not take.
 std::string BuildDatabaseParameterBuffer(const TextList& params);
+
+// Whether the binding takes a connection parameter of that name as the password, in any
+// spelling it accepts (letter case, blanks around, the "isc_dpb_" prefix). The one place
+// that decides it: whatever writes connection parameters to the log hides these values.
+bool IsPasswordParam(std::string_view name);
 
 class tFbConnection : public tCancellable {
  public:

@@ -7,6 +7,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/AnsiText.h"
@@ -45,6 +46,19 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
   if (!SQL_SUCCEEDED(rc)) throw tDbError(Diagnostics(type, handle));
 }
 
+// A source that never answers must not hold the search, or a lookup and the host with it, for
+// the driver's own time (often none): the login and every request of the connection other
+// than a statement's own work are given a limit, in seconds. Set first, so that a timeout the
+// connection string asks for replaces them; a driver that has no such setting keeps its own.
+constexpr SQLULEN kDefaultLoginTimeoutSeconds = 15;
+constexpr SQLULEN kDefaultConnectionTimeoutSeconds = 30;
+
+void SetDefaultConnectTimeouts(SQLHDBC connection) {
+  SQLSetConnectAttrW(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kDefaultLoginTimeoutSeconds), 0);
+  SQLSetConnectAttrW(connection, SQL_ATTR_CONNECTION_TIMEOUT,
+                     reinterpret_cast<SQLPOINTER>(kDefaultConnectionTimeoutSeconds), 0);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- environment and connection
@@ -58,11 +72,85 @@ tOdbcEnvironment::tOdbcEnvironment() {
 
 tOdbcEnvironment::~tOdbcEnvironment() { SQLFreeHandle(SQL_HANDLE_ENV, handle_); }
 
-tOdbcConnection::tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString) {
+std::vector<std::string> InstalledOdbcDrivers(const tOdbcEnvironment& environment) {
+  std::vector<std::string> names;
+  SQLWCHAR name[512];
+  SQLWCHAR attributes[1024];  // not used; a longer list is cut, which is no failure
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;; direction = SQL_FETCH_NEXT) {
+    SQLSMALLINT nameLength = 0, attributesLength = 0;
+    SQLRETURN rc = SQLDriversW(environment.Handle(), direction, name, 512, &nameLength, attributes, 1024,
+                               &attributesLength);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_ENV, environment.Handle());
+    names.push_back(Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name),
+                                                    std::clamp<SQLSMALLINT>(nameLength, 0, 511))));
+  }
+  return names;
+}
+
+#ifdef _WIN32
+namespace {
+
+class tRegistryKey {
+ public:
+  tRegistryKey(HKEY parent, const wchar_t* path, REGSAM access) {
+    if (RegOpenKeyExW(parent, path, 0, access, &handle_) != ERROR_SUCCESS) handle_ = nullptr;
+  }
+  ~tRegistryKey() {
+    if (handle_) RegCloseKey(handle_);
+  }
+  tRegistryKey(const tRegistryKey&) = delete;
+  tRegistryKey& operator=(const tRegistryKey&) = delete;
+  HKEY Handle() const { return handle_; }
+
+ private:
+  HKEY handle_ = nullptr;
+};
+
+// The drivers that one registry view lists, as the driver manager of that bitness reads them.
+std::vector<std::string> RegisteredDrivers(REGSAM view) {
+  std::vector<std::string> names;
+  tRegistryKey key(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ODBC\\ODBCINST.INI\\ODBC Drivers", KEY_READ | view);
+  if (!key.Handle()) return names;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD length = 512;
+    LONG rc = RegEnumValueW(key.Handle(), i, name, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) continue;  // a name longer than any driver's
+    names.push_back(Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name), length)));
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> OdbcDriversOfOtherBitnessOnly() {
+  const bool wide = sizeof(void*) == 8;
+  // On 32-bit Windows both views are the one list, and nothing is left over.
+  std::vector<std::string> own = RegisteredDrivers(wide ? KEY_WOW64_64KEY : KEY_WOW64_32KEY);
+  std::vector<std::string> other = RegisteredDrivers(wide ? KEY_WOW64_32KEY : KEY_WOW64_64KEY);
+  std::erase_if(other, [&](const std::string& name) {
+    return std::any_of(own.begin(), own.end(), [&](const std::string& mine) { return SameText(mine, name); });
+  });
+  return other;
+}
+#else
+std::vector<std::string> OdbcDriversOfOtherBitnessOnly() { return {}; }
+#endif
+
+tOdbcConnection::tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString,
+                                 std::optional<unsigned> loginTimeoutSeconds) {
   Check(SQLAllocHandle(SQL_HANDLE_DBC, environment.Handle(), &handle_), SQL_HANDLE_ENV, environment.Handle());
   try {
+    SetDefaultConnectTimeouts(handle_);
     // Asked before connecting, so the driver can open the source read-only.
     SQLSetConnectAttrW(handle_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    // The connection string's own timeout, set last. A driver that cannot keep to one
+    // connects without it, as it would without the setting.
+    if (loginTimeoutSeconds)
+      SQLSetConnectAttrW(handle_, SQL_ATTR_LOGIN_TIMEOUT,
+                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(*loginTimeoutSeconds)), 0);
     std::u16string text = AnsiToUtf16(connectionString);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
@@ -208,10 +296,13 @@ bool CopyAscii(const SQLWCHAR* wide, size_t count, char* out) {
 bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
   wide_.clear();
   SQLWCHAR chunk[2048];
-  const size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+  SQLWCHAR* buffer = chunk;
+  size_t room = sizeof chunk / sizeof(SQLWCHAR) - 1;  // one place for the terminator
+  std::u16string rest;
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, chunk, sizeof chunk, &indicator);
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_WCHAR, buffer, static_cast<SQLLEN>((room + 1) * sizeof(SQLWCHAR)),
+                              &indicator);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, handle_);
     if (indicator == SQL_NULL_DATA) return false;
@@ -220,13 +311,20 @@ bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
     if (!partial && wide_.empty()) {
       // The usual case, a short text in one piece: straight into the column when it is ASCII.
       char* out = target.BeginText(got);
-      if (CopyAscii(chunk, got, out)) {
+      if (CopyAscii(buffer, got, out)) {
         target.EndText(got);
         return true;
       }
     }
-    wide_.append(reinterpret_cast<const char16_t*>(chunk), got);
+    wide_.append(reinterpret_cast<const char16_t*>(buffer), got);
     if (!partial) break;
+    if (indicator != SQL_NO_TOTAL && buffer == chunk) {
+      // A long text whose length is known: the rest in one piece. Drivers may convert all
+      // that remains on every call, so small pieces would cost the square of the length.
+      room = static_cast<size_t>(indicator) / sizeof(SQLWCHAR) - got;
+      rest.resize(room + 1);
+      buffer = reinterpret_cast<SQLWCHAR*>(rest.data());
+    }
   }
   narrow_.clear();
   AppendUtf16AsAnsi(wide_, narrow_);

@@ -2,6 +2,7 @@
 // The ODBC binding: the driver manager (odbc32 on Windows, unixODBC elsewhere) through its
 // wide calls, texts converted to the system's code page. One owner per handle.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,10 +28,19 @@ class tOdbcEnvironment {
   tOdbcHandle handle_ = nullptr;
 };
 
-// A read-only connection made with an ODBC connection string (no prompt).
+// The names of the ODBC drivers installed for programs of this build's bitness, as the driver
+// manager lists them (SQLDrivers).
+std::vector<std::string> InstalledOdbcDrivers(const tOdbcEnvironment& environment);
+// The names of the drivers installed for the other bitness only (64-bit Windows keeps two
+// lists); empty where there is one list. Read from the registry, never fails.
+std::vector<std::string> OdbcDriversOfOtherBitnessOnly();
+
+// A read-only connection made with an ODBC connection string (no prompt). A login timeout,
+// when given, is set just before connecting and so outlasts any default set before it.
 class tOdbcConnection {
  public:
-  tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString);
+  tOdbcConnection(const tOdbcEnvironment& environment, const std::string& connectionString,
+                  std::optional<unsigned> loginTimeoutSeconds = std::nullopt);
   ~tOdbcConnection();
   tOdbcConnection(const tOdbcConnection&) = delete;
   tOdbcConnection& operator=(const tOdbcConnection&) = delete;

@@ -94,6 +94,8 @@ void tVindraEngine::ReadSection(const std::string& section, TextList* values) co
   values->Lines() = ReadIniSection(ReadDescriptionFile(), section);
 }
 
+IniText tVindraEngine::ReadDescription() const { return IniText::Parse(ReadDescriptionFile()); }
+
 void tVindraEngine::WriteSection(const std::string& section,
                                  const std::vector<std::pair<std::string, std::string>>& values) const {
   // A file that exists but cannot be read is left alone: writing would lose its contents.

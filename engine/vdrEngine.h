@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/IniText.h"
 #include "base/TextList.h"
 
 namespace vindra {
@@ -75,6 +76,9 @@ class tVindraEngine {
   // Replaces `values` with the lines of the section ("key=value", file order); null reads nothing.
   // A file with a byte-order mark (UTF-8, UTF-16) is read as its text in the ANSI code page.
   void ReadSection(const std::string& section, TextList* values) const;
+  // The whole file parsed once, for a reader of many sections (the topic menu): the same
+  // sections ReadSection gives, without reading the file again for each.
+  IniText ReadDescription() const;
   // Writes keys of one section into the description file in one step, changing only the
   // lines of those keys (or adding them) and keeping every other byte (WriteIniValues). An
   // unchanged file is not written. Throws FileError, leaving the file as it was, when it

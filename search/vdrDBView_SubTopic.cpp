@@ -135,7 +135,13 @@ TfrmDBSubTopic::TfrmDBSubTopic()
   SetKeyPreview(true);
   OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { FormKeyDown(key, shift); };
   OnResize = [this](ui::Control&) { FormResize(); };
+  LayOutDesign();
+  FillTreeImages(TreeImageList);
+  FormCreate();
+}
 
+void TfrmDBSubTopic::LayOutDesign() {
+  ui::AlignSuspension designing(*this);
   pSearch.SetParent(this);
   pSearch.SetBounds(0, 0, 750, 125);
   pSearch.SetAlign(ui::Align::Top);
@@ -227,8 +233,6 @@ TfrmDBSubTopic::TfrmDBSubTopic()
     panel->SetTag(++badge);
     panel->OnClick = [this](ui::Control& sender) { pHintParamsClick(sender); };
   }
-  FillTreeImages(TreeImageList);
-  FormCreate();
 }
 
 TfrmDBSubTopic::~TfrmDBSubTopic() {
@@ -408,7 +412,8 @@ void TfrmDBSubTopic::ArrangeParamFields() {
     if (y < 10 && field->CanFocus()) field->SetFocus();
     y += field->Height() + 5;
   }
-  pSearch.SetHeight(y + 6);
+  // Many fields scroll in their box rather than push the result off the form.
+  pSearch.SetHeight(std::min(y + 6, std::max(ClientHeight() / 2, kFieldHeight + 11)));
   PlaceHintBadges();
 }
 
@@ -418,8 +423,9 @@ void TfrmDBSubTopic::PlaceHintBadges() {
     try {
       auto* target = dynamic_cast<ui::Control*>(badge->TagComponent());
       if (!target) continue;
-      ui::Point origin = target->Parent() == this ? ui::Point{target->Left(), target->Top()} : target->OriginInForm();
-      badge->SetBounds(target->Width() - badge->Width(), origin.y + (target->Height() - badge->Height()) / 2,
+      // The form may be docked into another window, so its own client area is the reference.
+      const int top = target->OriginInForm().y - ClientOriginInForm().y;
+      badge->SetBounds(target->Width() - badge->Width(), top + (target->Height() - badge->Height()) / 2,
                        badge->Width(), badge->Height());
       badge->SetVisible(target->Visible());
     } catch (...) {

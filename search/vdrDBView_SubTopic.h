@@ -122,6 +122,8 @@ class TfrmDBSubTopic : public ui::Form {
   tDataSet dsGrid;
 
  private:
+  // The design-time layout: every control with its parent, bounds, alignment and look.
+  void LayOutDesign();
   void FormCreate();
   void FormKeyDown(int& key, ui::ShiftState shift);
   void FormResize();

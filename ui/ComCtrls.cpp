@@ -436,7 +436,7 @@ RichEdit::RichEdit() {
 }
 
 void RichEdit::LoadFromFile(const std::string& path) {
-  std::string bytes = ReadWholeFile(path);
+  std::string bytes = ReadRegularFile(path, kMaxFileBytes);
   rich_ = LooksLikeRichText(bytes);
   document_ = std::move(bytes);
   SetTextSilently(rich_ ? RichTextToPlain(document_) : document_);

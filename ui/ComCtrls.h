@@ -242,8 +242,12 @@ class RichEdit : public WinControl {
   std::string ClassName() const override { return "RichEdit"; }
 
   // Reads the file as rich text, or as plain text when it is not rich text. A file that
-  // cannot be read throws FileError and leaves the content as it was.
+  // cannot be read throws FileError and leaves the content as it was; so does anything that
+  // is not a regular file (a device, a pipe) and a file over kMaxFileBytes.
   void LoadFromFile(const std::string& path);
+  // Far above any real document (its text, pictures included), well below what a 32-bit
+  // process can hold several copies of.
+  static constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
   // The document as loaded (rich or plain) and whether it is rich text.
   const std::string& Document() const { return document_; }
   bool IsRichText() const { return rich_; }

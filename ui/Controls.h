@@ -297,6 +297,20 @@ class WinControl : public Control {
   bool aligning_ = false;
 };
 
+// Holds a control's realigning while its children are set up one property at a time, and
+// realigns once at the end: aligned children keep the sizes they were given, whatever order
+// their bounds and alignment were set in.
+class AlignSuspension {
+ public:
+  explicit AlignSuspension(WinControl& control) : control_(control) { control_.DisableAlign(); }
+  ~AlignSuspension() { control_.EnableAlign(); }
+  AlignSuspension(const AlignSuspension&) = delete;
+  AlignSuspension& operator=(const AlignSuspension&) = delete;
+
+ private:
+  WinControl& control_;
+};
+
 class GraphicControl : public Control {
  public:
   std::function<void(Control& sender, Canvas& canvas)> OnPaint;

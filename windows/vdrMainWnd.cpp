@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <optional>
 #include <exception>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "base/AnsiText.h"
 #include "base/Failure.h"
@@ -51,6 +53,40 @@ std::optional<int> WholeNumber(const std::string& text) {
   auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || begin == end) return std::nullopt;
   return value;
+}
+
+// The menu sections of one description file by name (letter case ignored; of a name given
+// twice the last section counts, as for ReadSection).
+class MenuSections {
+ public:
+  explicit MenuSections(const IniText& file) {
+    for (const IniSection& section : file.Sections()) byName_[AnsiUpperCase(section.name)] = &section;
+  }
+  // The section's lines; empty when there is none.
+  TextList Lines(const std::string& upperName) const {
+    auto it = byName_.find(upperName);
+    return it == byName_.end() ? TextList() : TextList(it->second->lines);
+  }
+
+ private:
+  std::unordered_map<std::string, const IniSection*> byName_;
+};
+
+// A sub-menu waiting for its items: the item that opens it, its section as written and in
+// upper case, its level and the sub-menu above it (an index into the list of them, -1 for
+// the root).
+struct PendingMenu {
+  ui::MenuItem* item;
+  std::string section;
+  std::string key;
+  int level;
+  int above;
+};
+
+bool OnPath(const std::vector<PendingMenu>& menus, int from, const std::string& key) {
+  for (int at = from; at >= 0; at = menus[at].above)
+    if (menus[at].key == key) return true;
+  return false;
 }
 
 }  // namespace
@@ -324,32 +360,52 @@ void TMainVdrWindow::BuildMenu() {
   if (!FEngine) return;
   FEngine->LoadTopics();
   FPopupMenu.Items().Clear();
-  FMenuPath.clear();
   AddMenuItems(FPopupMenu.Items(), "Main");
 }
 
 void TMainVdrWindow::AddMenuItems(ui::MenuItem& parent, const std::string& section) {
-  const std::string key = AnsiUpperCase(section);
-  if (FMenuPath.count(key)) {
-    LogMessage("Menu section " + section + " contains itself; its items are left out there");
-    return;
+  const IniText file = FEngine->ReadDescription();
+  const MenuSections sections(file);
+  // Level by level, without recursion: a file of any depth costs no stack.
+  std::vector<PendingMenu> menus{{&parent, section, AnsiUpperCase(section), 1, -1}};
+  int itemCount = 0;
+  bool depthLogged = false;
+  for (size_t n = 0; n < menus.size(); ++n) {
+    ui::MenuItem& menu = *menus[n].item;
+    const int level = menus[n].level;
+    const std::string menuSection = menus[n].section;
+    const TextList lines = sections.Lines(menus[n].key);
+    for (size_t i = 0; i < lines.Count(); ++i) {
+      if (itemCount == kMaxMenuItems) {
+        LogMessage("Menu section " + menuSection + " goes past the menu's " + std::to_string(kMaxMenuItems) +
+                   " items; the rest of the menu is left out");
+        return;
+      }
+      ++itemCount;
+      const std::string name = lines.NameAt(i);
+      ui::MenuItem& item = menu.Add(MenuPrefix(static_cast<int>(i)) + name);
+      item.SetHint(lines.Value(name));
+      item.SetImageIndex(-1);
+      item.OnMeasureItem = [this](ui::MenuItem& s, ui::Canvas& c, int& w, int& h) { MeasureMenuItem(s, c, w, h); };
+      item.OnDrawItem = [this](ui::MenuItem& s, ui::Canvas& c, const ui::Rect& r, bool sel) { DrawMenuItem(s, c, r, sel); };
+      if (item.Hint().find(".menu") == std::string::npos) {
+        item.OnClick = [this](ui::MenuItem& s) { TopicItemClick(s); };
+        continue;
+      }
+      // A sub-menu: its item stays, without sub-items, when its section cannot be entered.
+      std::string sub = AnsiUpperCase(item.Hint());
+      if (OnPath(menus, static_cast<int>(n), sub)) {
+        LogMessage("Menu section " + item.Hint() + " contains itself; its items are left out there");
+      } else if (level == kMaxMenuDepth) {
+        if (!depthLogged)
+          LogMessage("Menu section " + item.Hint() + " lies deeper than the menu's " + std::to_string(kMaxMenuDepth) +
+                     " levels; its items are left out");
+        depthLogged = true;
+      } else {
+        menus.push_back({&item, item.Hint(), std::move(sub), level + 1, static_cast<int>(n)});
+      }
+    }
   }
-  FMenuPath.insert(key);
-  TextList lines;
-  FEngine->ReadSection(section, &lines);
-  for (size_t i = 0; i < lines.Count(); ++i) {
-    const std::string name = lines.NameAt(i);
-    ui::MenuItem& item = parent.Add(MenuPrefix(static_cast<int>(i)) + name);
-    item.SetHint(lines.Value(name));
-    item.SetImageIndex(-1);
-    item.OnMeasureItem = [this](ui::MenuItem& s, ui::Canvas& c, int& w, int& h) { MeasureMenuItem(s, c, w, h); };
-    item.OnDrawItem = [this](ui::MenuItem& s, ui::Canvas& c, const ui::Rect& r, bool sel) { DrawMenuItem(s, c, r, sel); };
-    if (item.Hint().find(".menu") != std::string::npos)
-      AddMenuItems(item, item.Hint());
-    else
-      item.OnClick = [this](ui::MenuItem& s) { TopicItemClick(s); };
-  }
-  FMenuPath.erase(key);
 }
 
 void TMainVdrWindow::TopicItemClick(ui::MenuItem& sender) {

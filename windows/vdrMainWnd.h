@@ -4,7 +4,6 @@
 // Also the registry of main windows (one per engine) and the topic menu.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "engine/vdrEngine.h"
@@ -16,6 +15,14 @@
 namespace vindra {
 
 class TCustomClientSite;
+
+// Limits of the topic menu, far beyond a menu a person can use, so that no description file
+// can exhaust the host's stack, memory or window-system objects: sub-menus open at most
+// kMaxMenuDepth levels deep (the popup's own items are level 1), and the whole menu holds at
+// most kMaxMenuItems items. Past either, one log record names the section and the rest is
+// left out.
+inline constexpr int kMaxMenuDepth = 16;
+inline constexpr int kMaxMenuItems = 1000;
 
 class TMainVdrWindow : public ui::Form {
  public:
@@ -31,6 +38,9 @@ class TMainVdrWindow : public ui::Form {
   void ShowMenu();
 
   void BuildMenu();
+  // The items of `section` under `parent`, with their sub-menus level by level (the upper
+  // levels first, so the limits leave out the deepest items). The description file is read
+  // once; a section already on an item's path is not entered again (log record).
   void AddMenuItems(ui::MenuItem& parent, const std::string& section);
   void TopicItemClick(ui::MenuItem& sender);
   void MeasureMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, int& width, int& height);
@@ -69,8 +79,6 @@ class TMainVdrWindow : public ui::Form {
   TCustomClientSite* FClientForm = nullptr;
   std::string FLastTopic;
   std::unique_ptr<ui::TaskWindowLock> FTaskWindows;
-  // Sections on the path of the menu being built: a section met again is not entered.
-  std::set<std::string> FMenuPath;
   bool FChoosingSingleItem = false;
 };
 

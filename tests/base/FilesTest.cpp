@@ -140,6 +140,15 @@ TEST(Files, ReadWholeFileFailsOnMissingFiles) {
   EXPECT_EQ(ReadWholeFile(dir.Write("empty", "")), "");
 }
 
+TEST(Files, ReadRegularFileReadsUpToItsLimit) {
+  TempDir dir;
+  const std::string ten = dir.Write("ten.txt", "0123456789");
+  EXPECT_EQ(ReadRegularFile(ten, 10), "0123456789");
+  EXPECT_EQ(ReadRegularFile(dir.Write("empty", ""), 10), "");
+  EXPECT_THROW(ReadRegularFile(ten, 9), FileError);  // over the limit: nothing read
+  EXPECT_THROW(ReadRegularFile(dir.File("missing"), 10), FileError);
+}
+
 TEST(Files, ForceDirectoriesCreatesParents) {
   TempDir dir;
   std::string deep = dir.File("a") + kPathDelim + "b" + kPathDelim + "c" + kPathDelim;

@@ -3,21 +3,27 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "db/vdrDB_ADO.h"
 #include "support/uLog.h"
+#include "tests/db/AdoProviderTopics.h"
 #include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/SqliteFixture.h"
 #include "tests/dbaccess/DataSetBuilder.h"
+#include "tests/dbaccess/OdbcDriverFolder.h"
 
 namespace vindra {
 namespace {
 
 using test::Cp;
 using Texts = std::vector<std::string>;
+
+// Before the program's first ODBC call: the drivers this program sees are its own.
+const bool kOwnDriverFolder = (test::OdbcDriverFolder::Instance(), true);
 
 const char* kScript = R"sql(
 CREATE TABLE T_TYPES (ID INTEGER, AMOUNT DOUBLE, DT DATE, TM TIME, TS TIMESTAMP, VC VARCHAR(20), TX TEXT, OK BOOLEAN);
@@ -152,14 +158,94 @@ TEST_P(ADOBadConnection, LookupGivesMinus1AndTheConnectionStringWithoutPassword)
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, ADOBadConnection,
-    ::testing::Values(BadConnection{"other_provider", "Provider=SQLOLEDB.1;Data Source=srv;User ID=u;Password=Secr3t"},
+    ::testing::Values(BadConnection{"other_provider", "Provider=VFPOLEDB.1;Data Source=srv;User ID=u;Password=Secr3t"},
                       BadConnection{"unknown_source", "Provider=MSDASQL.1;Data Source=NoSuchSource;PWD=Secr3t"},
-                      BadConnection{"empty", ""}));
+                      BadConnection{"empty", ""},
+                      BadConnection{"empty_provider", "Provider=;Data Source=Codes;Password=Secr3t"},
+                      BadConnection{"repeated_key", "Provider=SQLOLEDB;Password=Secr3t;PWD=Secr3t2"},
+                      BadConnection{"provider_in_extended_properties",
+                                    "Extended Properties=\"Provider=SQLOLEDB;PWD={Secr3t;x}\""}));
 
 TEST_F(ADODataTest, UnsupportedProviderIsNamedInTheLog) {
   TextList list;
-  dm.FillLookupList("", "Provider=SQLOLEDB.1;Data Source=srv", "SELECT 1", &list);
-  EXPECT_NE(log.All().find("The provider 'SQLOLEDB.1' is not supported"), std::string::npos) << log.All();
+  dm.FillLookupList("", "Provider=VFPOLEDB.1;Data Source=srv", "SELECT 1", &list);
+  EXPECT_NE(log.All().find("The provider 'VFPOLEDB.1' is not supported"), std::string::npos) << log.All();
+}
+
+// An ADO topic of each family of OLE DB provider, its connection section written as its users
+// write it, reaches its database through the driver its provider maps to: here the SQLite
+// driver under that driver's name, with the family's other drivers registered as decoys that
+// cannot load.
+class ADOProviderTopic : public ::testing::TestWithParam<test::ProviderTopic> {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(test::OdbcDriverFolder::Instance().Problem(), "");
+    test::OdbcDriverFolder::Instance().Register(test::DriversOf(test::ProviderTopics()));
+    database = dir.File(GetParam().FileName);
+    std::filesystem::copy_file(db.Path(), database);
+    connection = test::ConnectionStringOf(GetParam(), database);
+  }
+
+  test::SqliteDatabase db{kScript};
+  test::ScratchDir dir;
+  std::string database, connection;
+  TADOData dm;
+  tDataSet ds;
+  test::LogCapture log;
+};
+
+TEST_P(ADOProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
+  ASSERT_EQ(dm.FillDataSet("", connection, "SELECT SEQ, NAME FROM T_CODES WHERE CODE = :Code ORDER BY SEQ", "Code=1",
+                           &ds),
+            2)
+      << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, "NAME"), (Texts{"X", "Z"}));
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList("", connection, "SELECT CODE, NAME FROM T_CODES ORDER BY SEQ", &list), 0) << log.All();
+  EXPECT_EQ(list.Lines(), (Texts{"1=Z", "2=Y"}));
+  EXPECT_EQ(log.All().find(test::kTopicPassword), std::string::npos) << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, ADOProviderTopic, ::testing::ValuesIn(test::ProviderTopics()),
+                         [](const auto& info) { return info.param.Label; });
+
+// With no driver for its provider, a topic fails the way a failing connection does, and the
+// record names the provider and the drivers that would serve it.
+TEST_F(ADODataTest, NoDriverForTheProviderFailsWithItsReasonInTheLog) {
+  // Every other family's drivers, as their topics register them.
+  std::vector<test::ProviderTopic> others = test::ProviderTopics();
+  std::erase_if(others, [](const test::ProviderTopic& topic) { return topic.Label == "PgOleDb"; });
+  test::OdbcDriverFolder::Instance().Register(test::DriversOf(others));
+  const std::string topic = "Provider=PostgreSQL OLE DB Provider;Data Source=pg;location=codes;password=Secr3t";
+  const std::string reason = "No ODBC driver for the provider 'PostgreSQL OLE DB Provider' (PostgreSQL) is installed";
+  EXPECT_EQ(dm.FillDataSet("", topic, "SELECT 1", "", &ds), -3);
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList("", topic, "SELECT 1", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 7u) << log.All();  // IN, SQL:, the failure, OUT; IN, the failure, OUT
+  EXPECT_EQ(records[2].rfind("Error executing SQL:\r\nSELECT 1\r\n\r\n" + reason, 0), 0u) << records[2];
+  EXPECT_EQ(records[5].rfind("Error in FillLookupList:\r\nDBName=\r\nDBParams=Provider=PostgreSQL OLE DB Provider;"
+                             "Data Source=pg;location=codes;password=\r\n",
+                             0),
+            0u)
+      << records[5];
+  EXPECT_NE(records[5].find(reason), std::string::npos) << records[5];
+  EXPECT_EQ(log.All().find("Secr3t"), std::string::npos) << log.All();
+}
+
+// A driver that cannot connect: the record adds which driver the provider was mapped to and
+// the translated string, without its password.
+TEST_F(ADODataTest, AFailingDriverIsNamedWithTheTranslatedString) {
+  // A decoy of the SQL Server topic, alone: chosen, it fails to load.
+  test::OdbcDriverFolder::Instance().Register({{"SQL Server Native Client 11.0", test::MissingOdbcLibrary()}});
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList("", "Provider=SQLOLEDB;Data Source=srv;User ID=u;Password={Secr3t;x}", "SELECT 1", &list),
+            -1);
+  EXPECT_NE(log.All().find("The provider 'SQLOLEDB' was translated for the ODBC driver 'SQL Server Native Client "
+                           "11.0': Driver={SQL Server Native Client 11.0};Server=srv;UID=u;PWD="),
+            std::string::npos)
+      << log.All();
+  EXPECT_EQ(log.All().find("Secr3t"), std::string::npos) << log.All();
 }
 
 TEST_F(ADODataTest, LookupWithOneColumnNamesItemsByRowNumber) {

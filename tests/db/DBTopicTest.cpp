@@ -10,6 +10,7 @@
 #include "db/vdrDB_ADOTopic.h"
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
+#include "tests/db/SilentServer.h"
 
 namespace vindra {
 namespace {
@@ -327,6 +328,18 @@ TEST_P(DBSearchTest, OddResultsAreShownAsTheyAre) {
   EXPECT_EQ(GridRows(), (Rows{{""}}));  // a null shows as an empty cell
 }
 
+TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
+  const std::string sql = GetParam() == "IB"
+                              ? "select lpad(cast('' as blob sub_type text), 1048576, 'x') as BIG from RDB$DATABASE"
+                              : "select replace(hex(zeroblob(524288)), '00', 'xx') as BIG";
+  StartOn(Section("Big.dsc", GetParam(), "Title=Big\r\nAutorun=true\r\nSQL1=" + sql));
+  engine->ShowTopic("Big.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
+  ASSERT_EQ(GridRows().size(), 1u);
+  EXPECT_EQ(GridRows()[0][0], std::string(1048576, 'x'));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
 
 // ---------------------------------------------------------------- lifecycle
@@ -345,6 +358,31 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   engine->ShowTopic("NoSql.dsc");
   EXPECT_TRUE(Window().Visible());
   EXPECT_EQ(View()->TopicPageCount(), 0);
+}
+
+// A server that accepts the connection and never answers: Escape gives the form back at once,
+// whatever the client still waits for, and the late outcome is thrown away.
+TEST_F(DBLifecycleTest, EscapeGivesTheFormBackAtOnceWhileTheServerNeverAnswers) {
+  test::SilentServer server;
+  // A connect timeout far beyond the test: only the Escape can end the wait for the user.
+  Start(Section("Hang.dsc", "IB", "Title=Hang\r\nSQL1=select CODE from REGIONS") + "[Geo]\r\nDatabase=" +
+        server.Database() + "\r\nuser_name=SYSDBA\r\nconnect_timeout=3600\r\n");
+  engine->ShowTopic("Hang.dsc");
+  Form().RunSearch();
+  ASSERT_TRUE(Form().Searching());
+  ASSERT_TRUE(server.WaitForClient());  // the search's client waits for an answer now
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Form().Searching());
+  EXPECT_FALSE(Form().InputLocked());
+  EXPECT_EQ(backend.ScreenCursor(), ui::Cursor::Default);
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_TRUE(Window().Visible());
+  EXPECT_TRUE(server.ClientStillWaiting());
+  server.Close();
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  backend.ProcessMessages();  // the late outcome finds the search dropped
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_FALSE(Form().Searching());
 }
 
 TEST_F(DBLifecycleTest, ATopicOutlivingItsWindowsLeavesThemAlone) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
+#include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
+#include "db/vdrStatementRun.h"
+#include "dbaccess/DataSetError.h"
 #include "support/uTranslatorStrings.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 
@@ -55,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HideCase{"user_name=SYSDBA,password=s3cret,lc_ctype=WIN1251",
                                "user_name=SYSDBA,password=,lc_ctype=WIN1251"},
                       HideCase{"PassWord=a,\"password=x y,z\"", "PassWord=,password="},
-                      HideCase{"password_hint=keep", "password_hint=keep"}, HideCase{"", ""}));
+                      HideCase{"password_hint=keep", "password_hint=keep"},
+                      HideCase{"ISC_DPB_Password=x,isc_dpb_password_hint=keep", "ISC_DPB_Password=,isc_dpb_password_hint=keep"},
+                      HideCase{"", ""}));
 
 class AdoStringLogged : public ::testing::TestWithParam<HideCase> {};
 
@@ -89,6 +97,103 @@ TEST(LookupFromRows, TwoColumnsKeepTheFirstPositionAndTheLaterText) {
   FillLookupFromRows(rows, list);
   EXPECT_EQ(list.Lines(), (std::vector<std::string>{"1=Z", "2=Y"}));
 }
+
+// ---------------------------------------------------------------- a connect that never ends
+
+// A client connecting to a server that never answers: Connect waits until the test lets it
+// go. No client here can be held there (the SQLite driver connects at once; the Firebird
+// module is held by a real silent server in its own suite), so the session stands in for one.
+struct HangingConnect {
+  std::promise<void> entered, release;
+  std::atomic<bool> connecting{false}, disconnectedWhileConnecting{false}, released{false};
+};
+HangingConnect* g_hanging = nullptr;
+
+class HangingSession : public tStatementSession {
+ public:
+  explicit HangingSession(HangingConnect& state) : state_(state) {}
+  ~HangingSession() override { state_.released = true; }
+  void Connect() override {
+    state_.connecting = true;
+    state_.entered.set_value();
+    state_.release.get_future().wait();
+    state_.connecting = false;
+    throw tDbError("the server went away");
+  }
+  void OpenStatement() override { throw tDbError("no statement without a connection"); }
+  tCancellable& CancelTarget() override { throw tDbError("no statement without a connection"); }
+  void Run(const std::string&, const std::vector<std::string>&) override {}
+  tFetchEnd FetchInto(tDataSet&, const tRowGate&) override { return tFetchEnd::Complete; }
+  void Disconnect() noexcept override {
+    if (state_.connecting) state_.disconnectedWhileConnecting = true;
+  }
+
+ private:
+  HangingConnect& state_;
+};
+
+std::unique_ptr<tStatementSession> MakeHangingSession(const std::string&, const std::string&) {
+  return std::make_unique<HangingSession>(*g_hanging);
+}
+
+class QuietModule : public IDataAccess {
+ public:
+  void BeginWork() override {}
+  void EndWork() override {}
+  int GetLastDuration() override { return 0; }
+  int FillDataSet(const std::string&, const std::string&, const std::string&, const std::string&, tDataSet*) override {
+    return 0;
+  }
+  int FillLookupList(const std::string&, const std::string&, const std::string&, TextList*) override { return 0; }
+  std::string GetErrorText(int) override { return {}; }
+  void ForceClose() override {}
+  bool LastFillCancelled() const override { return false; }
+  bool FillMarkedCancelled() const override { return false; }
+};
+
+struct ConnectRule {
+  bool connectsWithTheStatement;
+  int result;  // of a search let go while it connects
+};
+
+class CancelledConnect : public ::testing::TestWithParam<ConnectRule> {};
+
+// ForceClose lets the search go while the connect still runs; the connect ends on its own
+// thread, which alone touches the session until then and releases it afterwards.
+TEST_P(CancelledConnect, LetsTheSearchGoAndLeavesTheSessionToTheConnector) {
+  HangingConnect state;
+  g_hanging = &state;
+  const tModuleRules rules{.TraceName = nullptr,
+                           .ClosingStage = 1,
+                           .SetUpStage = 2,
+                           .RunningStage = 5,
+                           .FetchedStage = 6,
+                           .ConnectsWithTheStatement = GetParam().connectsWithTheStatement,
+                           .FillFailureHead = "Error executing FillDataSet\r\n",
+                           .LookupFailureHead = "Error executing FillLookupList\r\n",
+                           .HidePasswords = HidePasswordParams,
+                           .MakeSession = MakeHangingSession};
+  QuietModule module;
+  tStatementRun run(module, rules);
+  tDataSet target;
+  auto search = std::async(std::launch::async, [&] { return run.FillDataSet("db", "", "SELECT 1", "", &target); });
+  state.entered.get_future().wait();
+  run.ForceClose();
+  EXPECT_EQ(search.get(), GetParam().result);
+  EXPECT_TRUE(run.LastFillCancelled());
+  EXPECT_TRUE(state.connecting);  // still waiting for its server
+  state.release.set_value();
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  EXPECT_FALSE(state.disconnectedWhileConnecting);
+  EXPECT_TRUE(state.released);
+  g_hanging = nullptr;
+}
+
+// Firebird: stopped before its statement (0); ODBC, which connects with its statement: -3.
+INSTANTIATE_TEST_SUITE_P(Modules, CancelledConnect, ::testing::Values(ConnectRule{false, 0}, ConnectRule{true, -3}),
+                         [](const auto& info) {
+                           return info.param.connectsWithTheStatement ? "ConnectingWithTheStatement" : "ConnectingFirst";
+                         });
 
 }  // namespace
 }  // namespace vindra

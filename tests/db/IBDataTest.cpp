@@ -5,10 +5,14 @@
 #include <future>
 #include <thread>
 
+#include "base/CommaText.h"
+#include "base/WorkerThread.h"
 #include "db/vdrDB_IB.h"
+#include "dbaccess/FbClient.h"
 #include "tests/db/FirebirdFixture.h"
 #include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
+#include "tests/db/SilentServer.h"
 #include "tests/db/TestDatabases.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 
@@ -202,6 +206,37 @@ INSTANTIATE_TEST_SUITE_P(Connections, IBConnectFailure,
                          ::testing::Values(ConnectFailure{"unreachable", true, ""},
                                            ConnectFailure{"wrong_password", false, "Wr0ngSecret-71"}));
 
+// Every spelling the binding takes as the password: whichever the connection section uses,
+// neither a search's nor a lookup's failure record shows its value. The server accepts the
+// password and then finds no database file, so each record also shows that the binding
+// passed the password on under that spelling.
+class IBPasswordSpelling : public IBDataTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The password item as comma text: quoted, so blanks around the name stay in it.
+  std::string Params() const {
+    return "user_name=SYSDBA,\"" + std::string(GetParam()) + "=" + FirebirdServer::Password() + "\",lc_ctype=WIN1251";
+  }
+  std::string Missing() const { return database + ".missing"; }
+};
+
+TEST_P(IBPasswordSpelling, NeitherSearchNorLookupLogsItsValue) {
+  ASSERT_EQ(dm.FillDataSet(Missing(), Params(), "SELECT SEQ FROM T_CODES", "", &ds), -1);
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList(Missing(), Params(), "SELECT CODE FROM T_CODES", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 2u) << log.All();
+  EXPECT_EQ(log.All().find(FirebirdServer::Password()), std::string::npos) << log.All();
+  EXPECT_EQ(log.All().find("password are not defined"), std::string::npos) << log.All();  // it was taken
+  const std::string hidden = JoinCommaText({"user_name=SYSDBA", std::string(GetParam()) + "=", "lc_ctype=WIN1251"});
+  for (const std::string& record : records)
+    EXPECT_NE(record.find("\r\nDBParams=" + hidden + "\r\n"), std::string::npos) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, IBPasswordSpelling,
+                         ::testing::Values("password", "PASSWORD", "Password", "isc_dpb_password", "ISC_DPB_PASSWORD",
+                                           "Isc_Dpb_PassWord", " isc_dpb_password "),
+                         [](const auto& info) { return "spelling" + std::to_string(info.index); });
+
 TEST_F(IBDataTest, UnknownConnectionParameterIsAFailureOfTheConnection) {
   EXPECT_EQ(dm.FillDataSet(database, params + ",colour=blue", "SELECT SEQ FROM T_CODES", "", &ds), -1);
   EXPECT_NE(log.All().find("colour"), std::string::npos);
@@ -349,6 +384,70 @@ TEST_F(IBDataTest, ForceCloseBeforeTheFillConnectsLeavesTheTargetAsItWas) {
   EXPECT_EQ(held.GetLastDuration(), 0);
   EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
   EXPECT_TRUE(log.Records().empty()) << log.All();
+}
+
+// ---------------------------------------------------------------- a server that never answers
+
+class IBSilentServer : public IBDataTest {
+ protected:
+  void TearDown() override {
+    server.Close();  // a connect still waiting for it ends now
+    EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  }
+  std::string ParamsWithTimeout(int seconds) const { return params + ",connect_timeout=" + std::to_string(seconds); }
+  test::SilentServer server;
+};
+
+// While the client waits for the server there is no attachment to cancel: ForceClose lets the
+// call go at once, as a search stopped before its statement.
+TEST_F(IBSilentServer, ForceCloseWhileConnectingEndsTheCallAsCancelled) {
+  ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+  // A timeout far beyond the test's own limit: only ForceClose can end this call.
+  auto running = std::async(std::launch::async, [&] {
+    return dm.FillDataSet(server.Database(), ParamsWithTimeout(3600), "SELECT NAME FROM T_CODES", "", &ds);
+  });
+  ASSERT_TRUE(server.WaitForClient());
+  dm.ForceClose();
+  EXPECT_EQ(running.get(), 0);
+  EXPECT_TRUE(dm.LastFillCancelled());
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));  // left as it was
+  EXPECT_TRUE(log.Records().empty()) << log.All();
+  // The connect itself goes on alone until the server goes (at the end of the test); the
+  // module is free for the next call at once.
+  EXPECT_TRUE(server.ClientStillWaiting());
+  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+}
+
+TEST_F(IBSilentServer, TheSectionsConnectTimeoutEndsSearchAndLookupAsFailed) {
+  EXPECT_EQ(dm.FillDataSet(server.Database(), ParamsWithTimeout(1), "SELECT SEQ FROM T_CODES", "", &ds), -1);
+  EXPECT_FALSE(dm.LastFillCancelled());
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList(server.Database(), ParamsWithTimeout(1), "SELECT CODE FROM T_CODES", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 2u) << log.All();
+  EXPECT_EQ(records[0].rfind("Error executing FillDataSet\r\n", 0), 0u) << records[0];
+  EXPECT_EQ(records[1].rfind("Error executing FillLookupList\r\n", 0), 0u) << records[1];
+}
+
+// The connect_timeout items of a parameter buffer, in order.
+std::vector<std::int32_t> ConnectTimeouts(const std::string& dpb) {
+  std::vector<std::int32_t> found;
+  for (size_t at = 1; at + 1 < dpb.size(); at += 2 + static_cast<unsigned char>(dpb[at + 1])) {
+    if (dpb[at] != fb::isc_dpb_connect_timeout) continue;
+    std::int32_t value = 0;
+    for (int b = 3; b >= 0; --b) value = (value << 8) | static_cast<unsigned char>(dpb[at + 2 + b]);
+    found.push_back(value);
+  }
+  return found;
+}
+
+TEST(FbParameterBuffer, ConnectTimeoutDefaultsUnlessTheParametersNameOne) {
+  EXPECT_EQ(ConnectTimeouts(BuildDatabaseParameterBuffer(TextList({"user_name=SYSDBA"}))),
+            std::vector<std::int32_t>{kDefaultConnectTimeoutSeconds});
+  for (const char* given : {"connect_timeout=2", "ISC_DPB_CONNECT_TIMEOUT=2"})
+    EXPECT_EQ(ConnectTimeouts(BuildDatabaseParameterBuffer(TextList({"user_name=SYSDBA", given}))),
+              std::vector<std::int32_t>{2})
+        << given;
 }
 
 class IBLostServer : public IBRunningFill {

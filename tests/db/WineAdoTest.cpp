@@ -11,9 +11,17 @@
 
 #include "base/AnsiText.h"
 #include "db/vdrDB_ADO.h"
+#include "dbaccess/AdoConnectionString.h"
+#include "dbaccess/OdbcClient.h"
+#include "tests/db/AdoProviderTopics.h"
+#include "tests/dbaccess/OdbcDriverFolder.h"
 
 namespace vindra {
 namespace {
+
+// The drivers the host's driver manager lists to this program: the test runner names their
+// folder (ODBCSYSINI) before wine starts, and the program writes the list before connecting.
+const bool kOwnDriverFolder = (test::OdbcDriverFolder::Instance(), true);
 
 // A path on the host (wine's driver manager passes it to the host's SQLite driver as is).
 std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/wine-ado-test.db"; }
@@ -69,6 +77,43 @@ TEST(WineAdo, FillsADataSetFromSqliteThroughOdbc32) {
   EXPECT_EQ(list.Lines(), (std::vector<std::string>{"1=one", "2=\xC4\xE2\xE0"}));
   std::remove(HostDatabasePath().c_str());
 }
+
+// An ADO topic of each family of OLE DB provider, its connection section written as its users
+// write it, reaches its database through wine's odbc32: the driver is chosen from the list the
+// host's driver manager gives, and the SQLite driver answers under the chosen driver's name.
+class WineAdoProviderTopic : public ::testing::TestWithParam<test::ProviderTopic> {};
+
+TEST_P(WineAdoProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
+  ASSERT_TRUE(kOwnDriverFolder);
+  ASSERT_EQ(test::OdbcDriverFolder::Instance().Problem(), "");
+  test::OdbcDriverFolder::Instance().Register(test::DriversOf(test::ProviderTopics()));
+  SetAnsiCodePage(1251);
+  const std::string database =
+      std::string(VINDRA_BUILD_DIR) + "/wine-ado-" + GetParam().Label + "-" + GetParam().FileName;
+  std::string error;
+  ASSERT_TRUE(RunStatements("Driver=SQLite3;Database=" + database,
+                            {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
+                             L"INSERT INTO T VALUES (1, 'one'), (2, '\x0434\x0432\x0430')"},
+                            error))
+      << error;
+  const std::string connection = test::ConnectionStringOf(GetParam(), database);
+
+  tOdbcEnvironment environment;
+  tOdbcTranslation odbc = TranslateAdoConnectionString(connection, [&] {
+    return tOdbcDriverList{InstalledOdbcDrivers(environment), OdbcDriversOfOtherBitnessOnly()};
+  });
+  EXPECT_EQ(odbc.Driver, GetParam().Driver);
+  TADOData dm;
+  tDataSet ds;
+  int rows = dm.FillDataSet("", connection, "SELECT ID, NAME FROM T WHERE ID >= :From ORDER BY ID", "From=2", &ds);
+  std::remove(database.c_str());
+  ASSERT_EQ(rows, 1) << HideConnectionPasswords(odbc.ConnectionString);
+  ds.First();
+  EXPECT_EQ(ds.FieldByName("NAME").AsText(), "\xE4\xE2\xE0");  // code page 1251
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WineAdoProviderTopic, ::testing::ValuesIn(test::ProviderTopics()),
+                         [](const auto& info) { return info.param.Label; });
 
 }  // namespace
 }  // namespace vindra

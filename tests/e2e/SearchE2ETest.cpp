@@ -188,6 +188,58 @@ TEST_F(SearchWindows, AutorunShowsRowsAndEnterDrillsDownWithABreadcrumb) {
   EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
 }
 
+// Visible windows of a class among the main window's descendants, with their screen rectangles.
+std::vector<RECT> VisibleWindows(HWND main, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    std::vector<RECT> found;
+  } search{className, {}};
+  EnumChildWindows(
+      main,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        wchar_t cls[64];
+        GetClassNameW(w, cls, 64);
+        RECT r;
+        if (std::wstring(cls) == s.name && IsWindowVisible(w) && GetWindowRect(w, &r)) s.found.push_back(r);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  Key(VK_RETURN);
+  json dump = WaitForResult(main, "Найдено записей: 2");
+  const json& page = LastPage(dump);
+  const int fieldsBottom = Find(page, "pSearch")->at("bounds")[1].get<int>() + Find(page, "pSearch")->at("bounds")[3].get<int>();
+  EXPECT_EQ(Find(page, "splTree")->at("bounds")[3], 4);
+  EXPECT_EQ(Find(page, "grGrid")->at("bounds")[1], fieldsBottom + 4);
+  // The windows follow: no tree shows, and the one grid on screen stands where the model has it.
+  EXPECT_TRUE(VisibleWindows(main, L"SysTreeView32").empty());
+  std::vector<RECT> grids = VisibleWindows(main, L"VindraGrid");
+  ASSERT_EQ(grids.size(), 1u);
+  POINT origin{0, 0};
+  ClientToScreen(main, &origin);
+  EXPECT_EQ(grids[0].top - origin.y, fieldsBottom + 4);
+  // The F3 badge lies over the grid's right edge and shows above it.
+  const json& badge = Find(page, "pHintTable")->at("bounds");
+  ASSERT_TRUE(Find(page, "pHintTable")->at("visible").get<bool>());
+  POINT centre{origin.x + badge[0].get<int>() + 10, origin.y + badge[1].get<int>() + 10};
+  HWND grid = WindowFromPoint({grids[0].left + 1, grids[0].top + 1});
+  HWND form = GetParent(grid);
+  ScreenToClient(form, &centre);
+  HWND shown = ChildWindowFromPointEx(form, centre, CWP_SKIPINVISIBLE);
+  wchar_t cls[64] = L"";
+  GetClassNameW(shown, cls, 64);
+  EXPECT_EQ(std::wstring(cls), L"VindraPanel");
+}
+
 TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {
   Call(0, "Regions.dsc");
   HWND main = MainWindow();

@@ -118,6 +118,28 @@ TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTo
   EXPECT_TRUE(IsWindowVisible(main));
 }
 
+// Sub-menus nested 7,500 deep overflowed the host's stack while the menu was built: the menu
+// now opens with its upper levels, and the host goes on.
+TEST_F(PluginWindows, ThousandsOfNestedMenusOpenAndTheHostGoesOn) {
+  std::string ini = "[Main]\r\nDeep=L1.menu\r\nCodes=Codes.dsc\r\n";
+  for (int k = 1; k <= 7500; ++k)
+    ini += "[L" + std::to_string(k) + ".menu]\r\nNext=L" + std::to_string(k + 1) + ".menu\r\nCodes=Codes.dsc\r\n";
+  ini += "[Codes.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("codes.rtf") + "\r\n";
+  folder.Write("Vindra.ini", ini);
+  g_menus = {{{WM_CHAR, L'2'}}, {}, false, 0};
+  UINT_PTR timer = SetTimer(nullptr, 0, 30, WorkTheMenu);
+  Call(0, "");
+  KillTimer(nullptr, timer);
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(g_menus.opened.size(), 1u);
+  json dump = Dump(main);
+  const json* rich = Find(dump, "RichEdit");
+  ASSERT_NE(rich, nullptr) << dump.dump(1);
+  ASSERT_TRUE((*rich)["lines"].is_array()) << dump.dump(1);
+  EXPECT_EQ((*rich)["lines"][0], "Привет world");
+}
+
 TEST_F(PluginWindows, EscapeHidesTheWindowAndGivesTheHostBack) {
   Call(0, "Codes.dsc");
   HWND main = MainWindow();

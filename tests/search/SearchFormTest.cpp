@@ -72,6 +72,24 @@ TEST_F(SearchFormTest, OneParameterWithoutCoordinatesArrangesThemAllInAColumn) {
   }
 }
 
+TEST_F(SearchFormTest, AThousandParametersLeaveTheResultItsRoom) {
+  std::string keys;
+  for (int n = 1; n <= 1000; ++n) keys += "Param" + std::to_string(n) + ".Title=P" + std::to_string(n) + "\r\n";
+  StartOn("ADO", "[S.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=S\r\nSQL1=select CODE, NAME, NOTE from REGIONS\r\n"
+          "SQL2=where CODE = :*Param1000\r\n" + keys);
+  engine->ShowTopic("S.dsc");
+  TfrmDBSubTopic& form = Form();
+  EXPECT_EQ(Field(1000).Top(), 5 + 25 * 999);
+  // The fields scroll in their box; the grid keeps at least half the form.
+  EXPECT_LE(form.pSearch.Height(), form.ClientHeight() / 2);
+  Field(1000).SetFocus();
+  Type("2");
+  Press(ui::vk::Return);
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows(), (Rows{{"2", Cp("Юг"), ""}}));
+  EXPECT_GE(form.grGrid.Height(), form.ClientHeight() / 2 - form.pStatus.Height() - form.splTree.Height());
+}
+
 TEST_F(SearchFormTest, LetterCaseFollowsCharCase) {
   struct Case {
     const char* charCase;
@@ -140,6 +158,10 @@ TEST_F(SearchFormTest, FunctionKeysFocusTheirPartsAndEscapeHidesTheFirstTopic) {
   EXPECT_TRUE(form.pHintTable.Visible());
   EXPECT_FALSE(form.pHintTree.Visible());
   EXPECT_EQ(form.pHintTable.Left(), form.grGrid.Width() - 20);
+  // The hidden tree leaves no gap: the splitter follows the fields, the grid the splitter.
+  EXPECT_EQ(form.splTree.BoundsRect(), (ui::Rect{0, form.pSearch.Height(), form.ClientWidth(), form.pSearch.Height() + 4}));
+  EXPECT_EQ(form.grGrid.Top(), form.pSearch.Height() + form.splTree.Height());
+  EXPECT_EQ(form.pHintParams.Top(), (form.ScrollBox.Height() - form.pHintParams.Height()) / 2);
   Press(ui::vk::Escape);
   EXPECT_FALSE(Window().Visible());
 }

@@ -1,3 +1,9 @@
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 #include "tests/windows/WindowsFixture.h"
@@ -69,6 +75,35 @@ TEST_F(RtfTopicTest, AMissingFileIsReportedInTheStatusBarAndTheLog) {
         << LogText();
   }
   StopLog();
+}
+
+// A name that reaches no regular file ends at once as "not found", never read: /dev/zero or
+// NUL would be read without end or shown as an empty document, a pipe would block the host.
+TEST_F(RtfTopicTest, ADeviceOrAPipeIsNotFoundLikeAMissingFile) {
+#ifdef _WIN32
+  HANDLE server = CreateNamedPipeW(L"\\\\.\\pipe\\vindra-rtf-test", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::vector<std::string> files = {"NUL", "CON", "COM1", "nul.rtf", dir.File("con.txt"), "\\\\.\\NUL",
+                                          "\\\\.\\pipe\\vindra-rtf-test", "//./COM1", dir.Path()};
+#else
+  const std::string pipe = dir.File("pipe.rtf");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::vector<std::string> files = {"/dev/zero", pipe, dir.Path()};
+#endif
+  StartLog();
+  for (const std::string& file : files) {
+    Start(Section("Device.dsc", file, ""));
+    engine->ShowTopic("Device.dsc");
+    const std::string message = Cp("Файл: ") + file + Cp(" не найден!");
+    EXPECT_EQ(Window().StatusBar.GetPanel(1).text, message);
+    EXPECT_EQ(Window().ClientForm(), nullptr);
+    EXPECT_NE(LogText().find("Topic: Device.dsc\r\n               " + message + "\r\n"), std::string::npos)
+        << LogText();
+  }
+  StopLog();
+#ifdef _WIN32
+  CloseHandle(server);
+#endif
 }
 
 TEST_F(RtfTopicTest, ABinaryFileIsShownAsPlainText) {

@@ -98,6 +98,63 @@ TEST_F(WindowsTest, AMenuThatContainsItselfStopsThereAndKeepsTheRest) {
   EXPECT_NE(LogText().find("Menu section a.menu contains itself"), std::string::npos) << LogText();
 }
 
+int CountItems(const ui::MenuItem& parent) {
+  int n = parent.Count();
+  for (int i = 0; i < parent.Count(); ++i) n += CountItems(parent.Item(i));
+  return n;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(WindowsTest, NestedMenusStopAtTheDepthLimitWithOneLogRecord) {
+  // L1 opens L2 opens ... L40: every level beyond the limit is left out.
+  std::string file = "[Main]\r\nDeep=L1.menu\r\nTopic=T.dsc\r\n";
+  for (int k = 1; k <= 40; ++k)
+    file += "[L" + std::to_string(k) + ".menu]\r\nNext=L" + std::to_string(k + 1) + ".menu\r\nTopic=T.dsc\r\n";
+  Start(file);
+  StartLog();
+  TMainVdrWindow& w = Window();
+  w.BuildMenu();
+  int levels = 1;
+  const ui::MenuItem* menu = &w.FPopupMenu.Items();
+  while (menu->Item(0).Count() > 0) {
+    menu = &menu->Item(0);
+    ++levels;
+    EXPECT_EQ(Captions(const_cast<ui::MenuItem&>(*menu)), (Strings{"&1  Next", "&2  Topic"}));
+  }
+  EXPECT_EQ(levels, kMaxMenuDepth);
+  EXPECT_EQ(menu->Item(0).Hint(), "L" + std::to_string(kMaxMenuDepth) + ".menu");  // stays, without its items
+  StopLog();
+  EXPECT_EQ(CountOf(LogText(), "lies deeper than"), 1u) << LogText();
+  EXPECT_NE(LogText().find("Menu section L" + std::to_string(kMaxMenuDepth) + ".menu lies deeper"), std::string::npos);
+}
+
+TEST_F(WindowsTest, SharedSubMenusStopAtTheItemLimitWithTheUpperLevelsWhole) {
+  // Two items open L1, and each L<k> names L<k+1> twice: 2^18 items without a limit.
+  std::string file = "[Main]\r\nA=L1.menu\r\nB=L1.menu\r\n";
+  for (int k = 1; k <= 17; ++k) {
+    const std::string next = "L" + std::to_string(k + 1) + ".menu";
+    file += "[L" + std::to_string(k) + ".menu]\r\nX=" + next + "\r\nY=" + next + "\r\n";
+  }
+  Start(file);
+  StartLog();
+  TMainVdrWindow& w = Window();
+  w.BuildMenu();
+  ui::MenuItem& root = w.FPopupMenu.Items();
+  EXPECT_EQ(CountItems(root), kMaxMenuItems);
+  // Levels are filled from the top: both top items open their whole first levels.
+  EXPECT_EQ(Captions(root), (Strings{"&1  A", "&2  B"}));
+  EXPECT_EQ(Captions(root.Item(1)), (Strings{"&1  X", "&2  Y"}));
+  EXPECT_EQ(Captions(root.Item(1).Item(1)), (Strings{"&1  X", "&2  Y"}));
+  StopLog();
+  EXPECT_EQ(CountOf(LogText(), "the rest of the menu is left out"), 1u) << LogText();
+  EXPECT_NE(LogText().find("Menu section L8.menu goes past the menu's 1000 items"), std::string::npos) << LogText();
+}
+
 TEST_F(WindowsTest, MenuItemsAreDrawnWithTheHotDigitInRed) {
   Start("[Main]\r\nCodes=C.dsc\r\nAbcb=&b.dsc\r\n");
   TMainVdrWindow& w = Window();

@@ -159,11 +159,10 @@ class ListBoxPeer : public WindowPeer {
         if (List().IsVirtual()) {
           SendMessageW(Hwnd(), LB_SETCOUNT, List().Count(), 0);
         } else {
-          SendMessageW(Hwnd(), WM_SETREDRAW, FALSE, 0);
+          RedrawSuspension rebuilding(Hwnd());
           SendMessageW(Hwnd(), LB_RESETCONTENT, 0, 0);
           for (const std::string& s : List().Items().All())
             SendMessageW(Hwnd(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(s).c_str()));
-          SendMessageW(Hwnd(), WM_SETREDRAW, TRUE, 0);
         }
         SendMessageW(Hwnd(), LB_SETCURSEL, List().ItemIndex(), 0);
         InvalidateRect(Hwnd(), nullptr, TRUE);
@@ -327,12 +326,13 @@ class TreeViewPeer : public WindowPeer {
     }
   }
   void Rebuild() {
-    SendMessageW(Hwnd(), WM_SETREDRAW, FALSE, 0);
-    SendMessageW(Hwnd(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-    items_.clear();
-    Insert(Tree().TopNodes(), TVI_ROOT);
-    Select();
-    SendMessageW(Hwnd(), WM_SETREDRAW, TRUE, 0);
+    {
+      RedrawSuspension rebuilding(Hwnd());
+      SendMessageW(Hwnd(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+      items_.clear();
+      Insert(Tree().TopNodes(), TVI_ROOT);
+      Select();
+    }
     InvalidateRect(Hwnd(), nullptr, TRUE);
   }
   std::unordered_map<const TreeNode*, HTREEITEM> items_;

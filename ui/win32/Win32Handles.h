@@ -90,4 +90,23 @@ class SelectedObject {
   HGDIOBJ previous_;
 };
 
+// Stops a window redrawing while its contents are rebuilt, and lets it redraw again. Turning
+// redrawing back on sets the window's visible style, so a hidden window is left alone: it
+// would otherwise show itself behind the model's back (an empty tree over the grid).
+class RedrawSuspension {
+ public:
+  explicit RedrawSuspension(HWND window)
+      : window_((GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) ? window : nullptr) {
+    if (window_) SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  }
+  ~RedrawSuspension() {
+    if (window_) SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+  }
+  RedrawSuspension(const RedrawSuspension&) = delete;
+  RedrawSuspension& operator=(const RedrawSuspension&) = delete;
+
+ private:
+  HWND window_;
+};
+
 }  // namespace vindra::ui::win32

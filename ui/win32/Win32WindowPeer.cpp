@@ -60,6 +60,26 @@ void WindowPeer::CreateNative() {
   hwnd_.Reset(made);
   SetPropW(made, kPeerProperty, this);
   if (!OwnClass()) SetWindowSubclass(made, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  if (s.style & WS_CHILD) StackAsModel();
+}
+
+void WindowPeer::StackAsModel() {
+  const WinControl* parent = model_.Parent();
+  if (!parent) return;
+  const auto& siblings = parent->Children();
+  auto self = std::find(siblings.begin(), siblings.end(), &model_);
+  if (self == siblings.end()) return;
+  // Just above the window of the nearest later sibling that has one; on top without one.
+  HWND insertAfter = HWND_TOP;
+  for (auto later = std::next(self); later != siblings.end(); ++later) {
+    if (!(*later)->IsWindowed()) continue;
+    auto* window = static_cast<HWND>(static_cast<const WinControl*>(*later)->Handle());
+    if (!window) continue;
+    HWND above = GetWindow(window, GW_HWNDPREV);
+    insertAfter = above ? above : HWND_TOP;
+    break;
+  }
+  if (insertAfter != Hwnd()) SetWindowPos(Hwnd(), insertAfter, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK WindowPeer::OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -178,6 +178,9 @@ class WindowPeer : public Peer {
 
  private:
   void CreateNative();
+  // Puts a child window among its siblings where the model has it: a later child above an
+  // earlier one (the system would put a new child window below all its siblings).
+  void StackAsModel();
   // OnMessage by family of messages. Key handlers return false when the key was consumed.
   LRESULT OnFocusOrKey(UINT message, WPARAM& wParam, bool& handled);
   bool KeyDown(Form& form, WPARAM& wParam);

@@ -82,7 +82,11 @@ std::u16string Utf8ToUtf16(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     auto b = static_cast<unsigned char>(s[i]);
     int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) { out += u'\xFFFD'; ++i; continue; }
+    // A sequence cut short (by a line end, say) is one unknown character; the bytes after it
+    // are read again on their own, so no line end is swallowed.
+    bool whole = len != 0 && i + len <= s.size();
+    for (int k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (!whole) { out += u'\xFFFD'; ++i; continue; }
     char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     i += len;

@@ -1,10 +1,10 @@
 #include "base/Files.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
+#include <cerrno>
 
 #include "base/AnsiText.h"
+#include "base/FileHandles.h"
 #include "base/Paths.h"
 
 #ifdef _WIN32
@@ -17,66 +17,15 @@
 #endif
 
 namespace vindra {
+
+#ifdef _WIN32
+using files::Handle;
+using files::Wide;
+#else
+using files::Fd;
+#endif
+
 namespace {
-
-#ifdef _WIN32
-std::wstring Wide(const std::string& path) {
-  std::u16string w = AnsiToUtf16(path);
-  return std::wstring(w.begin(), w.end());
-}
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { if (valid()) CloseHandle(h_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
-#else
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { if (fd_ >= 0) close(fd_); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  bool valid() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-#endif
-
-std::string TemporaryNameBeside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".tmp" + std::to_string(counter++);
-}
-
-void WriteNewFile(const std::string& path, std::string_view content) {
-#ifdef _WIN32
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) throw FileError("cannot create " + path);
-  DWORD written = 0;
-  if (!WriteFile(h.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
-      written != content.size() || !FlushFileBuffers(h.get()))
-    throw FileError("cannot write " + path);
-#else
-  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.valid()) throw FileError("cannot create " + path);
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd.get(), content.data() + done, content.size() - done);
-    if (n <= 0) throw FileError("cannot write " + path);
-    done += static_cast<size_t>(n);
-  }
-  if (fsync(fd.get()) != 0) throw FileError("cannot write " + path);
-#endif
-}
 
 #ifdef _WIN32
 // The device namespace: "\\.\" always, "\\?\" unless a drive or a share follows.
@@ -107,14 +56,6 @@ bool NamesADevice(std::string path) {
   return InDeviceNamespace(path) || IsReservedDeviceName(path);
 }
 #endif
-
-void RemoveQuietly(const std::string& path) {
-#ifdef _WIN32
-  DeleteFileW(Wide(path).c_str());
-#else
-  unlink(path.c_str());
-#endif
-}
 
 }  // namespace
 
@@ -225,22 +166,6 @@ std::string ReadRegularFile(const std::string& path, std::uint64_t maxBytes) {
   data.resize(done);
   return data;
 #endif
-}
-
-void ReplaceFileContents(const std::string& path, std::string_view content) {
-  const std::string temporary = TemporaryNameBeside(path);
-  try {
-    WriteNewFile(temporary, content);
-#ifdef _WIN32
-    if (!MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      throw FileError("cannot replace " + path);
-#else
-    if (rename(temporary.c_str(), path.c_str()) != 0) throw FileError("cannot replace " + path);
-#endif
-  } catch (...) {
-    RemoveQuietly(temporary);
-    throw;
-  }
 }
 
 bool ForceDirectories(const std::string& path) {

@@ -24,7 +24,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 #else
   if (!FileExists(path)) return {};
   try {
-    return TextList(ReadIniSection(ReadWholeFile(path), section)).Value(key);
+    return TextList(ReadIniSection(IniFileText(ReadWholeFile(path)), section)).Value(key);
   } catch (const FileError&) {
     return {};
   }

@@ -57,16 +57,31 @@ struct tWorkerThread::tState {
 namespace {
 
 #ifdef _WIN32
-// The start routine holds the module loaded while it runs and gives it back as it exits, so
-// a library freed by its host meanwhile is unloaded only after this thread is gone.
-DWORD WINAPI ThreadStart(void* parameter) {
-  auto* state = static_cast<std::shared_ptr<tWorkerThread::tState>*>(parameter);
+// What the start routine receives: the work's state and a reference to the module holding
+// this code.
+struct tThreadStart {
+  std::shared_ptr<tWorkerThread::tState> state;
   HMODULE self = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadStart), &self);
-  (*state)->Run();
-  delete state;
+};
+
+// The thread holds the module loaded while it runs and gives it back as it exits, so a
+// library freed by its host meanwhile is unloaded only after this thread is gone. The
+// reference is taken before the thread is created: a host that frees the library as soon as
+// the call that started the thread returns (PluginDone stopping a search) would otherwise
+// unload the code before the thread's first instruction.
+DWORD WINAPI ThreadStart(void* parameter) {
+  auto* start = static_cast<tThreadStart*>(parameter);
+  HMODULE self = start->self;
+  start->state->Run();
+  delete start;
   if (self) FreeLibraryAndExitThread(self, 0);
   return 0;
+}
+
+HMODULE HoldOwnModule() {
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ThreadStart), &self);
+  return self;
 }
 #endif
 
@@ -76,13 +91,14 @@ tWorkerThread::tWorkerThread(std::function<void()> work) : state_(std::make_shar
   state_->work = std::move(work);
   tState::Registry().Started();
 #ifdef _WIN32
-  auto* shared = new std::shared_ptr<tState>(state_);
-  HANDLE thread = CreateThread(nullptr, 0, ThreadStart, shared, 0, nullptr);
+  auto start = std::make_unique<tThreadStart>(tThreadStart{state_, HoldOwnModule()});
+  HANDLE thread = CreateThread(nullptr, 0, ThreadStart, start.get(), 0, nullptr);
   if (!thread) {
-    delete shared;
+    if (start->self) FreeLibrary(start->self);
     tState::Registry().Ended();
     throw std::runtime_error("Cannot start a worker thread");
   }
+  (void)start.release();  // the thread owns it now
   CloseHandle(thread);
 #else
   try {

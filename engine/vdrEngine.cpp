@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <unordered_set>
 
 #include "base/AnsiText.h"
 #include "base/Files.h"
@@ -81,7 +83,7 @@ tVindraEngine::~tVindraEngine() {
 
 std::string tVindraEngine::ReadDescriptionFile() const {
   try {
-    return ReadWholeFile(fileName_);
+    return IniFileText(ReadWholeFile(fileName_));
   } catch (const FileError&) {
     return {};  // a missing or unreadable file reads as an empty one
   }
@@ -97,10 +99,11 @@ IniText tVindraEngine::ReadDescription() const { return IniText::Parse(ReadDescr
 void tVindraEngine::WriteSection(const std::string& section,
                                  const std::vector<std::pair<std::string, std::string>>& values) const {
   // A file that exists but cannot be read is left alone: writing would lose its contents.
-  std::string bytes = FileExists(fileName_) ? ReadWholeFile(fileName_) : std::string();
-  IniText ini = IniText::Parse(bytes);
-  for (const auto& [key, value] : values) ini.WriteValue(section, key, value);
-  ReplaceFileContents(fileName_, ini.Serialize());
+  const std::string bytes = FileExists(fileName_) ? ReadWholeFile(fileName_) : std::string();
+  const std::optional<std::string> written = WriteIniValues(bytes, section, values);
+  if (!written)
+    throw FileError("the description file " + fileName_ + " is UTF-16 text, which is read but never written back");
+  if (*written != bytes) ReplaceFileContents(fileName_, *written);
 }
 
 bool tVindraEngine::IsTopicSection(const std::string& name) const {
@@ -109,12 +112,10 @@ bool tVindraEngine::IsTopicSection(const std::string& name) const {
 
 void tVindraEngine::LoadTopics() {
   ClearTopics();
-  IniText ini = IniText::Parse(ReadDescriptionFile());
-  for (const IniSection& section : ini.Sections()) {
-    if (!IsTopicSection(section.name)) continue;
-    bool listed = std::any_of(topics_.begin(), topics_.end(),
-                              [&](const std::string& t) { return SameText(t, section.name); });
-    if (!listed) topics_.push_back(section.name);
+  // A name given twice is listed once, where it first stands: one look-up per section.
+  std::unordered_set<std::string> listed;
+  for (std::string& name : ReadIniSectionNames(ReadDescriptionFile())) {
+    if (IsTopicSection(name) && listed.insert(AnsiUpperCase(name)).second) topics_.push_back(std::move(name));
   }
 }
 

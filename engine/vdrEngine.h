@@ -74,11 +74,15 @@ class tVindraEngine {
   std::function<void(tVindraEngine&)> OnDestroy;
 
   // Replaces `values` with the lines of the section ("key=value", file order); null reads nothing.
+  // A file with a byte-order mark (UTF-8, UTF-16) is read as its text in the ANSI code page.
   void ReadSection(const std::string& section, TextList* values) const;
   // The whole file parsed once, for a reader of many sections (the topic menu): the same
   // sections ReadSection gives, without reading the file again for each.
   IniText ReadDescription() const;
-  // Writes keys of one section back into the description file in one step.
+  // Writes keys of one section into the description file in one step, changing only the
+  // lines of those keys (or adding them) and keeping every other byte (WriteIniValues). An
+  // unchanged file is not written. Throws FileError, leaving the file as it was, when it
+  // cannot be read, is UTF-16 text, is read-only or cannot be replaced.
   void WriteSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) const;
 
   void LoadTopics();

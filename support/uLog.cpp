@@ -65,8 +65,10 @@ bool tFileLog::WriteRecord(const std::string& text, bool stamped, const std::str
   if (!file.IsOpen()) return false;
   std::string record = stamped ? FormatTimeStamp(NowLocal()) : std::string();
   record += text;
-  record += "\r\n";
-  if (record.size() > kMaxRecordBytes) record.resize(kMaxRecordBytes);
+  // A long record is cut before its line end, so the next record still starts a line of its own.
+  constexpr std::string_view kLineEnd = "\r\n";
+  if (record.size() > kMaxRecordBytes - kLineEnd.size()) record.resize(kMaxRecordBytes - kLineEnd.size());
+  record += kLineEnd;
   return file.Write(record);
 }
 

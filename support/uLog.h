@@ -35,7 +35,8 @@ class tFileLog : public tCustomLog {
   virtual bool WritePlain(const std::string& text);
   virtual bool WritePlainTo(const std::string& text, const std::string& channel);
 
-  // A record is written in one call of at most this many bytes.
+  // A record is written in one call of at most this many bytes, its line end included: a
+  // longer one loses the end of its text, never its CR LF.
   static constexpr size_t kMaxRecordBytes = 8191;
 
  protected:

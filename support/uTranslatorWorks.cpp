@@ -119,6 +119,8 @@ void Finalize() {
 
 // ---- Form translation
 
+#include <unordered_map>
+
 #include "base/CommaText.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
@@ -141,14 +143,25 @@ void SetCharSet(ui::Control& control, unsigned char charSet) {
   control.SetFont(font);
 }
 
-// The value of the first line named `key`, or the empty text.
-std::string FirstValueOf(const IniSection& section, std::string_view key) {
-  for (const std::string& line : section.lines) {
-    std::string_view k = IniLineKey(line);
-    if (!k.empty() && SameText(k, key)) return line.substr(k.size() + 1);
+// The value of the first line of each key in a section, found without a scan of the section
+// for every line: keys compare without regard to case, so they are indexed upper-cased.
+class FirstValues {
+ public:
+  explicit FirstValues(const IniSection& section) {
+    values_.reserve(section.lines.size());
+    for (const std::string& line : section.lines) {
+      std::string_view key = IniLineKey(line);
+      if (!key.empty()) values_.try_emplace(AnsiUpperCase(key), std::string_view(line).substr(key.size() + 1));
+    }
   }
-  return {};
-}
+  std::string_view Of(std::string_view key) const {
+    auto it = values_.find(AnsiUpperCase(key));
+    return it == values_.end() ? std::string_view() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string_view> values_;
+};
 
 // Replaces items by position until the control has no more; surplus values are ignored.
 template <class SetItem>
@@ -209,10 +222,10 @@ void TranslateForm(ui::Form* form, std::string_view sectionName) {
   const unsigned char charSet = LanguageCharSet(*file);
   SetCharSet(*form, charSet);
   if (const IniSection* lines = file->Find(section)) {
+    const FirstValues firstValues(*lines);
     for (const std::string& line : lines->lines) {
       std::string_view name = IniLineKey(line);
       if (name.empty()) continue;
-      std::string value = DecodeLngValue(FirstValueOf(*lines, name));
       size_t dot = name.find('.');
       ui::Component* target = form;
       std::string_view property = name;
@@ -220,7 +233,7 @@ void TranslateForm(ui::Form* form, std::string_view sectionName) {
         target = form->FindComponent(name.substr(0, dot));
         property = name.substr(dot + 1);
       }
-      if (target) TranslateProperty(*target, property, value);
+      if (target) TranslateProperty(*target, property, DecodeLngValue(firstValues.Of(name)));
     }
   }
   for (ui::Control* child : form->Children()) SetCharSet(*child, charSet);

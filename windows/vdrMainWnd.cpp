@@ -24,6 +24,7 @@ constexpr ui::Color kPaleYellow = 14745599;  // #FFFFE0
 constexpr ui::Color kYellow = 0x00FFFF;      // #FFFF00
 constexpr ui::Color kRed = 0x0000FF;         // #FF0000
 constexpr int kMinWidth = 200, kMinHeight = 150;
+constexpr int kMaxSavedCoordinate = 1'000'000;
 
 struct MainWndState {
   std::unique_ptr<tMainWndList> mainWindows;
@@ -190,7 +191,12 @@ void TMainVdrWindow::AttachEngine(tVindraEngine* engine) {
   TextList form;
   engine->ReadSection("Form", &form);
   const ui::Size screen = ui::ScreenSize();
-  auto value = [&](const char* key, int fallback) { return WholeNumber(form.Value(key)).value_or(fallback); };
+  // Clamped before any sum: a saved value near the limits of int (a damaged file) would
+  // overflow "top + height" and "2 * top" below. Far beyond any screen, the limit changes
+  // nothing for a position a window can have.
+  auto value = [&](const char* key, int fallback) {
+    return std::clamp(WholeNumber(form.Value(key)).value_or(fallback), -kMaxSavedCoordinate, kMaxSavedCoordinate);
+  };
   int top = value("Top", screen.cy / 4);
   int left = value("Left", screen.cx / 4);
   int height = value("Height", screen.cy / 2);

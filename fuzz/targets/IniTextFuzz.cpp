@@ -1,6 +1,8 @@
-// Description files: any bytes parse; the file written back parses to the same sections and
-// lines; reading one section alone agrees with the whole parse; a written value reads back.
+// Description files: any bytes parse; reading one section alone agrees with the whole parse;
+// writing a key changes one line or adds lines and nothing else, reads back as written and
+// writing it again changes nothing.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +20,46 @@ bool SameSections(const IniText& a, const IniText& b) {
   return true;
 }
 
-// The value of the last line of `key`, as the readers of the file take it.
-const std::string* LastLineOf(const IniSection& section, std::string_view key) {
-  for (auto it = section.lines.rbegin(); it != section.lines.rend(); ++it) {
-    std::string_view k = IniLineKey(*it);
-    if (!k.empty() && SameText(k, key)) return &*it;
+// What writing the key does to the parsed file: the last line of the key in the last section
+// of the name gets the value, with the key as the file spells it; else a line is added to the
+// section, or the section to the file.
+IniText Expected(const IniText& before, std::string_view sectionName, std::string_view key, std::string_view value) {
+  std::vector<IniSection> sections = before.Sections();
+  auto section = std::find_if(sections.rbegin(), sections.rend(),
+                              [&](const IniSection& s) { return SameText(s.name, sectionName); });
+  if (section == sections.rend()) {
+    sections.push_back(IniSection{std::string(sectionName), {Trim(key) + "=" + Trim(value)}});
+  } else {
+    auto line = std::find_if(section->lines.rbegin(), section->lines.rend(), [&](const std::string& l) {
+      return !IniLineKey(l).empty() && SameText(IniLineKey(l), Trim(key));
+    });
+    if (line != section->lines.rend())
+      *line = std::string(IniLineKey(*line)) + "=" + Trim(value);
+    else
+      section->lines.push_back(Trim(key) + "=" + Trim(value));
   }
-  return nullptr;
+  std::string text;  // built back into a file, so that the comparison goes through one parser
+  for (const IniSection& s : sections) {
+    text += "[" + s.name + "]\n";
+    for (const std::string& l : s.lines) text += l + "\n";
+  }
+  return IniText::Parse(text);
 }
 
-// A value for WriteValue made of the input's last bytes: one line, as callers write. A "]" at
+// The bytes of `before` that `after` does not share at its start and its end lie within one
+// line: one line was changed, or lines were only added.
+bool ChangedWithinOneLine(std::string_view before, std::string_view after) {
+  size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    ++suffix;
+  const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
+  return removed.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// A value to write made of the input's last bytes: one line, as callers write. A "]" at
 // its end after a key that begins with "[" would make the line read as a section, which the
 // format cannot tell apart, so the value holds none.
 std::string ValueFrom(std::string_view bytes) {
@@ -52,21 +84,19 @@ void CheckSectionReads(std::string_view bytes, const IniText& ini) {
   FUZZ_CHECK(ReadIniSection(bytes, "\x01no such section") == std::vector<std::string>{});
 }
 
-void CheckWriteValue(IniText ini, std::string_view sectionName, std::string_view key, const std::string& value) {
-  ini.WriteValue(sectionName, key, value);
-  const std::string expected = Trim(key) + "=" + Trim(value);
-  const IniSection* section = ini.Find(sectionName);
-  FUZZ_CHECK(section != nullptr);
-  const std::string* line = LastLineOf(*section, Trim(key));
-  FUZZ_CHECK(line && *line == expected);
-
-  // The value survives the file being written and read again.
-  const std::string written = ini.Serialize();
-  const IniText reread = IniText::Parse(written);
-  FUZZ_CHECK(SameSections(ini, reread));
-  const IniSection alone{std::string(sectionName), ReadIniSection(written, sectionName)};
-  line = LastLineOf(alone, Trim(key));
-  FUZZ_CHECK(line && *line == expected);
+void CheckWriteValue(std::string_view bytes, std::string_view sectionName, std::string_view key, const std::string& value) {
+  const IniEncoding encoding = DetectIniEncoding(bytes);
+  const std::optional<std::string> written = WriteIniValues(bytes, sectionName, {{std::string(key), value}});
+  if (encoding == IniEncoding::Utf16LE || encoding == IniEncoding::Utf16BE) {
+    FUZZ_CHECK(!written);
+    return;
+  }
+  FUZZ_CHECK(written.has_value());
+  FUZZ_CHECK(ChangedWithinOneLine(bytes, *written));
+  FUZZ_CHECK(WriteIniValues(*written, sectionName, {{std::string(key), value}}) == written);
+  // Text in UTF-8 goes through the code page, where not every byte comes back as it was.
+  if (encoding == IniEncoding::Ansi)
+    FUZZ_CHECK(SameSections(IniText::Parse(*written), Expected(IniText::Parse(bytes), sectionName, key, value)));
 }
 
 }  // namespace
@@ -75,12 +105,8 @@ void CheckWriteValue(IniText ini, std::string_view sectionName, std::string_view
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vindra;
   const std::string_view bytes = fuzz::AsText(data, size);
-  const IniText ini = IniText::Parse(bytes);
-
-  const IniText again = IniText::Parse(ini.Serialize());
-  FUZZ_CHECK(SameSections(ini, again));
-  FUZZ_CHECK(again.Serialize() == ini.Serialize());
-  CheckSectionReads(bytes, ini);
+  const IniText ini = IniText::Parse(IniFileText(std::string(bytes)));
+  CheckSectionReads(IniFileText(std::string(bytes)), ini);
 
   // Replace a key the file has, then add one to a new section.
   const std::string value = ValueFrom(bytes);
@@ -89,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto keyed = std::find_if(last.lines.begin(), last.lines.end(),
                               [](const std::string& l) { return !IniLineKey(l).empty(); });
     if (keyed == last.lines.end()) continue;
-    CheckWriteValue(ini, last.name, IniLineKey(*keyed), value);
+    CheckWriteValue(bytes, last.name, IniLineKey(*keyed), value);
     break;
   }
-  CheckWriteValue(ini, "Fuzz\xD4\xE0\xE7\xE7", "Top", value);
+  CheckWriteValue(bytes, "Fuzz\xD4\xE0\xE7\xE7", "Top", value);
   return 0;
 }

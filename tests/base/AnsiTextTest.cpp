@@ -34,6 +34,15 @@ TEST(AnsiText, Cp1251RoundTripsThroughUtf16) {
   SetAnsiCodePage(0);
 }
 
+TEST(AnsiText, BrokenUtf8SequencesKeepTheBytesAfterThem) {
+  SetAnsiCodePage(1251);
+  EXPECT_EQ(Utf8ToAnsi("Код\r\n"), Cp("Код") + "\r\n");
+  // A lead byte whose sequence a line end cuts short is one unknown character.
+  const std::string u = Utf16ToAnsi(u"\uFFFD");
+  EXPECT_EQ(Utf8ToAnsi("a\xD0\r\nb\xE2\x82\nc\xF0"), "a" + u + "\r\nb" + u + u + "\nc" + u);  // the lone 0x82 is one more
+  SetAnsiCodePage(0);
+}
+
 TEST(TextList, NameValueRules) {
   TextList list({"Key=one", "key=two", "NoEquals", "Empty="});
   EXPECT_EQ(list.Value("KEY"), "one");  // first match, any letter case

@@ -1,22 +1,127 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "tests/common/TempDir.h"
 
 namespace vindra {
 namespace {
+namespace fs = std::filesystem;
 using test::Slurp;
 using test::TempDir;
+
+std::vector<std::string> FileNamesIn(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 TEST(Files, ReplaceFileContentsLeavesNoTemporaryBehind) {
   TempDir dir;
   std::string path = dir.Write("desc.ini", "old");
   ReplaceFileContents(path, "new contents");
+  ReplaceFileContents(dir.File("new.ini"), "made");
   EXPECT_EQ(Slurp(path), "new contents");
   EXPECT_EQ(ReadWholeFile(path), "new contents");
-  EXPECT_FALSE(FileExists(path + ".tmp0"));
+  EXPECT_EQ(Slurp(dir.File("new.ini")), "made");
+  EXPECT_EQ(FileNamesIn(dir), (std::vector<std::string>{"desc.ini", "new.ini"}));
 }
+
+TEST(Files, AReadOnlyFileIsNotReplaced) {
+  TempDir dir;
+  const std::string path = dir.Write("desc.ini", "kept");
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_THROW(ReplaceFileContents(path, "lost"), FileError);
+  EXPECT_EQ(Slurp(path), "kept");
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"desc.ini"});
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A write stopped half-way (the process killed) leaves its temporary file beside the file;
+// the next write removes it, but not the one a write in progress holds.
+TEST(Files, TheNextWriteRemovesTheLeftoverOfAStoppedOne) {
+  TempDir dir;
+  const std::string path = dir.Write("desc.ini", "old");
+  dir.Write("desc.ini.~vdr4242-0.tmp", "half of a");
+  dir.Write("other.ini.~vdr4242-0.tmp", "not ours");
+  const std::string held = dir.Write("desc.ini.~vdr4343-7.tmp", "being written");
+#ifdef _WIN32
+  std::ifstream holder(held, std::ios::binary);  // opened without delete sharing
+#else
+  const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+#endif
+  ReplaceFileContents(path, "new");
+  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(FileNamesIn(dir),
+            (std::vector<std::string>{"desc.ini", "desc.ini.~vdr4343-7.tmp", "other.ini.~vdr4242-0.tmp"}));
+#ifndef _WIN32
+  close(holder);
+#endif
+}
+
+#ifdef _WIN32
+TEST(Files, TheReplacedFileKeepsItsAttributes) {
+  TempDir dir;
+  const std::string path = dir.Write("desc.ini", "old");
+  const std::wstring wide = fs::path(path).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+  ReplaceFileContents(path, "new");
+  EXPECT_EQ(Slurp(path), "new");
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
+}
+#else
+TEST(Files, TheReplacedFileKeepsItsModeAndOwner) {
+  TempDir dir;
+  const std::string path = dir.Write("desc.ini", "password=secret");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  // Giving a file away takes privileges: the owner is checked where the test has them.
+  const bool privileged = geteuid() == 0;
+  if (privileged) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  ReplaceFileContents(path, "password=other");
+  struct stat st{};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (privileged) {
+    EXPECT_EQ(std::make_pair(st.st_uid, st.st_gid), std::make_pair(uid_t{65534}, gid_t{65534}));
+  }
+  EXPECT_EQ(Slurp(path), "password=other");
+}
+
+TEST(Files, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  TempDir dir;
+  ASSERT_TRUE(ForceDirectories(dir.File("shared")));
+  const std::string target = dir.Write("shared/desc.ini", "old");
+  // A chain: an absolute link to a relative one.
+  fs::create_symlink("shared/desc.ini", dir.File("relative.ini"));
+  fs::create_symlink(dir.File("relative.ini"), dir.File("desc.ini"));
+  ReplaceFileContents(dir.File("desc.ini"), "new");
+  EXPECT_EQ(Slurp(target), "new");
+  EXPECT_TRUE(fs::is_symlink(dir.File("desc.ini")));
+  EXPECT_TRUE(fs::is_symlink(dir.File("relative.ini")));
+  EXPECT_EQ(FileNamesIn(dir), (std::vector<std::string>{"desc.ini", "relative.ini", "shared"}));
+}
+#endif
 
 TEST(Files, AFailedReplaceKeepsTheOriginal) {
   TempDir dir;

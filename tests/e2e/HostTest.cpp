@@ -115,7 +115,44 @@ TEST_F(HostTest, InitCallAndDoneWithAndWithoutCallback) {
     EXPECT_EQ(status, 0);
   }
   // The menu and the address showed the window: its position was saved, the rest kept.
-  EXPECT_EQ(Slurp(folder.File("Vindra.ini")).rfind("[Codes.dsc]\r\nBaseType=Nothing\r\n\r\n[Form]\r\nTop=1\r\n", 0), 0u);
+  EXPECT_EQ(Slurp(folder.File("Vindra.ini")).rfind("[Codes.dsc]\r\nBaseType=Nothing\r\n[Form]\r\nTop=1\r\nLeft=", 0), 0u);
+}
+
+// This hour's log beside the host, however the hour turned while the test ran.
+std::string HostLogSince(const SYSTEMTIME& before) {
+  const std::string hostDir = fs::path(HostPath()).parent_path().string() + "\\";
+  SYSTEMTIME after;
+  GetLocalTime(&after);
+  std::string logs;
+  for (const SYSTEMTIME& t : {before, after}) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Logs\\%04d_%02d_%02d\\%02d_Vindra.dll.log", t.wYear, t.wMonth, t.wDay, t.wHour);
+    logs += Slurp(hostDir + name);
+    if (before.wHour == after.wHour) break;
+  }
+  return logs;
+}
+
+TEST_F(HostTest, AReadOnlyDescriptionFileIsNotWrittenBack) {
+  const std::string ini = folder.File("Vindra.ini");
+  const std::string before = Slurp(ini);
+  ASSERT_TRUE(SetFileAttributesW(Wide(ini).c_str(), FILE_ATTRIBUTE_READONLY));
+  SYSTEMTIME start;
+  GetLocalTime(&start);
+  {
+    Plugin plugin(dll);
+    std::int32_t status = -1;
+    ASSERT_EQ(plugin.Get<InitFn>("PluginInit")(GetDesktopWindow(), nullptr, &status), 1);
+    EXPECT_EQ(plugin.Get<CallFn>("PluginCall")(100, CallRecord("about:blank", 21).data(), &status), 1);
+    EXPECT_EQ(plugin.Get<DoneFn>("PluginDone")(&status), 1);  // the window goes and would save its position
+  }
+  EXPECT_EQ(Slurp(ini), before);
+  EXPECT_EQ(GetFileAttributesW(Wide(ini).c_str()) & FILE_ATTRIBUTE_READONLY, DWORD{FILE_ATTRIBUTE_READONLY});
+  const std::string log = HostLogSince(start);
+  const size_t record = log.find("The window position cannot be saved: ");
+  ASSERT_NE(record, std::string::npos) << log;
+  EXPECT_NE(log.find("Vindra.ini is read-only", record), std::string::npos) << log;
+  SetFileAttributesW(Wide(ini).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The host's own settings name a log server; its client library lies beside the host.

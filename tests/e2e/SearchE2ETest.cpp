@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,42 @@ bool RunStatements(const std::string& odbc, const std::vector<std::wstring>& sta
 
 // A path on the host: wine's driver manager hands it to the host's SQLite driver as it is.
 std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-search.db"; }
+std::string LockDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-lock.db"; }
+
+// A connection that holds the whole database locked while it lives.
+class DatabaseLock {
+ public:
+  explicit DatabaseLock(const std::string& path) {
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    std::wstring odbc = L"Driver=SQLite3;Database=" + std::wstring(path.begin(), path.end());
+    locked_ = SQL_SUCCEEDED(SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(odbc.data()), SQL_NTS,
+                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)) &&
+              Run(L"BEGIN EXCLUSIVE");
+  }
+  ~DatabaseLock() {
+    if (locked_) Run(L"ROLLBACK");
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  DatabaseLock(const DatabaseLock&) = delete;
+  DatabaseLock& operator=(const DatabaseLock&) = delete;
+  bool Locked() const { return locked_; }
+
+ private:
+  bool Run(std::wstring text) {
+    SQLHSTMT stmt = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
+    const bool ok = SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ok;
+  }
+  SQLHENV env_ = nullptr;
+  SQLHDBC dbc_ = nullptr;
+  bool locked_ = false;
+};
 
 // Made once for the suite: the regions and their cities, and a large table.
 void MakeDatabase() {
@@ -54,6 +91,9 @@ void MakeDatabase() {
        L"INSERT INTO CITIES VALUES (10, 1, 'Murmansk'), (11, 1, 'Arkhangelsk'), (20, 2, 'Krasnodar')",
        L"CREATE TABLE BIG AS WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000) "
        L"SELECT X AS ID, 'Row ' || X AS NAME, X * 3 % 1000 AS AMOUNT, 'Town ' || (X % 97) AS TOWN FROM C"}));
+  std::remove(LockDatabasePath().c_str());
+  ASSERT_TRUE(RunStatements("Driver=SQLite3;Database=" + LockDatabasePath(),
+                            {L"CREATE TABLE L (X INTEGER)", L"INSERT INTO L VALUES (1)"}));
   made = true;
 }
 
@@ -70,7 +110,11 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "SQL1=select NAME from CITIES where REGION = :Param1 order by CODE\r\nParam1.Title=Region\r\n"
                  "[Big.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Big\r\nSQL1=select * from BIG\r\n"
                  "Param1.Title=Name\r\n"
+                 "[Locked.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Locked\r\nSQL1=select X from L\r\n"
+                 "Param1.Title=Name\r\n"
                  "[Geo]\r\nDriver=SQLite3\r\nDatabase=" + HostDatabasePath() + "\r\n"
+                 // The driver waits this many milliseconds for a lock before it gives up.
+                 "[Lock]\r\nDriver=SQLite3\r\nDatabase=" + LockDatabasePath() + "\r\nTimeout=600000\r\n"
                  "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
     Load();
   }
@@ -240,6 +284,29 @@ TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {
   json dump = Dump(main);
   EXPECT_EQ(LastPageResult(dump)->at("text"), "Ошибка: Ошибка при выполнении запроса.");
   EXPECT_TRUE(IsWindowVisible(main));
+}
+
+// A search kept waiting by its database (a lock held here) outlives PluginDone, and its worker
+// holds the library after the host's FreeLibrary. When it ends, the library goes from the
+// worker's thread while the worker's last message to the plug-in's helper window on this
+// thread is still queued: dispatching it must not run code that is gone.
+TEST_F(SearchWindows, ALibraryFreedDuringASearchGoesWithItsWorkerAndTheHostGoesOn) {
+  const std::wstring dll = std::filesystem::path(folder.File("Vindra.dll")).wstring();
+  {
+    DatabaseLock lock(LockDatabasePath());
+    ASSERT_TRUE(lock.Locked());
+    Call(0, "Locked.dsc");
+    ASSERT_NE(MainWindow(), nullptr);
+    Key(VK_RETURN);
+    Pump(10);
+    Unload();
+    ASSERT_NE(GetModuleHandleW(dll.c_str()), nullptr) << "the search ended while the database was locked";
+  }
+  // Not pumping meanwhile: the worker's message stays in this thread's queue.
+  for (int i = 0; i < 600 && GetModuleHandleW(dll.c_str()); ++i) Sleep(100);
+  ASSERT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << "the search did not end after the lock was released";
+  Pump();
+  EXPECT_TRUE(IsWindowEnabled(host.Get()));
 }
 
 TEST_F(SearchWindows, PluginDoneDuringASearchReturnsPromptly) {

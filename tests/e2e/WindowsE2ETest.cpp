@@ -56,6 +56,17 @@ class PluginWindows : public vindra::test::PluginHarness {
   }
 };
 
+// The displays here have no window manager, and wine's X11 driver waited 2 s for one each time
+// it hid a window it had left to the manager: scripts/wine-run has it place them itself.
+TEST(WinePrefix, TheX11DriverPlacesTheWindowsItself) {
+  wchar_t managed[8] = {};
+  DWORD size = sizeof managed;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Managed", RRF_RT_REG_SZ, nullptr, managed,
+                         &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(managed, L"N");
+}
+
 TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
   Call(0, "Codes.dsc");
   HWND main = MainWindow();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "support/uLog.h"
 #include "tests/common/FakeClock.h"
@@ -158,12 +161,43 @@ TEST_F(EngineTest, AMissingFileIsAnEmptyOne) {
   EXPECT_EQ(Take(), (Lines{"show  []"}));
 }
 
-TEST_F(EngineTest, WriteSectionKeepsTheFileWholeAndDropsComments) {
+TEST_F(EngineTest, WriteSectionChangesOnlyTheLinesOfItsKeys) {
   tVindraEngine& e = Engine();
-  dir.Write("Vindra.ini", "; comment\r\n[Form]\r\nTop=1\r\n[Codes.dsc]\r\nBaseType=rec\r\n");
+  const std::string kept = "; comment\r\n\r\n[Codes.dsc]\r\nBaseType=rec\r\n";
+  dir.Write("Vindra.ini", "\xEF\xBB\xBF[Form]\r\nTop=1\r\n" + kept);
   e.WriteSection("Form", {{"Top", "20"}, {"Left", "30"}});
-  EXPECT_EQ(test::Slurp(dir.File("Vindra.ini")),
-            "[Form]\r\nTop=20\r\nLeft=30\r\n\r\n[Codes.dsc]\r\nBaseType=rec\r\n\r\n");
+  EXPECT_EQ(test::Slurp(dir.File("Vindra.ini")), "\xEF\xBB\xBF[Form]\r\nTop=20\r\nLeft=30\r\n" + kept);
+}
+
+// Files saved by editors with a byte-order mark: the first section is seen, and a UTF-16 file,
+// which could only be written back converted, is read but never written.
+TEST_F(EngineTest, FilesWithAByteOrderMarkAreReadAndUtf16IsNeverWritten) {
+  const std::u16string text = u"[Main]\r\nCodes=Codes.dsc\r\n[Codes.dsc]\r\nBaseType=rec\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) utf16 += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  for (const std::string& bytes : {"\xEF\xBB\xBF" + std::string(text.begin(), text.end()), utf16}) {
+    tVindraEngine e(dir.Write("Marked.ini", bytes));
+    EXPECT_EQ(e.Topics(), Lines{"Codes.dsc"});
+    TextList main;
+    e.ReadSection("Main", &main);
+    EXPECT_EQ(main.Lines(), Lines{"Codes=Codes.dsc"});
+    if (bytes == utf16) {
+      EXPECT_THROW(e.WriteSection("Form", {{"Top", "1"}}), FileError);
+      EXPECT_EQ(test::Slurp(dir.File("Marked.ini")), utf16);
+    }
+  }
+}
+
+TEST_F(EngineTest, AReadOnlyFileIsNotWrittenAndAnUnchangedOneIsLeftAlone) {
+  tVindraEngine& e = Engine();
+  const std::string path = dir.Write("Vindra.ini", "[Form]\r\nTop=1\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  e.WriteSection("Form", {{"Top", "1"}});  // nothing to change: not even tried
+  EXPECT_THROW(e.WriteSection("Form", {{"Top", "2"}}), FileError);
+  EXPECT_EQ(test::Slurp(path), "[Form]\r\nTop=1\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(EngineTest, TopicLogRecordNamesTheTopicAndIndentsTheText) {

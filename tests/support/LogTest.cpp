@@ -85,7 +85,7 @@ TEST_F(LogTest, ANewHourStartsAFileAndANewDayAFolder) {
   EXPECT_EQ(Slurp(LogFile("2024_03_06", "00")), "00:00:01.005 c\r\n");
 }
 
-TEST_F(LogTest, RecordsAreCutAt8191Bytes) {
+TEST_F(LogTest, RecordsAreCutAt8191BytesAndKeepTheirLineEnd) {
   const size_t stampAndLineEnd = 13 + 2;
   StartLog();
   LogMessage(std::string(8191 - stampAndLineEnd, 'a'));
@@ -94,10 +94,11 @@ TEST_F(LogTest, RecordsAreCutAt8191Bytes) {
   EXPECT_EQ(whole.substr(whole.size() - 2), "\r\n");
 
   fs::remove(LogFile());
-  LogMessage(std::string(8192 - stampAndLineEnd, 'b'));
-  std::string cut = Slurp(LogFile());
-  EXPECT_EQ(cut.size(), 8191u);
-  EXPECT_EQ(cut.back(), '\r');  // the LF is lost with the cut
+  for (size_t length : {8192 - stampAndLineEnd, size_t{20000}}) LogMessage(std::string(length, 'b'));
+  LogMessage("next");
+  const std::string cut = Slurp(LogFile());
+  const std::string longRecord = "14:07:09.042 " + std::string(8191 - stampAndLineEnd, 'b') + "\r\n";
+  EXPECT_EQ(cut, longRecord + longRecord + "14:07:09.042 next\r\n");  // each record still a line of its own
 }
 
 TEST_F(LogTest, ChannelsAndPlainRecordsGoBesideTheMainFile) {

@@ -1,5 +1,7 @@
 #include "tests/windows/WindowsFixture.h"
 
+#include <filesystem>
+
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 
@@ -34,7 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"Top=600\r\nLeft=900\r\nHeight=300\r\nWidth=300", {1024, 768}, ui::MakeRect(824, 600, 200, 150)},
         PositionCase{"Top=-50\r\nLeft=-20\r\nHeight=100\r\nWidth=100", {1024, 768}, ui::MakeRect(0, 0, 200, 150)},
         // A size saved on a larger screen is cut to this one.
-        PositionCase{"Top=0\r\nLeft=0\r\nHeight=3000\r\nWidth=3000", {800, 600}, ui::MakeRect(0, 0, 800, 600)}),
+        PositionCase{"Top=0\r\nLeft=0\r\nHeight=3000\r\nWidth=3000", {800, 600}, ui::MakeRect(0, 0, 800, 600)},
+        // Values near the limits of int (a damaged file) overflow no sum.
+        PositionCase{"Top=2000000000\r\nLeft=2147483647\r\nHeight=2000000000\r\nWidth=2000000000", {1024, 768},
+                     ui::MakeRect(824, 618, 200, 150)},
+        PositionCase{"Top=-2000000000\r\nLeft=-2147483648\r\nHeight=-2000000000\r\nWidth=-2000000000",
+                     {1024, 768}, ui::MakeRect(0, 0, 200, 150)}),
     [](const testing::TestParamInfo<PositionCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(WindowsTest, BorderZonesStartResizingAndSmallStepsAccumulate) {
@@ -116,14 +123,43 @@ TEST_F(WindowsTest, StatusTextsOnlyForTheTwoPanels) {
 }
 
 TEST_F(WindowsTest, DestroyingTheEngineSavesThePositionAndTellsTheHost) {
-  Start("; comment\r\n[Codes.dsc]\r\nBaseType=RTF\r\nFileName=none.rtf\r\n");
+  const std::string written = "; comment\r\n[Codes.dsc]\r\nBaseType=RTF\r\nFileName=none.rtf\r\n";
+  Start(written);
   engine->ShowTopic("Codes.dsc");
   Window().SetBounds(11, 22, 333, 244);
   engine.reset();
   EXPECT_EQ(test::Slurp(dir.File("Vindra.ini")),
-            "[Codes.dsc]\r\nBaseType=RTF\r\nFileName=none.rtf\r\n\r\n[Form]\r\nTop=22\r\nLeft=11\r\nHeight=244\r\nWidth=333\r\n\r\n");
+            written + "\r\n[Form]\r\nTop=22\r\nLeft=11\r\nHeight=244\r\nWidth=333\r\n");
   EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
   EXPECT_EQ(MainWindows()->Count(), 0);
+}
+
+// A file the plug-in may not or cannot write back faithfully stays as it is; the log says why.
+TEST_F(WindowsTest, AFileThatIsNotWrittenBackStaysAsItIsWithOneLogRecord) {
+  namespace fs = std::filesystem;
+  const std::string utf16("\xFF\xFE[\0F\0o\0r\0m\0]\0", 14);
+  const struct {
+    std::string bytes;
+    bool readOnly;
+    const char* reason;
+  } cases[] = {{"[Form]\r\nTop=1\r\n", true, "is read-only"}, {utf16, false, "is UTF-16 text"}};
+  StartLog();
+  for (const auto& c : cases) {
+    dir.Write("Vindra.ini", c.bytes);
+    if (c.readOnly)
+      fs::permissions(dir.File("Vindra.ini"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    engine = std::make_unique<tVindraEngine>(dir.File("Vindra.ini"));
+    Window().Show();
+    engine.reset();
+    EXPECT_EQ(test::Slurp(dir.File("Vindra.ini")), c.bytes);
+    const std::string log = LogText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;  // one record
+    EXPECT_EQ(log.find("The window position cannot be saved: "), 13u) << log;
+    EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    fs::permissions(dir.File("Vindra.ini"), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(dir.Path() + "Logs/2024_03_05/14_Vindra.dll.log");
+  }
 }
 
 // A topic that reaches its window when it goes, as the database topics do.

@@ -34,6 +34,16 @@ void RegisterClassOnce(const wchar_t* name, WNDPROC proc) {
   if (!RegisterClassExW(&wc)) throw UiError("Cannot register a window class");
 }
 
+bool CreatedByThisThread(HWND window) { return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId(); }
+
+// Leaves a helper window where it is, with the system's window procedure in place of ours:
+// whatever still reaches it runs none of this library's code.
+void Disarm(UniqueWindow& window) {
+  if (!window) return;
+  SetWindowLongPtrW(window.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+  (void)window.Release();
+}
+
 }  // namespace
 
 HMODULE OwnModule() {
@@ -96,6 +106,14 @@ Win32Backend::Win32Backend() {
 Win32Backend::~Win32Backend() {
   if (g_backend == this) g_backend = nullptr;
   for (auto& [id, tick] : timers_) KillTimer(timerWindow_.Get(), id);
+  // A search the host left running at PluginDone holds the library until it ends, and the
+  // library then unloads on that worker's thread. The helper windows belong to the
+  // user-interface thread and cannot be destroyed from this one; the worker's last wake-up
+  // message may still be on its way to them, and the host would dispatch it into unloaded code.
+  if (timerWindow_ && !CreatedByThisThread(timerWindow_.Get())) {
+    Disarm(timerWindow_);
+    Disarm(menuOwner_);
+  }
   // Work still queued is dropped unrun; what it holds goes outside the lock.
   std::deque<std::function<void()>> dropped;
   std::lock_guard lock(postedMutex_);

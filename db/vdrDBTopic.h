@@ -64,6 +64,10 @@ class tDBSearchTopic : public tCustomTopic {
   // bound as data: a dependent lookup's values never become part of its statement.
   int LoadLookupList(const std::string& sql, const std::string& paramValues, TextList& list);
   int LoadLookupList(const std::string& sql, TextList& list) { return LoadLookupList(sql, std::string(), list); }
+  // Whether a parameter that stands for a quoted literal in a lookup must be written with the
+  // literal's type: a server that types a parameter by its context (Firebird) would give the
+  // one in "? = ''" no room for a character.
+  virtual bool TypesLiteralParameters() const { return false; }
 
   // --- The search.
   // The statement with its optional lines resolved for the values (comma text).

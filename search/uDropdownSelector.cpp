@@ -137,9 +137,10 @@ void TfrmDDSelector::AttachTo(TEditList* edit) {
 
 void TfrmDDSelector::ShowFor(TEditList* edit) {
   AttachTo(edit);
-  if (!Visible()) Refill();
+  if (Visible()) return;
+  Refill();
   Show();  // never activates: the focus stays in the field
-  lb.Repaint();
+  lb.Repaint();  // the refill came before there was a window to draw on
 }
 
 void TfrmDDSelector::HideList() { Hide(); }

@@ -22,6 +22,18 @@ ui::Font MakeFont(const char* name, int pixels, bool bold) {
   return font;
 }
 
+// Where `upperNeedle` (in capitals) first stands in `text`, letter case ignored; npos when
+// nowhere. Drawing asks it for the rows on screen only.
+size_t FindIgnoringCase(std::string_view text, std::string_view upperNeedle) {
+  if (upperNeedle.empty() || upperNeedle.size() > text.size()) return std::string_view::npos;
+  for (size_t at = 0; at + upperNeedle.size() <= text.size(); ++at) {
+    size_t k = 0;
+    while (k < upperNeedle.size() && AnsiUpperChar(text[at + k]) == upperNeedle[k]) ++k;
+    if (k == upperNeedle.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 TfrmDDSelector::TfrmDDSelector()
@@ -161,6 +173,7 @@ void TfrmDDSelector::Forget(const TEditList& edit) {
 
 void TfrmDDSelector::SetFilter(std::string text) {
   FFilter = std::move(text);
+  FUpperFilter = AnsiUpperCase(FFilter);
   if (Visible()) Refill();
 }
 
@@ -241,8 +254,8 @@ void TfrmDDSelector::lbDrawItem(ui::Canvas& canvas, int index, const ui::Rect& r
   };
   canvas.SetTransparentText(true);
   // The marking ignores letter case and takes the first occurrence.
-  const size_t at = FFilter.empty() ? std::string::npos : AnsiUpperCase(text).find(AnsiUpperCase(FFilter));
-  if (at == std::string::npos) {
+  const size_t at = FindIgnoringCase(text, FUpperFilter);
+  if (at == std::string_view::npos) {
     draw(text, textColor);
   } else {
     draw(text.substr(0, at), textColor);

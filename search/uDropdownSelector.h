@@ -84,6 +84,7 @@ class TfrmDDSelector : public ui::Form {
   const tListItems* FSource = nullptr;
   std::vector<int> FShown;
   std::string FFilter;
+  std::string FUpperFilter;  // for marking the match
   ui::ComponentRef<TEditList> FEdit;
 };
 

@@ -242,6 +242,16 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
   Press(ui::vk::Tab);
   ASSERT_EQ(Field<TEditList>(2).Items().size(), 1u) << LogText();
   EXPECT_EQ(Field<TEditList>(2).Items()[0].text, LongText(GetParam()));
+  // Firebird takes no text parameter over 32767 bytes: that lookup fails, as a failed one does.
+  if (GetParam() == "IB") {
+    Field(1).SetFocus();
+    Field(1).SetText(std::string(32768, 'x'));
+    Field(1).SetModified(true);
+    Press(ui::vk::Tab);
+    ASSERT_EQ(Field<TEditList>(2).Items().size(), 1u);
+    EXPECT_EQ(Field<TEditList>(2).Items()[0].text, LongText("IB"));
+    EXPECT_NE(LogText().find(Cp("Ошибка при заполнении параметров.")), std::string::npos);
+  }
   // The table is still there.
   Field(1).SetFocus();
   Field(1).SetText("plain");

@@ -274,11 +274,11 @@ bool tDBSearchTopic::BuildParameterLists(TfrmDBSubTopic& form) {
   return true;
 }
 
-int tDBSearchTopic::LoadLookupList(const std::string& sql, TextList& list) {
+int tDBSearchTopic::LoadLookupList(const std::string& sql, const std::string& paramValues, TextList& list) {
   IDataAccess* module = getDataModule();
   if (!module) return -1;
   ui::BusyCursor busy;
-  const int result = module->FillLookupList(GetDatabaseName(), GetConnectionParams(), sql, &list);
+  const int result = module->FillLookupList(GetDatabaseName(), GetConnectionParams(), sql, paramValues, &list);
   if (result < 0) Log(module->GetErrorText(result));
   return result;
 }

@@ -59,8 +59,15 @@ class tDBSearchTopic : public tCustomTopic {
   // parameter panel. Always true.
   virtual bool BuildParameterLists(TfrmDBSubTopic& form);
   // Runs a lookup statement into `list` with the busy pointer: the module's result code, or
-  // -1 without a data module. A failure is logged with the module's text.
-  int LoadLookupList(const std::string& sql, TextList& list);
+  // -1 without a data module. A failure is logged with the module's text. `paramValues`
+  // (comma text of name=value items) gives the statement's named parameters their values,
+  // bound as data: a dependent lookup's values never become part of its statement.
+  int LoadLookupList(const std::string& sql, const std::string& paramValues, TextList& list);
+  int LoadLookupList(const std::string& sql, TextList& list) { return LoadLookupList(sql, std::string(), list); }
+  // Whether a parameter that stands for a quoted literal in a lookup must be written with the
+  // literal's type: a server that types a parameter by its context (Firebird) would give the
+  // one in "? = ''" no room for a character.
+  virtual bool TypesLiteralParameters() const { return false; }
 
   // --- The search.
   // The statement with its optional lines resolved for the values (comma text).

@@ -83,8 +83,8 @@ int TADOData::FillDataSet(const std::string& databaseName, const std::string& co
 }
 
 int TADOData::FillLookupList(const std::string& databaseName, const std::string& connectionString,
-                             const std::string& sql, TextList* list) {
-  return FRun.FillLookupList(databaseName, connectionString, sql, list);
+                            const std::string& sql, const std::string& paramValues, TextList* list) {
+  return FRun.FillLookupList(databaseName, connectionString, sql, paramValues, list);
 }
 
 }  // namespace vindra

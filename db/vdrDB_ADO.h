@@ -28,8 +28,9 @@ class TADOData : public IDataAccess {
   // The database name is not used: the connection string names the source.
   int FillDataSet(const std::string& databaseName, const std::string& connectionString, const std::string& sql,
                   const std::string& paramValues, tDataSet* target) override;
+  using IDataAccess::FillLookupList;
   int FillLookupList(const std::string& databaseName, const std::string& connectionString, const std::string& sql,
-                     TextList* list) override;
+                     const std::string& paramValues, TextList* list) override;
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override { FRun.ForceClose(); }
   bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }

@@ -75,8 +75,8 @@ int TIBData::FillDataSet(const std::string& databaseName, const std::string& con
 }
 
 int TIBData::FillLookupList(const std::string& databaseName, const std::string& connectionParams,
-                            const std::string& sql, TextList* list) {
-  return FRun.FillLookupList(databaseName, connectionParams, sql, list);
+                            const std::string& sql, const std::string& paramValues, TextList* list) {
+  return FRun.FillLookupList(databaseName, connectionParams, sql, paramValues, list);
 }
 
 }  // namespace vindra

@@ -27,8 +27,9 @@ class TIBData : public IDataAccess {
   int GetLastDuration() override { return FRun.LastDuration(); }
   int FillDataSet(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
                   const std::string& paramValues, tDataSet* target) override;
+  using IDataAccess::FillLookupList;
   int FillLookupList(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
-                     TextList* list) override;
+                     const std::string& paramValues, TextList* list) override;
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override { FRun.ForceClose(); }
   bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }

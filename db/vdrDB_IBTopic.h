@@ -18,6 +18,7 @@ class tIBSearchTopic : public tDBSearchTopic {
   // The connection lines but the first Database line, as comma text.
   std::string GetConnectionParams() override;
   IDataAccess* getDataModule() override;
+  bool TypesLiteralParameters() const override { return true; }
 
  protected:
   std::shared_ptr<IDataAccess> SharedDataModule() override;

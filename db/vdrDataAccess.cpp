@@ -1,5 +1,8 @@
 #include "db/vdrDataAccess.h"
 
+#include <deque>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/AnsiText.h"
@@ -32,13 +35,59 @@ std::string HideConnectionStringPasswords(std::string_view connectionString) {
   return HideConnectionPasswords(connectionString);
 }
 
+namespace {
+
+// The lines of a name-value list with the lines of each name (letter case ignored) at hand,
+// so that setting a value costs no search through the list.
+class tIndexedLines {
+ public:
+  void Set(const std::string& name, std::string value) {
+    // A name holding "=" matches no line: a line's name ends at its first "=".
+    std::deque<size_t>* same = name.find('=') == std::string::npos ? Find(AnsiUpperCase(name)) : nullptr;
+    if (value.empty()) {
+      if (same) {
+        lines_[same->front()].reset();
+        same->pop_front();
+      }
+      return;
+    }
+    std::string line = name + "=" + value;
+    if (same) {
+      lines_[same->front()] = std::move(line);
+      return;
+    }
+    byName_[AnsiUpperCase(std::string_view(line).substr(0, line.find('=')))].push_back(lines_.size());
+    lines_.push_back(std::move(line));
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    for (std::optional<std::string>& line : lines_)
+      if (line) out.push_back(std::move(*line));
+    return out;
+  }
+
+ private:
+  std::deque<size_t>* Find(const std::string& upperName) {
+    auto it = byName_.find(upperName);
+    return it == byName_.end() || it->second.empty() ? nullptr : &it->second;
+  }
+  std::vector<std::optional<std::string>> lines_;  // a removed line leaves an empty place
+  std::unordered_map<std::string, std::deque<size_t>> byName_;
+};
+
+}  // namespace
+
 void FillLookupFromRows(tDataSet& rows, TextList& list) {
+  list.Clear();
   if (rows.FieldCount() == 0) return;
+  tIndexedLines lines;
   size_t n = 0;
   for (rows.First(); !rows.Eof(); rows.Next(), ++n) {
-    if (rows.FieldCount() == 1) list.SetValue(std::to_string(n), rows.Field(0).AsText());
-    else list.SetValue(rows.Field(0).AsText(), rows.Field(1).AsText());
+    if (rows.FieldCount() == 1) lines.Set(std::to_string(n), rows.Field(0).AsText());
+    else lines.Set(rows.Field(0).AsText(), rows.Field(1).AsText());
   }
+  list.Lines() = lines.Take();
 }
 
 std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues) {

@@ -44,8 +44,16 @@ class IDataAccess {
   virtual int GetLastDuration() = 0;
   virtual int FillDataSet(const std::string& databaseName, const std::string& connectionParams,
                           const std::string& sql, const std::string& paramValues, tDataSet* target) = 0;
+  // A lookup into `list`. `paramValues` (comma text of name=value items) gives the statement's
+  // named parameters their values, bound as those of FillDataSet are; a name it lacks is the
+  // empty text.
   virtual int FillLookupList(const std::string& databaseName, const std::string& connectionParams,
-                             const std::string& sql, TextList* list) = 0;
+                             const std::string& sql, const std::string& paramValues, TextList* list) = 0;
+  // A lookup whose parameters are all the empty text.
+  int FillLookupList(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
+                     TextList* list) {
+    return FillLookupList(databaseName, connectionParams, sql, std::string(), list);
+  }
   virtual std::string GetErrorText(int code) = 0;
   // Callable from another thread while a fill runs: the fill stops at its next check and the
   // driver is asked to stop the statement now running.
@@ -79,6 +87,9 @@ std::string HideConnectionStringPasswords(std::string_view connectionString);
 
 // The lookup list from the rows of a lookup statement: with one column the items are named
 // by the row number from 0; with two or more, column 1 names the item and column 2 is its text.
+// The name-value rules hold as if each row were set in turn (a repeated name, letter case
+// ignored, gives the first item the later text; an empty text removes the item), in time
+// linear in the rows: a lookup may return a hundred thousand of them. `list` is replaced.
 void FillLookupFromRows(tDataSet& rows, TextList& list);
 
 // BeginWork on entry, EndWork on every way out.

@@ -184,7 +184,7 @@ int tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& sessio
 // ---------------------------------------------------------------- lookup
 
 int tStatementRun::FillLookupList(const std::string& database, const std::string& params, const std::string& sql,
-                                  TextList* list) {
+                                  const std::string& paramValues, TextList* list) {
   Trace("FillLookupList IN");
   int result = 0;
   try {
@@ -192,9 +192,10 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
     if (!list) return drNoDataTarget;
     list->Clear();
     tPositionalSql statement = RewriteNamedParameters(sql);
+    std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
     std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
     session->Connect();
-    result = RunLookup(*session, statement, sql, *list);
+    result = RunLookup(*session, statement, values, sql, *list);
     session->Disconnect();
   } catch (...) {
     result = drUnknownError;
@@ -205,13 +206,15 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
   return result;
 }
 
-int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::string& sql,
-                             TextList& list) {
+int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& statement,
+                             const std::vector<std::string>& values, const std::string& sql, TextList& list) {
   std::optional<tCancelSlot::tRegistration> cancellable;
   try {
     session.OpenStatement();
     cancellable.emplace(lookupCancel_, session.CancelTarget());
-    session.Run(statement.Sql, std::vector<std::string>(statement.Names.size()));
+    session.Run(statement.Sql, values);
+  } catch (const tBindError& e) {
+    return drParamsFailed - e.Index;
   } catch (...) {
     LogStatementFailure(sql);
     return drQueryFailed;

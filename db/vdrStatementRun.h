@@ -83,8 +83,11 @@ class tStatementRun {
   // the target closed (a ForceClose while it runs stops it that way too). -4 without a target.
   int FillDataSet(const std::string& database, const std::string& params, const std::string& sql,
                   const std::string& paramValues, tDataSet* target);
-  // A lookup into `list`: every parameter is the empty text; 0, -1, -3, -4 or -5.
-  int FillLookupList(const std::string& database, const std::string& params, const std::string& sql, TextList* list);
+  // A lookup into `list`, its named parameters bound as a search's are (a name that
+  // `paramValues` lacks is the empty text): 0, -1, -3, -4, -5, or -100 - i when parameter i
+  // cannot be set.
+  int FillLookupList(const std::string& database, const std::string& params, const std::string& sql,
+                     const std::string& paramValues, TextList* list);
   // From any thread: marks a search cancelled (-555 in its running stage, else -1) and asks
   // the driver to stop the statements now running. Never fails.
   void ForceClose() noexcept;
@@ -106,7 +109,8 @@ class tStatementRun {
   // Connects a search's session so that ForceClose can stop the wait: false when it did, and
   // the connect then ends alone (see tConnectAttempt). Throws what connecting threw.
   bool ConnectUnlessCancelled(const std::shared_ptr<tStatementSession>& session);
-  int RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::string& sql, TextList& list);
+  int RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::vector<std::string>& values,
+                const std::string& sql, TextList& list);
   // Moves the stage on unless ForceClose has marked it cancelled; false when it has.
   bool Advance(int stage);
   bool Cancelled() const { return stage_ < 0; }

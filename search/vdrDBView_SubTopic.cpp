@@ -74,40 +74,6 @@ void FillTreeImages(ui::ImageList& images) {
 
 }  // namespace
 
-// --- TEditList -------------------------------------------------------------------------------
-
-void TEditList::SetItems(const TextList& valueList) {
-  FItems.clear();
-  for (size_t i = 0; i < valueList.Count(); ++i)
-    FItems.push_back({valueList.Value(valueList.NameAt(i)), static_cast<int>(i)});
-  FItemIndex = -1;
-}
-
-void TEditList::ChooseItem(int index) {
-  if (index < 0 || index >= static_cast<int>(FItems.size())) {
-    FItemIndex = -1;
-    return;
-  }
-  FItemIndex = index;
-  SetText(FItems[index].text);
-  FItemIndex = index;  // the change the new text raised dropped it
-}
-
-int TEditList::IndexOfText(const std::string& text) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (SameText(FItems[i].text, text)) return static_cast<int>(i);
-  return -1;
-}
-
-bool TEditList::IsDroppedDown() const {
-  // The drop-down list comes with the form's selector; without one nothing drops down.
-  return false;
-}
-
-void TEditList::DropDown(bool) {
-  if (FDropDownButton) FDropDownButton->SetDown(IsDroppedDown());
-}
-
 // --- The form ------------------------------------------------------------------------------------
 
 TfrmDBSubTopic::TfrmDBSubTopic()
@@ -244,6 +210,7 @@ TfrmDBSubTopic::~TfrmDBSubTopic() {
 void TfrmDBSubTopic::FormCreate() {
   TranslateForm(this, "");
   FSortField = 0;
+  FSelector = std::make_unique<TfrmDDSelector>();
   pHintParams.SetTagComponent(&ScrollBox);
   pHintTree.SetTagComponent(&tvPreview);
   pHintTable.SetTagComponent(&grGrid);
@@ -292,7 +259,7 @@ void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* valu
     auto isList = [](const std::string& t) { return t == "strings" || t == "stringvalues"; };
     const bool listField = !valueList.empty() || isList(type) || isList(intType);
 
-    ui::Edit* field = listField ? static_cast<ui::Edit*>(&Make<TEditList>(name, FSelector)) : &Make<ui::Edit>(name);
+    ui::Edit* field = listField ? static_cast<ui::Edit*>(&Make<TEditList>(name, FSelector.get())) : &Make<ui::Edit>(name);
     field->SetBounds(left, top, width, kFieldHeight);
     field->SetFlat(true);
     field->SetParent(&ScrollBox);
@@ -316,10 +283,13 @@ void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* valu
       list->SetItems(items);
       FParamDescr.SetValue(DescrKey(name, "ValueList"), items.CommaText());
       if (!initial.empty()) {
-        // A code-typed list gets its first lookup row's code as the initial value: it is
-        // found by its key when no item text matches.
-        int at = list->IndexOfText(initial);
-        if (at < 0) at = items.IndexOfName(initial);
+        // A list that gives its item's key (any type but "strings") has a key as its initial
+        // value, the first lookup row's above all: it is looked for among the keys first, then
+        // among the texts; a list that gives the text the other way round.
+        const int byText = list->IndexOfText(initial);
+        const int byKey = items.IndexOfName(initial);
+        const bool keyFirst = type != "strings";
+        const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
         if (at >= 0) list->ChooseItem(at);
         else if (!list->FStrictSelection) list->SetText(initial);
       }
@@ -332,12 +302,10 @@ void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* valu
     field->SetHeight(kFieldHeight);
     field->SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
     field->OnKeyPress = [this](ui::Control& sender, char& key) { ParamFieldKeyPress(sender, key); };
+    field->OnKeyDown = [this](ui::Control& sender, int& key, ui::ShiftState shift) { ParamFieldKeyDown(sender, key, shift); };
     field->OnEnter = [this](ui::Control& sender) { ParamFieldEnter(sender); };
     field->OnExit = [this](ui::Control& sender) { ParamFieldExit(sender); };
-    field->OnChange = [this](ui::Control& sender) {
-      // A text changed while the field has the focus is no longer the chosen item.
-      if (auto* list = dynamic_cast<TEditList*>(&sender); list && list->Focused()) list->ChooseItem(-1);
-    };
+    field->OnChange = [this](ui::Control& sender) { ParamFieldChange(sender); };
     field->SetSelection(0);
     field->SetModified(true);
 
@@ -373,10 +341,7 @@ void TfrmDBSubTopic::MakeDropDownButton(TEditList& field, int n) {
   button.SetGroupIndex(n);
   button.SetAllowAllUp(true);
   button.SetTagComponent(&field);
-  button.OnClick = [this, &field](ui::Control&) {
-    if (!field.Focused() && field.CanFocus()) field.SetFocus();
-    field.DropDown(field.FDropDownButton && field.FDropDownButton->Down());
-  };
+  button.OnClick = [this](ui::Control& sender) { ParamFieldDropDownButtonClick(sender); };
   field.FDropDownButton = &button;
   field.SetTagComponent(&panel);
 }
@@ -462,7 +427,9 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
   switch (key) {
     case ui::vk::Escape:
       key = 0;
-      if (FTopic) FTopic->Close(closeHide);
+      // An open list closes first; the next Escape closes the topic.
+      if (TEditList* list = FSelector->Attached(); list && list->IsDroppedDown()) list->DropDown(false);
+      else if (FTopic) FTopic->Close(closeHide);
       break;
     case ui::vk::F1: key = 0; pHintParamsClick(pHintParams); break;
     case ui::vk::F2: key = 0; pHintParamsClick(pHintTree); break;
@@ -474,28 +441,160 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
 void TfrmDBSubTopic::ParamFieldEnter(ui::Control& field) {
   if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
     underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list || !list->Focused()) return;
+  // The shared list follows the focus, showing all the field's items when it opens.
+  list->AttachSelector(FSelector.get());
+  FSelector->SetSource(&list->Items());
+  FSelector->SetFilter("");
+}
+
+void TfrmDBSubTopic::ParamFieldChange(ui::Control& field) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list || !list->Focused()) return;
+  // A text changed in the field is no longer the chosen item; the list shows what matches it.
+  list->ChooseItem(-1);
+  list->SetFilter(list->Text());
+  if (list->FAutoDropDown) list->DropDown(true);
+}
+
+namespace {
+// Keys that stay with the field while its list is open: the caret's and the selection's.
+bool StaysWithTheField(int key, ui::ShiftState mods) {
+  switch (key) {
+    case ui::vk::Left:
+    case ui::vk::Right:
+    case ui::vk::Delete: return true;
+    case ui::vk::Insert: return mods & (ui::ssShift | ui::ssCtrl);
+    case ui::vk::Home:
+    case ui::vk::End: return mods & ui::ssShift;
+    case ui::vk::F4: return mods & ui::ssAlt;
+    default: return false;
+  }
+}
+}  // namespace
+
+void TfrmDBSubTopic::ParamFieldKeyDown(ui::Control& field, int& key, ui::ShiftState shift) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list) return;
+  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
+  if (list->IsDroppedDown()) {
+    if (StaysWithTheField(key, mods)) return;
+    if (key == ui::vk::Tab) {
+      // Tab closes the open list and stays in the field.
+      key = 0;
+      list->DropDown(false);
+      return;
+    }
+    // The list moves its highlight with the navigation keys; every other key (a character,
+    // Enter, Backspace) goes on to the field.
+    FSelector->ListKeyDown(key, shift);
+    return;
+  }
+  if (key == ui::vk::Down && (mods == 0 || (mods & ui::ssAlt))) {
+    key = 0;
+    list->DropDown(true);
+  }
+}
+
+void TfrmDBSubTopic::ParamFieldKeyPress(ui::Control& field, char& key) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (key == '\t') {
+    if (list && list->IsDroppedDown()) {
+      key = 0;
+      list->DropDown(false);
+    }
+    return;
+  }
+  if (key != '\r') return;
+  key = 0;
+  if (list && list->IsDroppedDown()) {
+    // The highlighted item goes into the field; nothing highlighted empties it.
+    const int position = list->SelectedItemPos();
+    const std::string text = list->SelectedItemText();
+    int index = -1;
+    for (size_t i = 0; i < list->Items().size() && index < 0; ++i)
+      if (list->Items()[i].position == position) index = static_cast<int>(i);
+    list->ChooseItem(index);
+    list->SetText(text);
+    list->SetSelection(static_cast<int>(list->Text().size()));
+    list->DropDown(false);
+    list->SetModified(true);
+    return;
+  }
+  if (list && !list->Text().empty() && list->FStrictSelection && list->IndexOfText(list->Text()) < 0) {
+    list->DropDown(true);  // a text that is no item: the list offers the items instead
+    return;
+  }
+  RunSearch();
+}
+
+void TfrmDBSubTopic::ParamFieldDropDownButtonClick(ui::Control& button) {
+  auto* list = dynamic_cast<TEditList*>(button.TagComponent());
+  if (!list) return;
+  if (!list->Focused() && list->CanFocus()) list->SetFocus();
+  // The button toggles: one click opens the list, the next one closes it.
+  list->DropDown(list->FDropDownButton && list->FDropDownButton->Down());
 }
 
 void TfrmDBSubTopic::ParamFieldExit(ui::Control& field) {
   if (FDestroying) return;
   if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
     underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
-  if (auto* list = dynamic_cast<TEditList*>(&field)) {
+  auto* edit = dynamic_cast<ui::Edit*>(&field);
+  if (!edit) return;  // a field on its way out
+  if (auto* list = dynamic_cast<TEditList*>(edit)) {
     list->DropDown(false);
-    if (list->FStrictSelection && list->IndexOfText(list->Text()) < 0) list->SetText("");
+    // An empty text stays as it is: setting it again would clear the modified mark, and an
+    // emptied field must still refresh the lists that depend on it.
+    if (list->FStrictSelection && !list->Text().empty() && list->IndexOfText(list->Text()) < 0) list->SetText("");
+  }
+  if (!edit->Modified()) return;
+  RefreshDependentLists(edit->Name());
+  edit->SetModified(false);
+}
+
+void TfrmDBSubTopic::RefreshDependentLists(const std::string& field) {
+  if (!FTopic) return;
+  const std::string marker = "(:" + field + ")";
+  for (int k = 1;; ++k) {
+    auto* dependent = dynamic_cast<ui::Edit*>(FindComponent(ParamName(k)));
+    if (!dependent) break;
+    const std::string sql = FParamDescr.Value(DescrKey(ParamName(k), "SQL"));
+    if (sql.find(marker) == std::string::npos) continue;
+    const tBoundLookup lookup = SubstituteParams(sql);
+    TextList rows;
+    // A failed lookup leaves the field as it was; the topic has logged why.
+    if (FTopic->LoadLookupList(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
+    ApplyLookupRows(*dependent, ParamName(k), rows);
   }
 }
 
-void TfrmDBSubTopic::ParamFieldKeyPress(ui::Control& field, char& key) {
-  if (key != '\r') return;
-  key = 0;
-  if (auto* list = dynamic_cast<TEditList*>(&field)) {
-    if (!list->Text().empty() && list->IndexOfText(list->Text()) < 0 && list->FStrictSelection) {
-      list->DropDown(true);  // a text that is no item: the list offers the items instead
-      return;
-    }
+void TfrmDBSubTopic::ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list) {
+    const std::string& first = rows.Empty() ? std::string() : rows[0];
+    const size_t eq = first.find('=');
+    field.SetText(eq == std::string::npos ? first : first.substr(eq + 1));
+    return;
   }
-  RunSearch();
+  FParamDescr.SetValue(DescrKey(name, "ValueList"), rows.CommaText());
+  // The new items drop the chosen position: the text, kept, is found again among them.
+  list->SetItems(rows);
+  if (list->FAutoSelectFirstResult && !list->Items().empty()) list->ChooseItem(0);
+}
+
+tBoundLookup TfrmDBSubTopic::SubstituteParams(const std::string& sql) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int k = 1;; ++k) {
+    ui::Component* field = FindComponent(ParamName(k));
+    if (!field) break;
+    // A field counts when its marker stands in the statement as its name is spelt.
+    if (sql.find("(:" + ParamName(k) + ")") != std::string::npos)
+      values.emplace_back(ParamName(k), GetParamValue(field, true));
+  }
+  const bool typed = FTopic && FTopic->TypesLiteralParameters();
+  return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare);
 }
 
 std::string TfrmDBSubTopic::GetParamValue(ui::Component* field, bool forLookup) const {

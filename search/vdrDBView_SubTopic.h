@@ -5,12 +5,16 @@
 // badges. The form belongs to its page in the database view; its topic is set right after it
 // is made.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/TextList.h"
 #include "db/vdrDataSource.h"
 #include "dbaccess/DataSet.h"
+#include "search/uDropdownSelector.h"
+#include "search/vdrEditList.h"
+#include "search/vdrLookupStatement.h"
 #include "support/imGauge.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
@@ -20,46 +24,6 @@
 namespace vindra {
 
 class tDBSearchTopic;
-class TfrmDDSelector;
-
-// A parameter field with a list of items: an edit whose items are the parameter's choices,
-// each carrying its position in the parameter's value list.
-class TEditList : public ui::Edit {
- public:
-  struct tItem {
-    std::string text;
-    int position = 0;
-  };
-
-  explicit TEditList(TfrmDDSelector* selector = nullptr) : FSelector(selector) {}
-  std::string ClassName() const override { return "EditList"; }
-
-  const std::vector<tItem>& Items() const { return FItems; }
-  // Item i shows the text the list gives for line i's key (the first line of that key) and
-  // carries position i.
-  void SetItems(const TextList& valueList);
-  int ItemIndex() const { return FItemIndex; }
-  // A valid index chooses that item (its text becomes the field's text); any other index
-  // drops the choice and leaves the text.
-  void ChooseItem(int index);
-  // The first item whose text matches, letter case ignored; -1 when none does.
-  int IndexOfText(const std::string& text) const;
-
-  // The drop-down list: open only with a selector attached to this field. The button's
-  // pressed state always follows it.
-  bool IsDroppedDown() const;
-  void DropDown(bool show);
-
-  TfrmDDSelector* FSelector = nullptr;
-  ui::SpeedButton* FDropDownButton = nullptr;
-  bool FStrictSelection = true;
-  bool FAutoDropDown = true;
-  bool FAutoSelectFirstResult = true;
-
- private:
-  std::vector<tItem> FItems;
-  int FItemIndex = -1;
-};
 
 class TfrmDBSubTopic : public ui::Form {
  public:
@@ -76,7 +40,12 @@ class TfrmDBSubTopic : public ui::Form {
   // The value a field gives to a statement: the text of a plain edit; for a list field the
   // key or the text of its item, as the parameter's type says.
   std::string GetParamValue(ui::Component* field, bool forLookup) const;
+  // A lookup statement with the markers of the fields it names, "(:Param<k>)", bound to their
+  // values (GetParamValue for a lookup) as parameters: no value ever changes the statement.
+  tBoundLookup SubstituteParams(const std::string& sql) const;
   const TextList& ParamDescr() const { return FParamDescr; }
+  // The drop-down list shared by the form's list fields.
+  TfrmDDSelector& Selector() { return *FSelector; }
 
   // --- The search.
   void RunSearch();
@@ -130,8 +99,14 @@ class TfrmDBSubTopic : public ui::Form {
   void grGridDrawColumnCell(ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state);
   void grGridKeyDown(int& key, ui::ShiftState shift);
   void ParamFieldKeyPress(ui::Control& field, char& key);
+  void ParamFieldKeyDown(ui::Control& field, int& key, ui::ShiftState shift);
+  void ParamFieldChange(ui::Control& field);
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
+  void ParamFieldDropDownButtonClick(ui::Control& button);
+  // Reads again the lists of the fields whose lookup statement names `field` with a marker.
+  void RefreshDependentLists(const std::string& field);
+  void ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows);
   void ClearTree();
   void MakeDropDownButton(TEditList& field, int n);
   void CopySelectedCell();
@@ -143,7 +118,7 @@ class TfrmDBSubTopic : public ui::Form {
   int FSortField = 0;
   TextList FColumnWidths;
   TextList FParamDescr;
-  TfrmDDSelector* FSelector = nullptr;
+  std::unique_ptr<TfrmDDSelector> FSelector;
   bool FSearching = false;
   bool FDestroying = false;
 };

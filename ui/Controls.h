@@ -34,7 +34,7 @@ namespace vk {
 inline constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19,
                      Escape = 27, Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
                      Right = 39, Down = 40, Insert = 45, Delete = 46, Apps = 93, Multiply = 106, Add = 107,
-                     Subtract = 109, F1 = 112, F2 = 113, F3 = 114, F10 = 121;
+                     Subtract = 109, F1 = 112, F2 = 113, F3 = 114, F4 = 115, F10 = 121;
 }
 
 enum class Alignment { Left, Right, Center };

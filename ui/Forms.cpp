@@ -31,11 +31,22 @@ void Form::SetBorderStyle(BorderStyle s) {
 }
 
 void Form::SetPopupParent(Form* parent) {
+  if (parent == PopupParent()) return;
   popupParent_ = parent;
   Notify(Change::Style);
 }
 
+void Form::SetNeverActivates(bool on) {
+  if (on == neverActivates_) return;
+  neverActivates_ = on;
+  Notify(Change::Style);
+}
+
 void Form::SetVisible(bool visible) {
+  if (visible && neverActivates_) {
+    ShowNoActivate();
+    return;
+  }
   if (visible == Visible()) {
     if (visible && !noActivate_) Notify(Change::Style);  // to the front again
     return;
@@ -183,7 +194,6 @@ void Form::ControlHidden(Control& control) {
 void Form::ForgetReference(Component& gone) {
   WinControl::ForgetReference(gone);
   if (active_ == &gone) active_ = nullptr;
-  if (popupParent_ == &gone) popupParent_ = nullptr;
 }
 
 void Form::PublishProperties(std::vector<Property>& out) {

@@ -25,8 +25,9 @@ class Form : public WinControl {
   void SetBorderStyle(BorderStyle s);
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool on) { keyPreview_ = on; }
-  // The form this one stays above; null: the application (host) window.
-  Form* PopupParent() const { return popupParent_; }
+  // The form this one stays above (its owner window); null: the application (host) window.
+  // A form that goes is forgotten here.
+  Form* PopupParent() const { return popupParent_.Get(); }
   void SetPopupParent(Form* parent);
   void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
 
@@ -34,6 +35,12 @@ class Form : public WinControl {
   void SetVisible(bool visible) override;
   void ShowNoActivate();
   bool ShownWithoutActivation() const { return noActivate_; }
+  // A form that never takes the activation, for a pop-up beside the control that has the
+  // focus (a drop-down list): showing it works as ShowNoActivate, and pressing the mouse on
+  // it leaves the active window, and the focus in it, where they are. Its controls should
+  // not be tab stops, as none of them can take the focus by a press.
+  bool NeverActivates() const { return neverActivates_; }
+  void SetNeverActivates(bool on);
   void BringToFront() { Notify(Change::Style); }
 
   WinControl* ActiveControl() const { return active_; }
@@ -87,8 +94,9 @@ class Form : public WinControl {
   bool keyPreview_ = false;
   bool inputLocked_ = false;
   bool noActivate_ = false;
+  bool neverActivates_ = false;
   bool destroying_ = false;
-  Form* popupParent_ = nullptr;
+  ComponentRef<Form> popupParent_;
   WinControl* active_ = nullptr;
 };
 

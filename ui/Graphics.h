@@ -43,6 +43,7 @@ constexpr Color Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 inline constexpr Color clBlack = 0x000000;
 inline constexpr Color clWhite = 0xFFFFFF;
 inline constexpr Color clRed = 0x0000FF;
+inline constexpr Color clYellow = 0x00FFFF;
 inline constexpr Color clNavy = 0x800000;
 inline constexpr Color clGray = 0x808080;
 inline constexpr Color clSkyBlue = 0xF0CAA6;

@@ -8,12 +8,10 @@
 //              vs std::stable_sort of the same texts, compared byte-wise as the data set does.
 // Each goal's two sides take turns, so a change in the machine's load meets both alike.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,50 +49,9 @@ void Require(bool ok, const char* what) {
   }
 }
 
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
-}
-
-struct tTurns {
-  double measured = 0;  // median seconds
-  double baseline = 0;
-  // Median processor seconds of the whole process (every thread): on a busy machine they tell
-  // work from waiting for a core.
-  double measuredCpu = 0;
-  double baselineCpu = 0;
-};
-
-// One untimed warm-up of each side, then `runs` timed turns of each, alternating. A side's
-// `prepare` runs untimed before each of its calls.
-struct tSide {
-  std::function<void()> prepare;
-  std::function<void()> work;
-  std::function<void()> check;  // after each call: stops the program when the call went wrong
-};
-
-tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
-  auto once = [](const tSide& side, std::vector<double>& wall, std::vector<double>& cpu) {
-    if (side.prepare) side.prepare();
-    const std::clock_t cpuStart = std::clock();
-    wall.push_back(Seconds(side.work));
-    cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
-    side.check();
-  };
-  std::vector<double> m, b, mCpu, bCpu, warmUp;
-  once(measured, warmUp, warmUp);
-  once(baseline, warmUp, warmUp);
-  for (int i = 0; i < runs; ++i) {
-    once(measured, m, mCpu);
-    once(baseline, b, bCpu);
-  }
-  return {Median(m), Median(b), Median(mCpu), Median(bCpu)};
 }
 
 // The headless backend that notes when work was last posted to it: a search's worker posts its
@@ -249,27 +206,14 @@ bool SortGoal(tShownTopic& shown) {
   return ReportGoal("sort-1m", t.measured, t.baseline, 1.3);
 }
 
-// Keeps the calling thread, and the threads it starts from now on, on the processor it runs on;
-// returns that processor. This machine's two processors differ in speed (the same fill has
-// taken 1.8 s on one and 2.5 s on the other), and a search's worker may run on the other one
-// than the thread that times the bare fill: on one processor both sides run alike. The
-// user-interface thread waits while the worker fills, so the two do not compete.
-int PinToThisProcessor() {
-  const int processor = sched_getcpu();
-  Require(processor >= 0, "knowing the processor");
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  CPU_SET(processor, &set);
-  Require(sched_setaffinity(0, sizeof set, &set) == 0, "pinning to one processor");
-  return processor;
-}
-
 }  // namespace
 }  // namespace vindra::bench
 
 int main(int argc, char** argv) {
   using namespace vindra::bench;
   benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  // The user-interface thread waits while a search's worker fills, so the two do not compete
+  // for the one processor.
   std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);

@@ -426,7 +426,9 @@ class RaisingModule : public IDataAccess {
   int FillDataSet(const std::string&, const std::string&, const std::string&, const std::string&, tDataSet*) override {
     throw std::runtime_error("the client library broke down");
   }
-  int FillLookupList(const std::string&, const std::string&, const std::string&, TextList*) override { return 0; }
+  int FillLookupList(const std::string&, const std::string&, const std::string&, const std::string&, TextList*) override {
+    return 0;
+  }
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override {}
   bool LastFillCancelled() const override { return false; }

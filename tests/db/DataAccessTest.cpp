@@ -144,7 +144,9 @@ class QuietModule : public IDataAccess {
   int FillDataSet(const std::string&, const std::string&, const std::string&, const std::string&, tDataSet*) override {
     return 0;
   }
-  int FillLookupList(const std::string&, const std::string&, const std::string&, TextList*) override { return 0; }
+  int FillLookupList(const std::string&, const std::string&, const std::string&, const std::string&, TextList*) override {
+    return 0;
+  }
   std::string GetErrorText(int) override { return {}; }
   void ForceClose() override {}
   bool LastFillCancelled() const override { return false; }
@@ -194,6 +196,33 @@ INSTANTIATE_TEST_SUITE_P(Modules, CancelledConnect, ::testing::Values(ConnectRul
                          [](const auto& info) {
                            return info.param.connectsWithTheStatement ? "ConnectingWithTheStatement" : "ConnectingFirst";
                          });
+
+// The rows as if each were set into the list in turn: keys repeated in other letter case, an
+// empty text removing its item (a later one comes back at the end), names holding "=".
+TEST(LookupFromRows, FollowTheNameValueRulesRowByRow) {
+  const std::vector<std::vector<test::Cell>> table = {
+      {"a", "Alpha"}, {"b", "Beta"}, {"A", "Other"}, {"x=y", "Eq"}, {"B", ""}, {"x", "Ex"},
+      {"b", "Back"},  {"x", ""},     {"x", "Again"}, {"c", "C"},    {"C", "c2"}};
+  tDataSet rows;
+  test::FillDataSet(rows, {{"CODE", tFieldType::Text}, {"NAME", tFieldType::Text}}, table);
+  TextList expected;
+  for (const auto& row : table) expected.SetValue(*row[0], *row[1]);
+  TextList list;
+  list.Add("stale=line");
+  FillLookupFromRows(rows, list);
+  EXPECT_EQ(list.Lines(), expected.Lines());
+}
+
+TEST(LookupFromRows, AHundredThousandRowsMakeAHundredThousandItems) {
+  std::vector<std::vector<test::Cell>> table;
+  for (int i = 0; i < 100000; ++i) table.push_back({std::to_string(i), "Item " + std::to_string(i)});
+  tDataSet rows;
+  test::FillDataSet(rows, {{"CODE", tFieldType::Integer}, {"NAME", tFieldType::Text}}, table);
+  TextList list;
+  FillLookupFromRows(rows, list);
+  ASSERT_EQ(list.Count(), 100000u);
+  EXPECT_EQ(list[99999], "99999=Item 99999");
+}
 
 }  // namespace
 }  // namespace vindra

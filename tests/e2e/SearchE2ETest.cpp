@@ -6,6 +6,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -89,6 +90,10 @@ void MakeDatabase() {
        L"INSERT INTO REGIONS VALUES (1, '\x0421\x0435\x0432\x0435\x0440'), (2, '\x042e\x0433'), (3, 'West')",
        L"CREATE TABLE CITIES (CODE INTEGER, REGION INTEGER, NAME VARCHAR(40))",
        L"INSERT INTO CITIES VALUES (10, 1, 'Murmansk'), (11, 1, 'Arkhangelsk'), (20, 2, 'Krasnodar')",
+       L"CREATE TABLE LANDS (CODE INTEGER, NAME VARCHAR(40))",
+       L"INSERT INTO LANDS VALUES (1, 'Westland'), (2, 'Eastland'), (3, 'Northland')",
+       L"CREATE TABLE TOWNS (CODE INTEGER, LAND INTEGER, NAME VARCHAR(40))",
+       L"INSERT INTO TOWNS VALUES (10, 1, 'Westport'), (11, 1, 'Westbury'), (20, 2, 'Eastham')",
        L"CREATE TABLE BIG AS WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000) "
        L"SELECT X AS ID, 'Row ' || X AS NAME, X * 3 % 1000 AS AMOUNT, 'Town ' || (X % 97) AS TOWN FROM C"}));
   std::remove(LockDatabasePath().c_str());
@@ -112,6 +117,12 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "Param1.Title=Name\r\n"
                  "[Locked.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Locked\r\nSQL1=select X from L\r\n"
                  "Param1.Title=Name\r\n"
+                 "[Towns.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Towns\r\n"
+                 "SQL1=select NAME from TOWNS where CODE = :Param2\r\n"
+                 "Param1.Title=Land\r\nParam1.SQL=select CODE, NAME from LANDS order by CODE\r\n"
+                 "Param1.AutoSelectFirstResult=false\r\nParam1.CharCase=0\r\n"
+                 "Param2.Title=Town\r\nParam2.Type=stringvalues\r\nParam2.CharCase=0\r\n"
+                 "Param2.SQL=select CODE, NAME from TOWNS where LAND = (:Param1) order by CODE\r\n"
                  "[Geo]\r\nDriver=SQLite3\r\nDatabase=" + HostDatabasePath() + "\r\n"
                  // The driver waits this many milliseconds for a lock before it gives up.
                  "[Lock]\r\nDriver=SQLite3\r\nDatabase=" + LockDatabasePath() + "\r\nTimeout=600000\r\n"
@@ -307,6 +318,158 @@ TEST_F(SearchWindows, ALibraryFreedDuringASearchGoesWithItsWorkerAndTheHostGoesO
   ASSERT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << "the search did not end after the lock was released";
   Pump();
   EXPECT_TRUE(IsWindowEnabled(host.Get()));
+}
+
+// ---------------------------------------------------------------- list fields
+
+class ListWindows : public SearchWindows {
+ protected:
+  // Shows the towns topic; its first field, the land list, has the focus.
+  void SetUp() override {
+    SearchWindows::SetUp();
+    if (HasFatalFailure()) return;
+    Call(0, "Towns.dsc");
+    main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    land = GetFocus();
+    ASSERT_NE(land, nullptr);
+    ASSERT_EQ(Dump(main).value("activeControl", ""), "Param1");
+  }
+  // The drop-down list's window: the plug-in's form whose dump names it.
+  HWND Selector() {
+    std::vector<HWND> forms;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          wchar_t cls[64];
+          GetClassNameW(w, cls, 64);
+          if (std::wstring(cls) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&forms));
+    for (HWND w : forms)
+      if (Dump(w).value("name", "") == "frmDDSelector") return w;
+    return nullptr;
+  }
+  // The texts the open list shows, read from its dump.
+  std::vector<std::string> ListItems(HWND selector) {
+    const json dump = Dump(selector);
+    const json* lb = Find(dump, "lb");
+    std::vector<std::string> items;
+    if (lb) for (const json& item : (*lb)["items"]) items.push_back(item.get<std::string>());
+    return items;
+  }
+  std::string FieldText(const std::string& name) {
+    const json dump = Dump(main);
+    const json* field = Find(dump, name);
+    return field ? (*field)["text"].get<std::string>() : "<none>";
+  }
+  void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) Key(static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(*k))));
+  }
+  // A press and release of the left button at a point of the screen, as the mouse gives them.
+  static void ClickAt(POINT screen) {
+    SetCursorPos(screen.x, screen.y);
+    Pump(2);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+    Pump(6);
+  }
+
+  HWND main = nullptr;
+  HWND land = nullptr;
+};
+
+TEST_F(ListWindows, TypingOpensTheListRightUnderTheFieldWhileTheFocusStaysAndDownEnterChoose) {
+  Type("la");
+  HWND selector = Selector();
+  ASSERT_NE(selector, nullptr);
+  ASSERT_TRUE(IsWindowVisible(selector));
+  EXPECT_EQ(GetFocus(), land);
+  EXPECT_EQ(GetWindow(selector, GW_OWNER), main);  // stays above the window
+  RECT field, list;
+  GetWindowRect(land, &field);
+  GetWindowRect(selector, &list);
+  EXPECT_EQ(list.left, field.left);
+  EXPECT_EQ(list.top, field.bottom);
+  EXPECT_EQ(list.right - list.left, field.right - field.left);
+  EXPECT_EQ(list.bottom - list.top, 200);
+  EXPECT_EQ(ListItems(selector), (std::vector<std::string>{"Westland", "Eastland", "Northland"}));
+
+  Key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), land);
+  EXPECT_EQ(Find(Dump(selector), "lb")->at("itemIndex"), 1);
+  Key(VK_RETURN);
+  EXPECT_FALSE(IsWindowVisible(selector));
+  EXPECT_EQ(FieldText("Param1"), "Eastland");
+  EXPECT_EQ(GetFocus(), land);
+}
+
+TEST_F(ListWindows, EscapeClosesTheListAndKeepsTheTopic) {
+  Type("la");
+  HWND selector = Selector();
+  ASSERT_TRUE(selector && IsWindowVisible(selector));
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(IsWindowVisible(selector));
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_EQ(Find(Dump(main), "pcTopics")->at("children").size(), 1u);
+  EXPECT_EQ(GetFocus(), land);
+}
+
+TEST_F(ListWindows, AStrictFieldIsEmptiedOnLeaving) {
+  Type("zz");
+  EXPECT_EQ(FieldText("Param1"), "zz");
+  Key(VK_TAB);  // closes the list the typing opened
+  EXPECT_EQ(GetFocus(), land);
+  Key(VK_TAB);
+  EXPECT_NE(GetFocus(), land);
+  EXPECT_EQ(FieldText("Param1"), "");
+}
+
+TEST_F(ListWindows, LeavingTheLandFieldRefillsTheTownField) {
+  Type("astl");  // the filter respects letter case: "astl" in "Eastland"
+  Key(VK_RETURN);
+  ASSERT_EQ(FieldText("Param1"), "Eastland");
+  Key(VK_TAB);
+  // The town list is read for the land and its first town chosen; the town field, which has
+  // the focus, shows its list.
+  EXPECT_EQ(FieldText("Param2"), "Eastham");
+  HWND selector = Selector();
+  ASSERT_TRUE(selector && IsWindowVisible(selector));
+  EXPECT_EQ(ListItems(selector), (std::vector<std::string>{"Eastham"}));
+  // Another land, another list.
+  Key(VK_ESCAPE);
+  Key(VK_F1);
+  ASSERT_EQ(GetFocus(), land);
+  for (int i = 0; i < 8; ++i) Key(VK_BACK);
+  EXPECT_EQ(ListItems(selector).size(), 3u);
+  Key(VK_RETURN);
+  ASSERT_EQ(FieldText("Param1"), "Westland");
+  Key(VK_TAB);
+  EXPECT_EQ(FieldText("Param2"), "Westport");
+  EXPECT_EQ(ListItems(selector), (std::vector<std::string>{"Westport", "Westbury"}));
+}
+
+TEST_F(ListWindows, AClickOnAnItemChoosesItAndTheFocusStaysInTheField) {
+  Key(VK_DOWN);
+  HWND selector = Selector();
+  ASSERT_TRUE(selector && IsWindowVisible(selector));
+  ASSERT_EQ(ListItems(selector).size(), 3u);
+  const json dump = Dump(selector);
+  const json* lb = Find(dump, "lb");
+  ASSERT_NE(lb, nullptr);
+  RECT list;
+  GetWindowRect(selector, &list);
+  // The third row: the list's bounds in the selector, rows of 20 pixels.
+  const auto& bounds = lb->at("bounds");
+  ClickAt({list.left + bounds[0].get<int>() + 30, list.top + bounds[1].get<int>() + 2 * 20 + 10});
+  EXPECT_FALSE(IsWindowVisible(selector));
+  EXPECT_EQ(FieldText("Param1"), "Northland");
+  EXPECT_EQ(GetFocus(), land);
+  EXPECT_EQ(GetForegroundWindow(), main);
 }
 
 TEST_F(SearchWindows, PluginDoneDuringASearchReturnsPromptly) {

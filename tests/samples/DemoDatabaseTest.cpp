@@ -16,6 +16,7 @@
 #include "base/IniText.h"
 #include "base/TextList.h"
 #include "db/vdrDB_ADO.h"
+#include "search/vdrLookupStatement.h"
 #include "tests/common/TempDir.h"
 #include "tests/db/LogCapture.h"
 
@@ -294,13 +295,16 @@ TEST_F(DemoDatabase, ChainHandsEachRowDownToItsDependentTopic) {
 }
 
 // Lookup lists give code=name items. A list that waits for another field, "(:ParamN)" in its
-// statement, is read with that field empty and with a region's code in its place.
+// statement, is read with that field empty and with a region's code bound in its place, as
+// the search form binds it.
 TEST_F(DemoDatabase, LookupListsGiveCodesWithNames) {
-  auto read = [&](const TextList& topic, std::string statement, const std::string& fieldValue) {
-    for (size_t at; (at = statement.find("(:Param")) != std::string::npos;)
-      statement.replace(at, statement.find(')', at) - at + 1, fieldValue);
+  auto read = [&](const TextList& topic, const std::string& statement, const std::string& fieldValue) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (int n = 1; n <= 9; ++n) fields.emplace_back("Param" + std::to_string(n), fieldValue);
+    const tBoundLookup bound = BindLookupMarkers(statement, fields);
     TextList items;
-    EXPECT_EQ(dm.FillLookupList("", description.ConnectionString(topic), statement, &items), 0) << log.All();
+    EXPECT_EQ(dm.FillLookupList("", description.ConnectionString(topic), bound.Sql, bound.ParamValues, &items), 0)
+        << log.All();
     return items;
   };
   for (const std::string& topicName : description.AdoTopics()) {

@@ -475,6 +475,35 @@ TEST_F(ControlsTest, FormShowHideEventsAndShowingWithoutActivation) {
   EXPECT_TRUE(form->ShownWithoutActivation());
 }
 
+// A drop-down list beside the focused control: shown, it never takes the focus, and a press
+// on it leaves the focus where it was.
+TEST_F(ControlsTest, AFormThatNeverActivatesLeavesTheFocusWhereItIs) {
+  auto& edit = Add<Edit>("edt");
+  edit.SetFocus();
+  Form popup;
+  popup.SetNeverActivates(true);
+  popup.SetPopupParent(form.get());
+  popup.SetBounds(0, 0, 200, 100);
+  auto& list = popup.Make<ListBox>("lb");
+  list.SetParent(&popup);
+  list.SetBounds(0, 0, 200, 100);
+  list.Items().Assign({"one", "two"});
+  list.SetTabStop(false);
+  popup.Show();
+  EXPECT_TRUE(popup.Visible());
+  EXPECT_TRUE(popup.ShownWithoutActivation());
+  backend.Click(popup, {10, 20});  // the second row
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(popup.ActiveControl(), nullptr);
+  EXPECT_TRUE(edit.Focused());
+  // The owner it stays above is forgotten when it goes.
+  {
+    Form owner;
+    popup.SetPopupParent(&owner);
+  }
+  EXPECT_EQ(popup.PopupParent(), nullptr);
+}
+
 TEST_F(ControlsTest, HandlerFailuresGoToTheSetHandlerOrTheStandardMessage) {
   HandleException(UiError("first"));
   std::vector<std::string> caught;

@@ -1,5 +1,7 @@
 #include "ui/win32/GdiCanvas.h"
 
+#include <vector>
+
 #include "base/AnsiText.h"
 
 namespace vindra::ui::win32 {
@@ -120,7 +122,17 @@ void GdiCanvas::TextRect(const Rect& clip, int x, int y, std::string_view text) 
     if (!clip.Empty()) options |= ETO_OPAQUE;
   }
   if (!clip.Empty()) options |= ETO_CLIPPED;
-  ExtTextOutW(dc_, x, y, options, clip.Empty() ? nullptr : &rc, w.c_str(), static_cast<UINT>(w.size()), nullptr);
+  // Each character advances by what TextExtent measures: left to itself the system may lay the
+  // glyphs out a pixel apart from the measured width here and there, and a text drawn in
+  // parts at the measured widths (a match marked in another colour) would show gaps.
+  std::vector<INT> ends(w.size());
+  SIZE total{};
+  const INT* advances = nullptr;
+  if (!w.empty() && GetTextExtentExPointW(dc_, w.c_str(), static_cast<int>(w.size()), 0, nullptr, ends.data(), &total)) {
+    for (size_t i = ends.size(); i-- > 1;) ends[i] -= ends[i - 1];
+    advances = ends.data();
+  }
+  ExtTextOutW(dc_, x, y, options, clip.Empty() ? nullptr : &rc, w.c_str(), static_cast<UINT>(w.size()), advances);
 }
 
 Size GdiCanvas::TextExtent(std::string_view text) {

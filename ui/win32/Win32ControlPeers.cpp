@@ -112,6 +112,15 @@ class EditPeer : public WindowPeer {
 class ListBoxPeer : public WindowPeer {
  public:
   using WindowPeer::WindowPeer;
+  // A list that a press does not focus (one on a form that never activates) leaves presses to
+  // the model, which chooses the item: the system's list would take the focus with them.
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    const LRESULT result = WindowPeer::OnMessage(message, wParam, lParam, handled);
+    const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
+                       message == WM_MBUTTONDOWN;
+    if (press && !model_.FocusedByPress()) handled = true;
+    return result;
+  }
   void OnCommand(WORD code) override {
     if (code != LBN_SELCHANGE || syncing_ > 0) return;
     int index = static_cast<int>(SendMessageW(Hwnd(), LB_GETCURSEL, 0, 0));

@@ -102,8 +102,12 @@ class FormPeer : public WindowPeer {
       case BorderStyle::Single: style |= WS_CAPTION | WS_SYSMENU; break;
       case BorderStyle::Sizeable: style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME; break;
     }
-    return {kFormClass, style, 0};
+    return {kFormClass, style, ExStyle()};
   }
+  // A form that never activates is a tool window of its owner: no taskbar button, never
+  // the foreground window.
+  static constexpr DWORD kNoActivateExStyles = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
+  DWORD ExStyle() const { return TheForm().NeverActivates() && !model_.Parent() ? kNoActivateExStyles : 0; }
   void SyncText() override { SetText(model_.Caption()); }
   void SyncVisible() override {
     if (!model_.Visible()) {
@@ -111,7 +115,8 @@ class FormPeer : public WindowPeer {
       return;
     }
     if (TheForm().ShownWithoutActivation()) {
-      SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      ShowWindow(Hwnd(), SW_SHOWNOACTIVATE);
+      SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return;
     }
     ShowWindow(Hwnd(), SW_SHOW);
@@ -123,6 +128,8 @@ class FormPeer : public WindowPeer {
     SetWindowLongPtrW(Hwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(ParentWindow()));
     LONG_PTR style = GetWindowLongPtrW(Hwnd(), GWL_STYLE) & ~(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
     SetWindowLongPtrW(Hwnd(), GWL_STYLE, style | (WindowStyle().style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)));
+    const LONG_PTR exStyle = GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(kNoActivateExStyles);
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE, exStyle | ExStyle());
     if (model_.Visible() && !TheForm().ShownWithoutActivation())
       SetWindowPos(Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
   }
@@ -157,6 +164,11 @@ class FormPeer : public WindowPeer {
         model_.Hide();
         handled = true;
         return 0;
+      case WM_MOUSEACTIVATE:
+        // A click into a form that never activates leaves the focus where it is.
+        if (!TheForm().NeverActivates()) return 0;
+        handled = true;
+        return MA_NOACTIVATE;
       default: return WindowPeer::OnMessage(message, wParam, lParam, handled);
     }
   }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "base/AnsiText.h"
 #include "support/imGauge.h"
 #include "tests/common/TempDir.h"
 #include "ui/Application.h"
@@ -561,6 +562,37 @@ class Win32BackendTest : public ::testing::Test {
   Win32Backend backend;
   ScopedBackend installed{backend};
 };
+
+// A text drawn in parts, each starting where the measured width of the ones before ends (as a
+// list marks its match in another colour), looks as the text drawn whole; and a label sized by
+// the backend's measure holds its whole text.
+TEST_F(Win32BackendTest, TextDrawnInPartsAtTheirMeasuredWidthsJoinsWithoutGaps) {
+  Font font;
+  font.SetName("Verdana");
+  font.SetHeight(-16);
+  font.SetCharSet(kRussianCharSet);
+  const std::string text = Utf8ToCp1251("Калининградская область, Нижегородская");
+  GdiBitmap whole(600, 24), parts(600, 24);
+  for (GdiBitmap* b : {&whole, &parts}) {
+    b->GetCanvas().GetBrush() = {clWhite, BrushStyle::Solid};
+    b->GetCanvas().FillRect({0, 0, 600, 24});
+    b->GetCanvas().SetFont(font);
+    b->GetCanvas().SetTransparentText(true);
+  }
+  whole.GetCanvas().TextAt(2, 2, text);
+  int x = 2;
+  for (size_t from = 0; from < text.size(); from += 5) {
+    const std::string part = text.substr(from, 5);
+    parts.GetCanvas().TextAt(x, 2, part);
+    x += parts.GetCanvas().TextWidth(part);
+  }
+  EXPECT_EQ(x - 2, whole.GetCanvas().TextWidth(text));
+  int differing = 0;
+  for (int py = 0; py < 24; ++py)
+    for (int px = 0; px < 600; ++px) differing += whole.PixelAt(px, py) != parts.PixelAt(px, py);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(backend.MeasureText(font, text).cx, whole.GetCanvas().TextWidth(text));
+}
 
 TEST_F(Win32BackendTest, PostedWorkRunsOnTheUiThreadInOrderAlsoInsideANestedLoop) {
   const DWORD uiThread = GetCurrentThreadId();

@@ -1,0 +1,211 @@
+#include "search/vdrLookupStatement.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "base/AnsiText.h"
+#include "base/CommaText.h"
+#include "dbaccess/SqlParameters.h"
+
+namespace vindra {
+namespace {
+
+bool IsMarkerNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A character of an SQL name, as the parameter rewriting reads names.
+bool IsNameChar(char c) { return IsMarkerNameChar(c) || c == '$' || static_cast<unsigned char>(c) >= 0x80; }
+
+struct tQuoted {
+  size_t end = 0;      // just past the closing quote, or the end of the text
+  bool closed = false;
+};
+
+// The quoted run that starts at `i`; a doubled quote stays inside.
+tQuoted SkipQuoted(std::string_view sql, size_t i, char quote) {
+  for (++i; i < sql.size(); ++i) {
+    if (sql[i] != quote) continue;
+    if (i + 1 < sql.size() && sql[i + 1] == quote) {
+      ++i;
+      continue;
+    }
+    return {i + 1, true};
+  }
+  return {sql.size(), false};
+}
+
+std::string Undouble(std::string_view text, char quote) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == quote && i + 1 < text.size() && text[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
+std::string Doubled(std::string_view text, char quote) {
+  std::string out;
+  for (char c : text) {
+    out.push_back(c);
+    if (c == quote) out.push_back(c);
+  }
+  return out;
+}
+
+class tMarkerBinder {
+ public:
+  tMarkerBinder(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
+                tLiteralParameters literals)
+      : sql_(sql), values_(values), literals_(literals), prefix_(UnusedPrefix(sql)) {
+    for (size_t i = 0; i < values.size(); ++i) index_.emplace(AnsiUpperCase(values[i].first), i);
+    fieldParameters_.assign(values.size(), std::string());
+  }
+
+  tBoundLookup Bind() {
+    size_t i = 0;
+    while (i < sql_.size()) {
+      const char c = sql_[i];
+      const char next = i + 1 < sql_.size() ? sql_[i + 1] : '\0';
+      size_t length = 0;
+      if (c == '\'' || c == '"') {
+        i = Quoted(i, c);
+      } else if (c == '-' && next == '-') {
+        i = CopyUpTo(i, sql_.find('\n', i));
+      } else if (c == '/' && next == '*') {
+        const size_t close = sql_.find("*/", i + 2);
+        i = CopyUpTo(i, close == std::string_view::npos ? close : close + 2);
+      } else if (int field = MarkerAt(sql_, i, length); field >= 0) {
+        out_ += "(:" + FieldParameter(field) + ")";
+        i += length;
+      } else {
+        out_.push_back(c);
+        ++i;
+      }
+    }
+    return {std::move(out_), JoinCommaText(items_)};
+  }
+
+ private:
+  // A prefix that no named parameter the statement already has begins with, so the names
+  // made here never meet one of them.
+  static std::string UnusedPrefix(std::string_view sql) {
+    const std::vector<std::string> names = RewriteNamedParameters(sql).Names;
+    std::string prefix = "LookupParam";
+    for (bool taken = true; taken; ) {
+      taken = false;
+      for (const std::string& name : names)
+        if (name.size() >= prefix.size() && SameText(std::string_view(name).substr(0, prefix.size()), prefix)) taken = true;
+      if (taken) prefix += "_";
+    }
+    return prefix;
+  }
+
+  size_t CopyUpTo(size_t from, size_t to) {
+    if (to == std::string_view::npos) to = sql_.size();
+    out_.append(sql_.substr(from, to - from));
+    return to;
+  }
+
+  // The field of the marker that starts at `at` in `text` and the marker's length; -1 when no
+  // marker of a given field starts there.
+  int MarkerAt(std::string_view text, size_t at, size_t& length) const {
+    if (at + 2 >= text.size() || text[at] != '(' || text[at + 1] != ':') return -1;
+    size_t end = at + 2;
+    while (end < text.size() && IsMarkerNameChar(text[end])) ++end;
+    if (end == at + 2 || end >= text.size() || text[end] != ')') return -1;
+    auto found = index_.find(AnsiUpperCase(text.substr(at + 2, end - at - 2)));
+    if (found == index_.end()) return -1;
+    length = end + 1 - at;
+    return static_cast<int>(found->second);
+  }
+
+  bool HoldsMarker(std::string_view text) const {
+    size_t length = 0;
+    for (size_t at = text.find("(:"); at != std::string_view::npos; at = text.find("(:", at + 1))
+      if (MarkerAt(text, at, length) >= 0) return true;
+    return false;
+  }
+
+  // `text` with every marker replaced by its field's value, quotes in it doubled when `quote`
+  // is one.
+  std::string ReplaceMarkers(std::string_view text, char quote) const {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+      size_t length = 0;
+      if (int field = MarkerAt(text, at, length); field >= 0) {
+        out += quote ? Doubled(values_[field].second, quote) : values_[field].second;
+        at += length;
+      } else {
+        out.push_back(text[at++]);
+      }
+    }
+    return out;
+  }
+
+  // A quoted literal or identifier starting at `i`; the index past it.
+  size_t Quoted(size_t i, char quote) {
+    const tQuoted run = SkipQuoted(sql_, i, quote);
+    const std::string_view inside = run.closed ? sql_.substr(i + 1, run.end - i - 2) : std::string_view();
+    // An unclosed run stays as it is: the statement fails as it would have.
+    if (!run.closed || !HoldsMarker(inside)) return CopyUpTo(i, run.end);
+    if (quote == '"') {
+      out_ += '"' + ReplaceMarkers(inside, '"') + '"';
+      return run.end;
+    }
+    DropIntroducer();
+    if (!out_.empty() && IsNameChar(out_.back())) out_.push_back(' ');
+    const std::string value = ReplaceMarkers(Undouble(inside, '\''), '\0');
+    const std::string name = NewParameter(value);
+    if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
+    else out_ += ":" + name;
+    if (run.end < sql_.size() && IsNameChar(sql_[run.end])) out_.push_back(' ');
+    return run.end;
+  }
+
+  // Characters of the literal's type: those of the value (each byte is one in the code page),
+  // within what a VARCHAR can hold.
+  static size_t VarcharLength(const std::string& value) { return std::clamp<size_t>(value.size(), 1, 32765); }
+
+  // A character-set introducer (_WIN1251) or the national mark (N) written against a literal
+  // belongs to the literal, which a parameter now stands for.
+  void DropIntroducer() {
+    size_t start = out_.size();
+    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    const std::string_view word = std::string_view(out_).substr(start);
+    if (word.empty() || (start > 0 && out_[start - 1] == ':')) return;
+    if (word == "N" || word == "n" || word.front() == '_') out_.erase(start);
+  }
+
+  std::string NewParameter(const std::string& value) {
+    std::string name = prefix_ + std::to_string(items_.size() + 1);
+    items_.push_back(name + "=" + value);
+    return name;
+  }
+
+  // One parameter for every marker of a field standing alone.
+  const std::string& FieldParameter(int field) {
+    std::string& name = fieldParameters_[field];
+    if (name.empty()) name = NewParameter(values_[field].second);
+    return name;
+  }
+
+  std::string_view sql_;
+  const std::vector<std::pair<std::string, std::string>>& values_;
+  tLiteralParameters literals_;
+  std::string prefix_;
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<std::string> fieldParameters_;
+  std::vector<std::string> items_;
+  std::string out_;
+};
+
+}  // namespace
+
+tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
+                               tLiteralParameters literals) {
+  return tMarkerBinder(sql, values, literals).Bind();
+}
+
+}  // namespace vindra

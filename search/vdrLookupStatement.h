@@ -1,0 +1,40 @@
+#pragma once
+// The statement of a dependent lookup with the values of the fields it names bound as data.
+//
+// A lookup statement names a parameter field with a marker: "(:" followed by the field's name
+// and ")", such as (:Param1). Pasting the field's text in the marker's place would let a value
+// change the statement (a field holding 9' or '1'='1 would list every row), so the markers
+// become named parameters of the statement instead, bound like the search's own:
+//  - a marker standing alone becomes one parameter, in its parentheses: REGION = (:Param1)
+//    compares REGION with the field's value;
+//  - a quoted literal that holds markers becomes one parameter whose value is the literal's
+//    text (without its quotes, a doubled quote read as one) with each marker replaced by its
+//    value: '%(:Param1)%' is the value with a percent sign on either side. A character-set or
+//    national introducer written against the literal (_WIN1251'...', N'...') goes with it.
+//    For a server that types a parameter by its context (Firebird: in "? = ''" it would have
+//    room for no character) the parameter is written with the type of the literal it stands
+//    for, CAST(:Name AS VARCHAR(n)) with n the value's length;
+//  - a quoted identifier that holds markers takes their values in place, with any double
+//    quote in them doubled, so that they stay inside it;
+//  - markers in comments, markers of other names and everything else stay as they are.
+// Marker names match without regard to letter case, as the text they replaced always did.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vindra {
+
+struct tBoundLookup {
+  std::string Sql;
+  // Comma text of name=value items, one for each parameter the markers became.
+  std::string ParamValues;
+};
+
+enum class tLiteralParameters { Bare, Typed };
+
+// `values`: each marker's field name with its value; markers of names not given stay.
+tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
+                               tLiteralParameters literals = tLiteralParameters::Bare);
+
+}  // namespace vindra

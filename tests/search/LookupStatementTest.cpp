@@ -1,0 +1,89 @@
+// The markers of a dependent lookup's statement become bound parameters: the statement's text
+// never holds a field's value.
+#include <gtest/gtest.h>
+
+#include "base/TextList.h"
+#include "dbaccess/SqlParameters.h"
+#include "search/vdrLookupStatement.h"
+
+namespace vindra {
+namespace {
+
+using Values = std::vector<std::pair<std::string, std::string>>;
+
+struct BindCase {
+  const char* sql;
+  const char* boundSql;
+  std::vector<std::string> params;  // name=value of the parameters made, in order
+};
+
+class LookupMarkers : public ::testing::TestWithParam<BindCase> {};
+
+TEST_P(LookupMarkers, BecomeParametersWithTheValuesTheTextWouldHaveHad) {
+  const Values values = {{"Param1", "77"}, {"Param2", "Moscow"}};
+  const tBoundLookup bound = BindLookupMarkers(GetParam().sql, values);
+  EXPECT_EQ(bound.Sql, GetParam().boundSql);
+  TextList params;
+  params.SetCommaText(bound.ParamValues);
+  EXPECT_EQ(params.Lines(), GetParam().params);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, LookupMarkers,
+    ::testing::Values(
+        // Alone: one parameter per field, however often it stands, in any letter case.
+        BindCase{"select * from C where R = (:Param1) or P = (:PARAM1)",
+                 "select * from C where R = (:LookupParam1) or P = (:LookupParam1)", {"LookupParam1=77"}},
+        // In literals: one parameter per literal, holding the literal's text.
+        BindCase{"where R = '(:Param1)' and N like '%(:Param2)%' and X like '(:Param1)%'",
+                 "where R = :LookupParam1 and N like :LookupParam2 and X like :LookupParam3",
+                 {"LookupParam1=77", "LookupParam2=%Moscow%", "LookupParam3=77%"}},
+        BindCase{"where K = '(:Param1)-(:param2)' || 'it''s'", "where K = :LookupParam1 || 'it''s'",
+                 {"LookupParam1=77-Moscow"}},
+        BindCase{"where K = 'it''s (:Param1)'", "where K = :LookupParam1", {"LookupParam1=it's 77"}},
+        // Introducers go with their literal; a keyword against it keeps its place.
+        BindCase{"where N = _WIN1251'(:Param2)' or N = N'(:Param2)'", "where N = :LookupParam1 or N = :LookupParam2",
+                 {"LookupParam1=Moscow", "LookupParam2=Moscow"}},
+        BindCase{"where N like'%(:Param2)'escape'\\'", "where N like :LookupParam1 escape'\\'", {"LookupParam1=%Moscow"}},
+        // Identifiers take the value inside their quotes; comments, other names and unclosed
+        // literals stay as they are.
+        BindCase{"select \"C_(:Param1)\" from T", "select \"C_77\" from T", {}},
+        BindCase{"select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1",
+                 "select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1", {}},
+        BindCase{"where X = '(:Param1)", "where X = '(:Param1)", {}}));
+
+TEST(LookupMarkers, AValueNeverChangesTheStatement) {
+  for (const char* attempt : {"9' or '1'='1", "1); drop table T; --", "'", "\" or 1=1 --", "%", "(:Param1)"}) {
+    const tBoundLookup bound =
+        BindLookupMarkers("select * from C where R = '(:Param1)' or Q = (:Param1) or \"(:Param1)\" = 1",
+                          {{"Param1", attempt}});
+    const tPositionalSql positional = RewriteNamedParameters(bound.Sql);
+    // Only the identifier holds the value, its quotes doubled so that it stays one name.
+    std::string identifier = attempt;
+    for (size_t at = identifier.find('"'); at != std::string::npos; at = identifier.find('"', at + 2))
+      identifier.insert(at, "\"");
+    EXPECT_EQ(positional.Sql, "select * from C where R = ? or Q = (?) or \"" + identifier + "\" = 1") << attempt;
+    TextList params;
+    params.SetCommaText(bound.ParamValues);
+    EXPECT_EQ(params.Value("LookupParam1"), attempt);
+    EXPECT_EQ(params.Value("LookupParam2"), attempt);
+  }
+}
+
+TEST(LookupMarkers, ForAServerThatTypesParametersByContextLiteralsKeepTheirType) {
+  const tBoundLookup bound = BindLookupMarkers("where '(:Param1)' = '' or R = '(:Param1)' and N = (:Param1)",
+                                               {{"Param1", "77"}}, tLiteralParameters::Typed);
+  EXPECT_EQ(bound.Sql, "where CAST(:LookupParam1 AS VARCHAR(2)) = '' or R = CAST(:LookupParam2 AS VARCHAR(2)) and "
+                       "N = (:LookupParam3)");
+  EXPECT_EQ(BindLookupMarkers("where '(:Param1)' = ''", {{"Param1", ""}}, tLiteralParameters::Typed).Sql,
+            "where CAST(:LookupParam1 AS VARCHAR(1)) = ''");
+}
+
+TEST(LookupMarkers, NamesOfTheStatementsOwnParametersAreNotTaken) {
+  const tBoundLookup bound = BindLookupMarkers("where A = :LookupParam1 and B = (:Param1)", {{"Param1", "x"}});
+  EXPECT_EQ(bound.Sql, "where A = :LookupParam1 and B = (:LookupParam_1)");
+  EXPECT_EQ(bound.ParamValues, "LookupParam_1=x");
+}
+
+}  // namespace
+}  // namespace vindra

@@ -132,7 +132,11 @@ class TfrmDBSubTopic : public ui::Form {
   void ParamFieldKeyPress(ui::Control& field, char& key);
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
+  // The tree preview: emptied with its change handler detached; finished after a result is
+  // applied (height, sorted levels, handler, visibility); a chosen node filters the grid.
   void ClearTree();
+  void FinishTree(int topCount);
+  void tvPreviewChange();
   void MakeDropDownButton(TEditList& field, int n);
   void CopySelectedCell();
   void NudgeSelectedColumn();

@@ -132,9 +132,10 @@ class TfrmDBSubTopic : public ui::Form {
   void ParamFieldKeyPress(ui::Control& field, char& key);
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
-  // The tree preview: emptied with its change handler detached; finished after a result is
-  // applied (height, sorted levels, handler, visibility); a chosen node filters the grid.
   void ClearTree();
+  // The tree preview, besides ClearTree (emptied with its change handler detached): finished
+  // after a result is applied (height, sorted levels, handler, visibility); a chosen node
+  // filters the grid.
   void FinishTree(int topCount);
   void tvPreviewChange();
   void MakeDropDownButton(TEditList& field, int n);

@@ -299,17 +299,19 @@ bool TreeGoal(tShownTopic& shown) {
   tSide mapInsert{[&] { paths.clear(); },
                   [&] {
                     for (size_t row = 0; row < static_cast<size_t>(kRows); ++row) {
+                      // try_emplace makes a map entry only for a key not there yet.
                       std::string key = AnsiUpperCase(groups.Text(row));
-                      paths.emplace(key, 0);
+                      paths.try_emplace(key, 0);
                       key += '|';
                       key += AnsiUpperCase(subGroups.Text(row));
-                      paths.emplace(std::move(key), 0);
+                      paths.try_emplace(std::move(key), 0);
                     }
                   },
                   [&] { Require(paths.size() == 1000 + 100000, "the map holds every path"); }};
   tTurns t = TakeTurns(applyResultView, mapInsert, kTreeRuns);
   std::printf("tree-1m: ApplyResultView with the tree %.3f s (%.3f s of processor), std::map of the path keys %.3f s "
               "(%.3f s)\n", t.measured, t.measuredCpu, t.baseline, t.baselineCpu);
+  std::fflush(stdout);
 
   // Choosing nodes, as the user does once the delay has passed: a group of 1,000 rows, then
   // one of its sub-groups of 10.
@@ -319,12 +321,15 @@ bool TreeGoal(tShownTopic& shown) {
   std::printf("tree-1m: choosing a node filters the million rows and paints the grid in %.3f s (a group of 1,000 "
               "rows), %.3f s (a sub-group of 10)\n", chooseGroup, chooseSubGroup);
 
-  // A million groups of one row each: the tree of the ID column.
+  // A million groups of one row each: the tree of the ID column, over the whole result again.
+  form.dsGrid.SetFiltered(false);
+  const std::clock_t cpuStart = std::clock();
   const double millionGroups = Seconds([&] { form.ApplyResultView("ID", viewFields); });
+  const double millionGroupsCpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   Require(form.tvPreview.TopNodes().size() == static_cast<size_t>(kRows), "a group per row");
   const double chooseOne = ChooseNode(shown, *form.tvPreview.TopNodes().back(), 1);
-  std::printf("tree-1m: a tree of a million groups of one row in %.3f s; choosing one of them %.3f s\n",
-              millionGroups, chooseOne);
+  std::printf("tree-1m: a tree of a million groups of one row in %.3f s (%.3f s of processor); choosing one of them "
+              "%.3f s\n", millionGroups, millionGroupsCpu, chooseOne);
   return ReportGoal("tree-1m", t.measured, t.baseline, 2.0);
 }
 
@@ -346,19 +351,27 @@ int PinToThisProcessor() {
 }  // namespace
 }  // namespace vindra::bench
 
+// Goals named on the command line run alone (search_bench tree-1m); none named, all run.
 int main(int argc, char** argv) {
   using namespace vindra::bench;
   benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  const std::vector<std::string> named(argv + 1, argv + argc);
+  auto wanted = [&named](const char* goal) {
+    return named.empty() || std::find(named.begin(), named.end(), goal) != named.end();
+  };
   std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);
   bool ok = true;
-  {
+  if (wanted("search-1m") || wanted("sort-1m")) {
     tShownTopic shown(directory + "/search-plugin", database);
-    ok &= SearchGoal(shown);
-    ok &= SortGoal(shown);
+    if (wanted("search-1m")) ok &= SearchGoal(shown);
+    if (wanted("sort-1m")) {
+      if (!wanted("search-1m")) shown.Search();
+      ok &= SortGoal(shown);
+    }
   }
-  {
+  if (wanted("tree-1m")) {
     tShownTopic shown(directory + "/tree-plugin", database, kTreeTopic);
     ok &= TreeGoal(shown);
   }

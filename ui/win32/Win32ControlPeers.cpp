@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "base/AnsiText.h"
 #include "ui/Application.h"
@@ -230,7 +229,6 @@ class StatusBarPeer : public ContainerPeer {
   }
 };
 
-// A native image list made from a model image list.
 class ListViewPeer : public WindowPeer {
  public:
   using WindowPeer::WindowPeer;

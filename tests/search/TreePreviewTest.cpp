@@ -53,9 +53,9 @@ std::string RowsStatement(const std::string& kind, const Texts& names, const Tab
 // Regions and cities whose grouping needs care: letter case (Latin and Cyrillic), null and
 // empty values, a separator inside a value and a quote.
 const Table kPlaces = {
-    {"North", "Oslo"},  {"north", "Bergen"}, {"NORTH", "bergen"},     {"South", "Rome"},      {"South", ""},
-    {"South", {}},      {"A|B", "C"},        {"A", "B|C"},            {"West", "O'Hara"},     {"Север", "Мурманск"},
-    {"СЕВЕР", "мурманск"}, {{}, "Nowhere"},  {"", "Nowhere"}};
+    {"North", "Oslo"}, {"north", "Bergen"}, {"NORTH", "bergen"}, {"South", "Rome"},         {"South", ""},
+    {"South", {}},     {"A|B", "C"},        {"A", "B|C"},        {"West", "O'Hara"},        {"Север", "Мурманск"},
+    {"СЕВЕР", "мурманск"}, {{}, "Nowhere"}, {"", "Nowhere"}};
 
 class TreePreviewTest : public test::DBTopicKinds {
  protected:
@@ -63,7 +63,8 @@ class TreePreviewTest : public test::DBTopicKinds {
   TfrmDBSubTopic& ShowTree(const std::string& filterOn, const Texts& names = {"REGION", "CITY"},
                            const Table& rows = kPlaces) {
     StartOn("[T.dsc]\r\nBaseType=" + GetParam() + "\r\nConnect=Geo\r\nTitle=T\r\nAutorun=true\r\n"
-            "SQL1=" + RowsStatement(GetParam(), names, rows) + "\r\nSQL2=and ID = cast(:*Param1 as integer)\r\nSQL3=order by ID\r\n"
+            "SQL1=" + RowsStatement(GetParam(), names, rows) + "\r\n"
+            "SQL2=and ID = cast(:*Param1 as integer)\r\nSQL3=order by ID\r\n"
             "Param1.Title=ID\r\nView.FilterOn=" + filterOn + "\r\n");
     engine->ShowTopic("T.dsc");
     EXPECT_TRUE(WaitForSearches());
@@ -144,8 +145,9 @@ TEST_P(TreePreviewTest, NodesWhoseTextsDifferFromTheirRowsShowThem) {
   };
   const int R = ui::vk::Right, D = ui::vk::Down;
   // Top nodes: (empty), A, A|B, North, South, West, Север.
-  for (const Case& c : {Case{"North/Bergen", {D, D, D, R, D}, {"2", "3"}}, Case{"South/(empty)", {D, D, D, D, R, D}, {"5", "6"}},
-                        Case{"A|B/C", {D, D, R, D}, {"7"}}, Case{"A/B|C", {D, R, D}, {"8"}}, Case{"(empty)", {}, {"12", "13"}}}) {
+  for (const Case& c : {Case{"North/Bergen", {D, D, D, R, D}, {"2", "3"}},
+                        Case{"South/(empty)", {D, D, D, D, R, D}, {"5", "6"}}, Case{"A|B/C", {D, D, R, D}, {"7"}},
+                        Case{"A/B|C", {D, R, D}, {"8"}}, Case{"(empty)", {}, {"12", "13"}}}) {
     // Each way starts from a new search, which shows every group closed.
     Press(ui::vk::F1);
     Press(ui::vk::Return);

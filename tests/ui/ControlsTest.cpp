@@ -330,7 +330,7 @@ TEST_F(ControlsTest, TreeDrawsOnlyTheRowsOnScreenAndKeepsTheSelectionInView) {
   TreeNode& group = tree.AddChild(nullptr, "group");
   group.SetImageIndex(0);
   for (const char* leaf : {"x", "y"}) tree.AddChild(&group, leaf).SetImageIndex(2);
-  for (int i = 0; i < 100000; ++i) tree.AddChild(nullptr, "n" + std::to_string(i)).SetImageIndex(2);
+  for (int i = 0; i < 100000; ++i) tree.AddChild(nullptr, std::string("n").append(std::to_string(i))).SetImageIndex(2);
   tree.EndUpdate();
   const int rowHeight = tree.RowHeight();  // the 16-pixel images set it: 17
   ASSERT_EQ(rowHeight, 17);

@@ -205,8 +205,9 @@ class TreeViewPeer : public WindowPeer {
   TreeView& Tree() const { return static_cast<TreeView&>(model_); }
   bool OwnClass() const override { return true; }
   Style WindowStyle() const override {
-    return {kTreeClass, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | FrameStyle(Tree().HasBorder(), Tree().Flat()),
-            FrameExStyle(Tree().HasBorder(), Tree().Flat())};
+    const DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | FrameStyle(Tree().HasBorder(), Tree().Flat());
+    return {kTreeClass, style, FrameExStyle(Tree().HasBorder(), Tree().Flat())};
   }
   void SyncKind(Change what) override {
     if (what == Change::Style) Restyle(kFrameStyles, kFrameExStyles);
@@ -239,7 +240,8 @@ class TreeViewPeer : public WindowPeer {
       case WM_LBUTTONDBLCLK:
         // A double click opens or closes a node, as in the system's trees.
         if (!model_.InputLockingForm()) {
-          if (TreeNode* node = Tree().NodeAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) Tree().ToggleExpanded(*node);
+          TreeNode* node = Tree().NodeAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          if (node) Tree().ToggleExpanded(*node);
           handled = true;
           return 0;
         }

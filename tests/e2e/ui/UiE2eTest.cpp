@@ -789,7 +789,8 @@ TEST_F(UserInputTest, TheTreesScrollBarAndTheWheelScrollItsRows) {
   tree.Clear();
   tree.AddChild(nullptr, "alone");
   Pump();
-  SCROLLBARINFO bar{sizeof bar};
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
   GetScrollBarInfo(H(tree), OBJID_VSCROLL, &bar);
   EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/AnsiText.h"
 #include "dbaccess/CellText.h"
 
 namespace vindra {
@@ -120,7 +121,38 @@ bool SameBytes(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// The code page's upper case as a table at hand: the scan folds every byte it compares.
+struct tUpperTable {
+  unsigned char upper[256];
+  tUpperTable() {
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<unsigned char>(AnsiUpperChar(static_cast<char>(c)));
+  }
+};
+
+bool SameFoldedBytes(const unsigned char* upper, const char* cell, const char* folded, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (upper[static_cast<unsigned char>(cell[i])] != static_cast<unsigned char>(folded[i])) return false;
+  return true;
+}
+
 }  // namespace
+
+void tColumn::MarkTextSameText(std::string_view value, std::vector<char>& pass) const {
+  static const tUpperTable table;
+  const std::string folded = AnsiUpperCase(value);
+  const char* arena = arena_.data();
+  const std::uint32_t* ends = ends_.data();
+  const size_t rows = size_, length = folded.size();
+  char* out = pass.data();
+  std::uint32_t begin = 0;
+  for (size_t row = 0; row < rows; ++row) {
+    std::uint32_t end = ends[row];
+    out[row] = end - begin == length && SameFoldedBytes(table.upper, arena + begin, folded.data(), length);
+    begin = end;
+  }
+  if (nulls_.Any() && length == 0)
+    for (size_t row = 0; row < rows; ++row) out[row] &= !nulls_.Test(row);
+}
 
 void tColumn::MarkTextEquals(std::string_view value, std::vector<char>& pass) const {
   // Locals, so the stores into `pass` need not reload the column's members.

@@ -71,6 +71,8 @@ class tColumn {
   // Scans for filters: sets pass[row] to whether the row's cell is null / equals the value.
   void MarkNull(std::vector<char>& pass) const;
   void MarkTextEquals(std::string_view value, std::vector<char>& pass) const;
+  // The same without regard to letter case (the code page's folding, as SameText).
+  void MarkTextSameText(std::string_view value, std::vector<char>& pass) const;
   void MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const;
 
   void Reserve(size_t rows);

@@ -69,7 +69,7 @@ void tDataSet::EndFill() {
     field->Column().ShrinkToFit();
   }
   active_ = true;
-  if (filtered_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this);
+  if (filtered_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this, filterOptions_);
   RebuildView();
   Changed();
 }
@@ -109,6 +109,7 @@ void tDataSet::Adopt(tDataSet&& filled) {
   std::vector<std::uint32_t>().swap(order_);
   filterText_.clear();
   filtered_ = false;
+  filterOptions_ = 0;
   filter_.reset();
   std::vector<std::uint32_t>().swap(view_);
   viewIsAllRows_ = true;
@@ -266,7 +267,7 @@ std::vector<std::uint32_t> tDataSet::SortedRows(const tIndexDef& def) const {
 
 void tDataSet::SetFilter(std::string text) {
   if (filtered_ && active_) {
-    auto compiled = text.empty() ? nullptr : CompileFilter(text, *this);
+    auto compiled = text.empty() ? nullptr : CompileFilter(text, *this, filterOptions_);
     filter_ = std::move(compiled);
     filterText_ = std::move(text);
     RebuildView();
@@ -278,11 +279,23 @@ void tDataSet::SetFilter(std::string text) {
 
 void tDataSet::SetFiltered(bool on) {
   if (on == filtered_) return;
-  if (on && active_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this);
+  if (on && active_ && !filterText_.empty()) filter_ = CompileFilter(filterText_, *this, filterOptions_);
   if (!on) filter_.reset();
   filtered_ = on;
   RebuildView();
   Changed();
+}
+
+void tDataSet::SetFilterOptions(unsigned options) {
+  if (options == filterOptions_) return;
+  if (filtered_ && active_ && !filterText_.empty()) {
+    filter_ = CompileFilter(filterText_, *this, options);
+    filterOptions_ = options;
+    RebuildView();
+    Changed();
+    return;
+  }
+  filterOptions_ = options;
 }
 
 std::vector<std::uint32_t> tDataSet::FilteredRows() const {

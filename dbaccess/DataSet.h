@@ -91,7 +91,7 @@ class tDataSet {
   void Close();
   // Takes over the fields and rows of `filled` (a data set filled elsewhere, on a worker
   // thread say), which is left closed and empty. This data set's index definitions, active
-  // index and filter (text and switch) are reset; it opens on its first record and its
+  // index and filter (text, switch and options) are reset; it opens on its first record and its
   // observers hear of it once. Moves the buffers and copies no cell, so it costs the same for
   // any number of rows (besides freeing the rows this data set held). A `filled` that is not
   // open leaves this data set closed.
@@ -139,6 +139,10 @@ class tDataSet {
   const std::string& Filter() const { return filterText_; }
   void SetFiltered(bool on);
   bool Filtered() const { return filtered_; }
+  // tFilterOption flags (FilterExpression.h); none by default, so "=" respects letter case.
+  // While filtering is on, the text is compiled anew with the options.
+  void SetFilterOptions(unsigned options);
+  unsigned FilterOptions() const { return filterOptions_; }
 
   // --- Data-bound controls observe the data set: each change and each move of the cursor to
   // another record is reported unless updating is suspended. Resuming the last suspension
@@ -178,6 +182,7 @@ class tDataSet {
 
   std::string filterText_;
   bool filtered_ = false;
+  unsigned filterOptions_ = 0;
   std::unique_ptr<tFilterNode> filter_;
 
   // The view: empty `view_` with `viewIsAllRows_` means every row in stored order.

@@ -47,12 +47,17 @@ class tIsNullNode : public tFilterNode {
 
 class tTextEqualsNode : public tFilterNode {
  public:
-  tTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
-  void Evaluate(std::vector<char>& pass) const override { column_.MarkTextEquals(value_, pass); }
+  tTextEqualsNode(const tColumn& column, std::string value, bool ignoreCase)
+      : column_(column), value_(std::move(value)), ignoreCase_(ignoreCase) {}
+  void Evaluate(std::vector<char>& pass) const override {
+    if (ignoreCase_) column_.MarkTextSameText(value_, pass);
+    else column_.MarkTextEquals(value_, pass);
+  }
 
  private:
   const tColumn& column_;
   std::string value_;
+  bool ignoreCase_;
 };
 
 // Whole numbers compare by value, but only a literal written exactly as the cell would be
@@ -75,23 +80,26 @@ class tNeverNode : public tFilterNode {
 // Other types: each cell's text is composed and compared.
 class tCellTextEqualsNode : public tFilterNode {
  public:
-  tCellTextEqualsNode(const tColumn& column, std::string value) : column_(column), value_(std::move(value)) {}
+  tCellTextEqualsNode(const tColumn& column, std::string value, bool ignoreCase)
+      : column_(column), value_(std::move(value)), ignoreCase_(ignoreCase) {}
   void Evaluate(std::vector<char>& pass) const override {
     std::string text;
     for (size_t row = 0; row < column_.Size(); ++row) {
       text.clear();
       column_.AppendCellText(row, text);
-      pass[row] = !column_.IsNull(row) && text == value_;
+      pass[row] = !column_.IsNull(row) && (ignoreCase_ ? SameText(text, value_) : text == value_);
     }
   }
 
  private:
   const tColumn& column_;
   std::string value_;
+  bool ignoreCase_;
 };
 
-std::unique_ptr<tFilterNode> MakeEquals(const tColumn& column, std::string value) {
-  if (IsTextType(column.Type())) return std::make_unique<tTextEqualsNode>(column, std::move(value));
+std::unique_ptr<tFilterNode> MakeEquals(const tColumn& column, std::string value, unsigned options) {
+  const bool ignoreCase = (options & foCaseInsensitive) != 0;
+  if (IsTextType(column.Type())) return std::make_unique<tTextEqualsNode>(column, std::move(value), ignoreCase);
   if (column.Type() == tFieldType::Integer) {
     std::int64_t number = 0;
     auto r = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -101,7 +109,7 @@ std::unique_ptr<tFilterNode> MakeEquals(const tColumn& column, std::string value
     if (canonical != value) return std::make_unique<tNeverNode>();
     return std::make_unique<tIntegerEqualsNode>(column, number);
   }
-  return std::make_unique<tCellTextEqualsNode>(column, std::move(value));
+  return std::make_unique<tCellTextEqualsNode>(column, std::move(value), ignoreCase);
 }
 
 // ---------------------------------------------------------------- parser
@@ -116,7 +124,10 @@ struct tToken {
 
 class tFilterParser {
  public:
-  tFilterParser(std::string_view text, const tDataSet& dataSet) : text_(text), dataSet_(dataSet) { Advance(); }
+  tFilterParser(std::string_view text, const tDataSet& dataSet, unsigned options)
+      : text_(text), dataSet_(dataSet), options_(options) {
+    Advance();
+  }
 
   std::unique_ptr<tFilterNode> ParseAll() {
     auto node = ParseCondition();
@@ -167,7 +178,7 @@ class tFilterParser {
       if (token_.Kind != tTokenKind::String) Fail("a quoted text expected");
       std::string value = token_.Text;
       Advance();
-      return MakeEquals(field->Column(), std::move(value));
+      return MakeEquals(field->Column(), std::move(value), options_);
     }
     if (IsKeyword("is")) {
       Advance();
@@ -200,11 +211,7 @@ class tFilterParser {
       token_.Text = std::string(1, c);
       ++pos_;
     } else if (c == '[') {
-      size_t close = text_.find(']', pos_ + 1);
-      if (close == std::string_view::npos) Fail("']' missing");
-      token_.Kind = tTokenKind::Field;
-      token_.Text = std::string(text_.substr(pos_ + 1, close - pos_ - 1));
-      pos_ = close + 1;
+      ReadBracketedName();
     } else if (c == '\'') {
       ReadQuoted();
     } else if (IsNameChar(c)) {
@@ -216,6 +223,25 @@ class tFilterParser {
       token_.Text = std::string(1, c);
       Fail("unexpected '" + token_.Text + "'");
     }
+  }
+
+  // A "]" doubled inside the brackets stands for one.
+  void ReadBracketedName() {
+    std::string name;
+    for (size_t at = pos_ + 1;;) {
+      const size_t close = text_.find(']', at);
+      if (close == std::string_view::npos) Fail("']' missing");
+      name.append(text_.substr(at, close - at));
+      if (close + 1 < text_.size() && text_[close + 1] == ']') {
+        name.push_back(']');
+        at = close + 2;
+        continue;
+      }
+      pos_ = close + 1;
+      break;
+    }
+    token_.Kind = tTokenKind::Field;
+    token_.Text = std::move(name);
   }
 
   void ReadQuoted() {
@@ -246,6 +272,7 @@ class tFilterParser {
 
   std::string_view text_;
   const tDataSet& dataSet_;
+  unsigned options_;
   size_t pos_ = 0;
   int depth_ = 0;
   tToken token_;
@@ -253,8 +280,24 @@ class tFilterParser {
 
 }  // namespace
 
-std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet) {
-  return tFilterParser(text, dataSet).ParseAll();
+std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet, unsigned options) {
+  return tFilterParser(text, dataSet, options).ParseAll();
 }
+
+namespace {
+std::string Enclosed(std::string_view text, char open, char close) {
+  std::string out(1, open);
+  for (char c : text) {
+    out.push_back(c);
+    if (c == close) out.push_back(c);
+  }
+  out.push_back(close);
+  return out;
+}
+}  // namespace
+
+std::string FilterFieldName(std::string_view name) { return Enclosed(name, '[', ']'); }
+
+std::string FilterQuotedText(std::string_view text) { return Enclosed(text, '\'', '\''); }
 
 }  // namespace vindra

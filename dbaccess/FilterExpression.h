@@ -4,13 +4,15 @@
 //   term      := factor { "and" factor }
 //   factor    := "(" condition ")" | field "=" 'quoted text' | field "is" "NULL"
 //   field     := [name in brackets] | name
-// Quoted text doubles a single quote inside; keywords ignore letter case, field names are
-// matched without regard to letter case. "=" compares the cell's text exactly (letter case
-// counts, whole values); a null cell equals nothing. The text is parsed once into a tree
-// bound to the data set's columns, then evaluated row by row. Conditions may be joined without
-// limit; brackets nest at most kMaxFilterNesting deep.
+// Quoted text doubles a single quote inside, a bracketed name doubles a "]" inside; keywords
+// ignore letter case, field names are matched without regard to letter case. "=" compares the
+// cell's text with the whole value, letter case counting unless the options say otherwise; a
+// null cell equals nothing. The text is parsed once into a tree bound to the data set's
+// columns, then evaluated row by row. Conditions may be joined without limit; brackets nest at
+// most kMaxFilterNesting deep.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace vindra {
 class tDataSet;
 
 inline constexpr int kMaxFilterNesting = 200;
+
+// How "=" compares: foCaseInsensitive folds letter case by the code page (as SameText does).
+enum tFilterOption : unsigned { foCaseInsensitive = 1 };
 
 // Evaluated a column at a time: one tight scan per condition instead of a tree walk per row.
 class tFilterNode {
@@ -30,6 +35,11 @@ class tFilterNode {
 
 // Throws tDataSetError with the position and cause when the text does not parse or names a
 // field the data set lacks.
-std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet);
+std::unique_ptr<tFilterNode> CompileFilter(std::string_view text, const tDataSet& dataSet, unsigned options = 0);
+
+// A field name written for a filter text: in brackets, a "]" inside doubled.
+std::string FilterFieldName(std::string_view name);
+// A text written as a quoted value of a filter text: in single quotes, a quote inside doubled.
+std::string FilterQuotedText(std::string_view text);
 
 }  // namespace vindra

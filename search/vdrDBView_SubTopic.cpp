@@ -7,6 +7,8 @@
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
 #include "db/vdrDBTopic.h"
+#include "dbaccess/FilterExpression.h"
+#include "search/vdrTreePreview.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 
@@ -51,10 +53,12 @@ std::string ParamName(int n) { return "Param" + std::to_string(n); }
 std::string DescrKey(const std::string& field, const char* key) { return field + "." + key; }
 
 // Ten 16×16 pictures: 0 a closed folder for group nodes, 2 a page for leaf nodes, the rest
-// plain tiles.
+// plain tiles. Images have no mask: their background is the tree's colour.
+constexpr std::uint32_t kTreeImageBackground = 0xFFFFE0;  // the form's colour as 0xRRGGBB
+
 void FillTreeImages(ui::ImageList& images) {
   auto picture = [](std::uint32_t ink, std::uint32_t paper, bool folder) {
-    std::vector<std::uint32_t> pixels(16 * 16, 0xFFFFFF);
+    std::vector<std::uint32_t> pixels(16 * 16, kTreeImageBackground);
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
         const bool inside = folder ? (y >= 4 && y <= 13 && x >= 1 && x <= 14) || (y == 3 && x >= 1 && x <= 6)
@@ -69,7 +73,7 @@ void FillTreeImages(ui::ImageList& images) {
   images.Add(picture(0x806000, 0xF0D070, true));
   images.Add(picture(0x806000, 0xFFE8A0, true));
   images.Add(picture(0x404040, 0xFFFFFF, false));
-  for (int i = 3; i < 10; ++i) images.AddSolid(0xFFFFE0);
+  for (int i = 3; i < 10; ++i) images.AddSolid(kTreeImageBackground);
 }
 
 }  // namespace
@@ -693,13 +697,15 @@ void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::str
   FSortField = 0;
   {
     tControlsSuspension suspended(dsGrid);
-    // The tree's change handler stays detached while its nodes are rebuilt.
-    auto treeChange = std::move(tvPreview.OnChange);
+    // The tree's change handler stays detached while its nodes are rebuilt; a tree that is
+    // built gets it back when it is finished.
     tvPreview.OnChange = nullptr;
     tvPreview.BeginUpdate();
+    int topCount = 0;
     try {
       tvPreview.Clear();
-      FTreeLevels = SplitCommaText(filterOn);
+      FTreeLevels.clear();
+      FTreeLevels = ReadTreeLevels(filterOn, dsGrid);
       TextList titles;
       titles.SetCommaText(viewFields);
       for (size_t i = dsGrid.FieldCount(); i-- > 0;) {
@@ -710,15 +716,44 @@ void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::str
         field.SetDisplayLabel(title);
         field.SetVisible(!title.empty());
       }
+      topCount = BuildTreeGroups(tvPreview, dsGrid, FTreeLevels);
       dsGrid.First();
     } catch (...) {
-      // The tree and the grid are finished below whatever failed here.
+      // The tree and the grid are finished below whatever failed here; a tree half built
+      // shows nothing.
+      topCount = 0;
+      tvPreview.Clear();
     }
-    tvPreview.SetVisible(tvPreview.NodeCount() > 0);
-    tvPreview.OnChange = std::move(treeChange);
-    tvPreview.EndUpdate();
+    FinishTree(topCount);
   }
   PlaceHintBadges();
+  FitColumnWidths();
+}
+
+void TfrmDBSubTopic::FinishTree(int topCount) {
+  if (topCount > 0) {
+    // Half the room below the parameters; a hidden tree may have kept a top below the
+    // splitter's, and it must come back above it.
+    tvPreview.SetTop(pSearch.Top() + pSearch.Height());
+    tvPreview.SetHeight(std::max(0, (ClientHeight() - ScrollBox.Height() - pStatus.Height()) / 2));
+    tvPreview.Sort();
+    tvPreview.OnChange = [this](ui::TreeView&, ui::TreeNode*) { tvPreviewChange(); };
+  }
+  tvPreview.SetVisible(topCount > 0);
+  tvPreview.EndUpdate();
+}
+
+void TfrmDBSubTopic::tvPreviewChange() {
+  if (!tvPreview.Visible() || !dsGrid.Active()) return;
+  // The node's rows exactly: its values compared as the grouping compared them.
+  const std::string filter = TreeNodeFilter(tvPreview.Selected(), FTreeLevels);
+  {
+    tControlsSuspension suspended(dsGrid);
+    dsGrid.SetFiltered(false);
+    dsGrid.SetFilterOptions(foCaseInsensitive);
+    dsGrid.SetFilter(filter);
+    dsGrid.SetFiltered(!filter.empty());
+  }
   FitColumnWidths();
 }
 

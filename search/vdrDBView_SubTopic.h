@@ -108,6 +108,11 @@ class TfrmDBSubTopic : public ui::Form {
   void RefreshDependentLists(const std::string& field);
   void ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows);
   void ClearTree();
+  // The tree preview, besides ClearTree (emptied with its change handler detached): finished
+  // after a result is applied (height, sorted levels, handler, visibility); a chosen node
+  // filters the grid.
+  void FinishTree(int topCount);
+  void tvPreviewChange();
   void MakeDropDownButton(TEditList& field, int n);
   void CopySelectedCell();
   void NudgeSelectedColumn();

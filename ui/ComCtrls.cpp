@@ -162,6 +162,7 @@ int TreeNode::Level() const {
 }
 
 void TreeNode::SetExpanded(bool on) {
+  if (on == expanded_) return;
   expanded_ = on;
   owner_.NodeChanged();
 }
@@ -172,6 +173,11 @@ int TreeNode::Index() const {
     if (siblings[i].get() == this) return static_cast<int>(i);
   return -1;
 }
+
+namespace {
+// The expand button: a small square left of the image, centred in the indent.
+constexpr int kButtonSize = 9;
+}  // namespace
 
 TreeView::TreeView() {
   SetBounds(0, 0, 121, 97);
@@ -193,6 +199,7 @@ TreeNode& TreeView::AddChild(TreeNode* parent, std::string text) {
 }
 
 void TreeView::NodeChanged() {
+  rowsValid_ = false;
   if (updating_ > 0) changedWhileUpdating_ = true;
   else Notify(Change::Items);
 }
@@ -215,6 +222,7 @@ void TreeView::Clear() {
   selected_ = nullptr;
   roots_.clear();
   count_ = 0;
+  topRow_ = 0;
   NodeChanged();
   if (hadSelection) ScheduleChange();
 }
@@ -222,12 +230,15 @@ void TreeView::Clear() {
 void TreeView::Delete(TreeNode& node) {
   bool lostSelection = Contains(&node, selected_);
   if (lostSelection) selected_ = nullptr;
-  std::function<int(const TreeNode&)> size = [&](const TreeNode& n) {
-    int s = 1;
-    for (const auto& c : n.children_) s += size(*c);
-    return s;
-  };
-  count_ -= size(node);
+  // Counted without recursion: a tree may be as deep as it is large.
+  int size = 0;
+  for (std::vector<const TreeNode*> open{&node}; !open.empty();) {
+    const TreeNode* n = open.back();
+    open.pop_back();
+    ++size;
+    for (const auto& c : n->children_) open.push_back(c.get());
+  }
+  count_ -= size;
   auto& level = node.parent_ ? node.parent_->children_ : roots_;
   level.erase(std::find_if(level.begin(), level.end(), [&](const auto& p) { return p.get() == &node; }));
   NodeChanged();
@@ -249,15 +260,23 @@ void TreeView::Sort() {
 void TreeView::SetSelected(TreeNode* node) {
   if (node == selected_) return;
   selected_ = node;
-  for (TreeNode* p = node ? node->Parent() : nullptr; p; p = p->Parent()) p->expanded_ = true;
+  bool expanded = false;
+  for (TreeNode* p = node ? node->Parent() : nullptr; p; p = p->Parent())
+    if (!p->expanded_) p->expanded_ = expanded = true;
+  if (expanded) NodeChanged();
+  if (node) ScrollIntoView(RowOf(node));
   Notify(Change::Selection);
   ScheduleChange();
 }
 
-void TreeView::SelectedFromUser(TreeNode* node) {
-  if (node == selected_) return;
-  selected_ = node;
-  ScheduleChange();
+void TreeView::ToggleExpanded(TreeNode& node) {
+  if (node.expanded_) {
+    const bool hidesSelection = selected_ && selected_ != &node && Contains(&node, selected_);
+    node.SetExpanded(false);
+    if (hidesSelection) SetSelected(&node);
+  } else if (!node.children_.empty()) {
+    node.SetExpanded(true);
+  }
 }
 
 void TreeView::ScheduleChange() {
@@ -303,59 +322,155 @@ int TreeView::RowHeight() const {
   return images_ ? std::max(h, images_->Height() + 1) : h;
 }
 
-std::vector<TreeNode*> TreeView::VisibleNodes() const {
-  std::vector<TreeNode*> out;
-  std::function<void(const std::vector<std::unique_ptr<TreeNode>>&)> walk = [&](const auto& level) {
-    for (const auto& n : level) {
-      out.push_back(n.get());
-      if (n->expanded_) walk(n->children_);
+Rect TreeView::ClientRect() const {
+  Rect r = InsideFrame(Width(), Height(), FrameWidth());
+  if (VertScrollBarShown()) r.right = std::max(r.left, r.right - kScrollBarWidth);
+  return r;
+}
+
+int TreeView::PageRows() const {
+  const Rect inside = InsideFrame(Width(), Height(), FrameWidth());
+  return std::max(1, inside.Height() / RowHeight());
+}
+
+bool TreeView::VertScrollBarShown() const { return static_cast<int>(VisibleNodes().size()) > PageRows(); }
+
+int TreeView::MaxTopRow() const { return std::max(0, static_cast<int>(VisibleNodes().size()) - PageRows()); }
+
+void TreeView::SetTopRow(int row) {
+  row = std::clamp(row, 0, MaxTopRow());
+  if (row == TopRow()) return;
+  topRow_ = row;
+  Notify(Change::Scroll);
+}
+
+void TreeView::ScrollIntoView(int row) {
+  if (row < 0) return;
+  if (row < TopRow()) SetTopRow(row);
+  else if (row >= TopRow() + PageRows()) SetTopRow(row - PageRows() + 1);
+}
+
+const std::vector<TreeNode*>& TreeView::VisibleNodes() const {
+  if (rowsValid_) return rows_;
+  rows_.clear();
+  // Depth first without recursion, children in order: a stack of the levels still open.
+  std::vector<std::pair<const std::vector<std::unique_ptr<TreeNode>>*, size_t>> open{{&roots_, 0}};
+  while (!open.empty()) {
+    auto& [level, next] = open.back();
+    if (next == level->size()) {
+      open.pop_back();
+      continue;
     }
-  };
-  walk(roots_);
-  return out;
+    TreeNode* n = (*level)[next++].get();
+    rows_.push_back(n);
+    if (n->expanded_ && !n->children_.empty()) open.push_back({&n->children_, 0});
+  }
+  rowsValid_ = true;
+  return rows_;
+}
+
+int TreeView::RowOf(const TreeNode* node) const {
+  const auto& rows = VisibleNodes();
+  auto at = std::find(rows.begin(), rows.end(), node);
+  return node && at != rows.end() ? static_cast<int>(at - rows.begin()) : -1;
+}
+
+TreeNode* TreeView::NodeAt(Point p) const {
+  if (p.y < 0 || p.x < 0 || p.x >= ClientWidth()) return nullptr;
+  const auto& rows = VisibleNodes();
+  const size_t row = static_cast<size_t>(TopRow() + p.y / RowHeight());
+  return row < rows.size() ? rows[row] : nullptr;
 }
 
 void TreeView::Paint(Canvas& canvas) {
   canvas.GetBrush() = {ColorToRgb(GetColor()), BrushStyle::Solid};
   canvas.FillRect(ClientRect());
   canvas.SetFont(GetFont());
-  int y = 0;
-  int rows = ClientHeight() / RowHeight() + 1;
-  for (TreeNode* n : VisibleNodes()) {
-    if (rows-- <= 0) break;
-    int x = n->Level() * indent_ + indent_;
-    if (images_ && n->ImageIndex() >= 0) x += images_->Width() + 2;
-    bool selected = n == selected_;
-    canvas.GetBrush().color = ColorToRgb(selected ? clHighlight : GetColor());
-    canvas.GetFont().SetColor(selected ? clHighlightText : GetFont().GetColor());
-    canvas.TextAt(x, y, n->Text());
-    y += RowHeight();
+  const auto& rows = VisibleNodes();
+  const int top = TopRow();
+  const int last = std::min(static_cast<int>(rows.size()), top + ClientHeight() / RowHeight() + 1);
+  for (int row = top; row < last; ++row) PaintRow(canvas, *rows[row], (row - top) * RowHeight());
+}
+
+void TreeView::PaintRow(Canvas& canvas, const TreeNode& node, int y) {
+  const int rowHeight = RowHeight();
+  const int left = node.Level() * indent_;
+  if (!node.children_.empty()) {
+    const Rect box = MakeRect(left + (indent_ - kButtonSize) / 2, y + (rowHeight - kButtonSize) / 2, kButtonSize,
+                              kButtonSize);
+    canvas.GetBrush() = {ColorToRgb(GetColor()), BrushStyle::Solid};
+    canvas.GetPen() = {ColorToRgb(clBtnShadow), 1, PenStyle::Solid};
+    canvas.Rectangle(box);
+    canvas.GetPen().color = ColorToRgb(clWindowText);
+    const int midX = box.left + kButtonSize / 2, midY = box.top + kButtonSize / 2;
+    canvas.MoveTo(box.left + 2, midY);
+    canvas.LineTo(box.right - 2, midY);
+    if (!node.expanded_) {
+      canvas.MoveTo(midX, box.top + 2);
+      canvas.LineTo(midX, box.bottom - 2);
+    }
   }
+  int x = left + indent_;
+  const bool selected = &node == selected_;
+  if (images_) {
+    const int image = selected && node.SelectedIndex() >= 0 ? node.SelectedIndex() : node.ImageIndex();
+    if (image >= 0) canvas.DrawImage(x, y + (rowHeight - images_->Height()) / 2, *images_, image);
+    x += images_->Width() + 2;
+  }
+  // The selection shows when the tree has not the focus as well, in grey.
+  const Color back = !selected ? GetColor() : Focused() ? clHighlight : clBtnFace;
+  const Color ink = selected && Focused() ? clHighlightText : GetFont().GetColor();
+  const int textWidth = canvas.TextWidth(node.Text());
+  canvas.GetBrush() = {ColorToRgb(back), BrushStyle::Solid};
+  canvas.GetFont().SetColor(ink);
+  const int textHeight = GetFont().PixelHeight();
+  canvas.TextRect(MakeRect(x, y, textWidth + 4, rowHeight), x + 2, y + (rowHeight - textHeight) / 2, node.Text());
+  canvas.GetFont().SetColor(GetFont().GetColor());
 }
 
 void TreeView::DefaultKeyDown(int& key, ShiftState shift) {
-  std::vector<TreeNode*> rows = VisibleNodes();
+  const auto& rows = VisibleNodes();
   if (rows.empty()) return;
-  auto at = std::find(rows.begin(), rows.end(), selected_);
-  int i = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+  const int current = RowOf(selected_);
+  const int lastRow = static_cast<int>(rows.size()) - 1;
+  int row = current;
   switch (key) {
-    case vk::Up: i = std::max(0, i - 1); break;
-    case vk::Down: i = std::min(static_cast<int>(rows.size()) - 1, i + 1); break;
-    case vk::Home: i = 0; break;
-    case vk::End: i = static_cast<int>(rows.size()) - 1; break;
+    case vk::Up: row = std::max(0, current - 1); break;
+    case vk::Down: row = std::min(lastRow, current + 1); break;
+    case vk::Home: row = 0; break;
+    case vk::End: row = lastRow; break;
+    case vk::Prior: row = std::max(0, current - PageRows() + 1); break;
+    case vk::Next: row = std::min(lastRow, std::max(0, current) + PageRows() - 1); break;
     case vk::Right:
-      if (selected_ && !selected_->expanded_ && !selected_->children_.empty()) selected_->SetExpanded(true);
-      key = 0;
-      return;
+    case vk::Add:
+      if (selected_ && !selected_->expanded_) ToggleExpanded(*selected_);
+      else if (key == vk::Right && selected_ && !selected_->children_.empty()) row = current + 1;
+      break;
     case vk::Left:
-      if (selected_ && selected_->expanded_) selected_->SetExpanded(false);
-      else if (selected_ && selected_->Parent()) SetSelected(selected_->Parent());
-      key = 0;
-      return;
+      if (selected_ && selected_->expanded_) ToggleExpanded(*selected_);
+      else if (selected_ && selected_->Parent()) row = RowOf(selected_->Parent());
+      break;
+    case vk::Subtract:
+      if (selected_ && selected_->expanded_) ToggleExpanded(*selected_);
+      break;
     default: return;
   }
   key = 0;
-  SetSelected(rows[i]);
+  if (row >= 0 && row != current) SetSelected(rows[row]);
+}
+
+void TreeView::MouseDown(MouseButton button, ShiftState shift, int x, int y) {
+  WinControl::MouseDown(button, shift, x, y);
+  if (button != MouseButton::Left) return;
+  TreeNode* node = NodeAt({x, y});
+  if (!node) return;
+  const int left = node->Level() * indent_;
+  if (x >= left && x < left + indent_ && !node->children_.empty()) ToggleExpanded(*node);
+  else if (x >= left + indent_) SetSelected(node);
+}
+
+void TreeView::MouseWheel(int delta, ShiftState shift, Point p) {
+  if (int rows = WheelRows(delta, wheelRest_)) SetTopRow(TopRow() - rows);
 }
 
 void TreeView::ForgetReference(Component& gone) {

@@ -127,6 +127,11 @@ class TreeNode {
   std::vector<std::unique_ptr<TreeNode>> children_;
 };
 
+// A tree of text nodes with images, drawn by the model itself (an own window class on Windows):
+// the system's tree view takes its items one insertion at a time, which is far too slow for
+// the hundreds of thousands of nodes a large result groups into. Only the rows on screen are
+// drawn; the rows on show (the children of expanded nodes) are worked out once per change of
+// the tree's shape.
 class TreeView : public WinControl {
  public:
   TreeView();
@@ -147,15 +152,16 @@ class TreeView : public WinControl {
   void EndUpdate();
 
   TreeNode* Selected() const { return selected_; }
+  // Selects a node (null: none), expanding its parents and scrolling it into view; OnChange
+  // follows after the change delay.
   void SetSelected(TreeNode* node);
-  // The selection made by the user in the native window.
-  void SelectedFromUser(TreeNode* node);
-  // A node the user expanded or collapsed in the native window.
-  void ExpandedFromUser(TreeNode& node, bool expanded) { node.expanded_ = expanded; }
   // Milliseconds between a selection change and OnChange; 0 reports at once.
   int ChangeDelay() const { return changeDelay_; }
   void SetChangeDelay(int ms) { changeDelay_ = std::max(0, ms); }
   std::function<void(TreeView& sender, TreeNode* node)> OnChange;
+  // Expands a collapsed node with children or collapses an expanded one. A collapse that hides
+  // the selected node selects the collapsed node instead, as the selection must stay in view.
+  void ToggleExpanded(TreeNode& node);
 
   ImageList* Images() const { return images_; }
   void SetImages(ImageList* images);
@@ -169,19 +175,36 @@ class TreeView : public WinControl {
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
   int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
-  Rect ClientRect() const override { return InsideFrame(Width(), Height(), FrameWidth()); }
+  // Inside the border, less the vertical scroll bar when it shows.
+  Rect ClientRect() const override;
   Point ClientOrigin() const override { return {FrameWidth(), FrameWidth()}; }
   int RowHeight() const;
 
-  // Expanded nodes in display order, from the top.
-  std::vector<TreeNode*> VisibleNodes() const;
+  // The nodes on show in display order, from the first row: the top nodes and the children
+  // of every expanded node on show.
+  const std::vector<TreeNode*>& VisibleNodes() const;
+  // The row of a node on show, -1 for one that is not.
+  int RowOf(const TreeNode* node) const;
+  // Scrolling by whole rows: the first row drawn, kept so that the last page is full.
+  int TopRow() const { return std::clamp(topRow_, 0, MaxTopRow()); }
+  void SetTopRow(int row);
+  // Whole rows that fit the client area (at least 1).
+  int PageRows() const;
+  bool VertScrollBarShown() const;
+  // The node drawn on the row under a client point, or null.
+  TreeNode* NodeAt(Point p) const;
   // Called by nodes when their text or expansion changes.
   void NodeChanged();
 
   void Paint(Canvas& canvas) override;
+  // Up, Down, Home, End, Page Up, Page Down move the selection; Right and numeric-pad +
+  // expand, Left collapses (or goes to the parent), numeric-pad − collapses.
   void DefaultKeyDown(int& key, ShiftState shift) override;
-  // The native window scrolls itself.
-  void MouseWheel(int delta, ShiftState shift, Point p) override {}
+  // A press on a node's button (the area left of its image) expands or collapses it, a press
+  // elsewhere on its row selects it.
+  void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
+  // Scrolls three rows a notch; the selection stays.
+  void MouseWheel(int delta, ShiftState shift, Point p) override;
 
  protected:
   void ForgetReference(Component& gone) override;
@@ -191,6 +214,9 @@ class TreeView : public WinControl {
   void FireChange();
   void SortLevel(std::vector<std::unique_ptr<TreeNode>>& level);
   bool Contains(const TreeNode* within, const TreeNode* node) const;
+  void ScrollIntoView(int row);
+  int MaxTopRow() const;
+  void PaintRow(Canvas& canvas, const TreeNode& node, int y);
 
   std::vector<std::unique_ptr<TreeNode>> roots_;
   int count_ = 0;
@@ -204,6 +230,10 @@ class TreeView : public WinControl {
   bool readOnly_ = false;
   bool border_ = true;
   bool flat_ = false;
+  int topRow_ = 0;
+  int wheelRest_ = 0;
+  mutable std::vector<TreeNode*> rows_;
+  mutable bool rowsValid_ = true;
 };
 
 struct ListColumn {

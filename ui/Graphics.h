@@ -119,6 +119,8 @@ struct Brush {
 enum class Edge { Sunken, Raised, SunkenOuter, RaisedInner, RaisedOuter, SunkenInner, Bump, Etched };
 enum EdgeSide : unsigned { kSideLeft = 1, kSideTop = 2, kSideRight = 4, kSideBottom = 8, kSidesAll = 15 };
 
+class ImageList;
+
 class Canvas {
  public:
   virtual ~Canvas() = default;
@@ -146,6 +148,9 @@ class Canvas {
   // Like TextAt, clipped to `clip` (which is filled with the brush first unless transparent).
   virtual void TextRect(const Rect& clip, int x, int y, std::string_view text) = 0;
   virtual Size TextExtent(std::string_view text) = 0;
+  // Image `index` of the list with its top-left corner at (x, y); nothing for an index the
+  // list does not have.
+  virtual void DrawImage(int x, int y, const ImageList& images, int index) = 0;
   int TextWidth(std::string_view text) { return TextExtent(text).cx; }
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   // The area that needs drawing, in this canvas's coordinates.

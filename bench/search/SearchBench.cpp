@@ -5,7 +5,12 @@
 //              with the first screen of rows painted) vs the data module's FillDataSet alone of
 //              the same statement, on the same connection string, into a data set of its own;
 //   sort-1m    SortByField on a text column of that result (index, title mark, column widths)
-//              vs std::stable_sort of the same texts, compared byte-wise as the data set does.
+//              vs std::stable_sort of the same texts, compared byte-wise as the data set does;
+//   tree-1m    ApplyResultView of a result whose two tree levels make 1,000 groups of 100
+//              sub-groups (the tree built, sorted and shown, the columns fitted) vs inserting the
+//              same upper-cased path keys ("GROUP|SUB") into a std::map. Choosing a node of that
+//              tree (the grid filtered and painted) and a tree of a million groups of one row
+//              are timed and reported beside it.
 // Each goal's two sides take turns, so a change in the machine's load meets both alike.
 #include <benchmark/benchmark.h>
 
@@ -17,10 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "base/Paths.h"
 #include "bench/data/BenchDatabases.h"
 #include "bench/support/Goals.h"
@@ -38,8 +45,12 @@ namespace {
 
 constexpr int kSearchRuns = 5;  // a second or more each
 constexpr int kSortRuns = 11;   // under a second each, so more runs steady the median
+constexpr int kTreeRuns = 7;
 constexpr auto kSearchTimeout = std::chrono::minutes(2);
 const char* kTopic = "Rows.dsc";
+// The same rows with two grouping columns: 1,000 groups, each of 100 sub-groups of 10 rows.
+const char* kTreeTopic = "Tree.dsc";
+const char* kTreeLevels = "GRP,SUB";
 const char* kSortedField = "NAME";
 
 void Require(bool ok, const char* what) {
@@ -81,18 +92,21 @@ struct tSearchPhases {
 // the rows database, shown: its search form is on screen as the host would see it.
 class tShownTopic {
  public:
-  tShownTopic(const std::string& folder, const std::string& database) : folder_(folder) {
+  tShownTopic(const std::string& folder, const std::string& database, const char* topic = kTopic) : folder_(folder) {
     std::filesystem::create_directories(folder_);
     std::ofstream(folder_ + "/Vindra.ini", std::ios::binary)
         << "[" << kTopic << "]\r\nBaseType=ADO\r\nConnect=Rows\r\nTitle=Rows\r\n"
         << "SQL1=SELECT ID, AMOUNT, D, NAME, CITY, NOTE\r\nSQL2=FROM T\r\n"
+        << "[" << kTreeTopic << "]\r\nBaseType=ADO\r\nConnect=Rows\r\nTitle=Tree\r\n"
+        << "SQL1=SELECT ID, NAME, 'Group ' || (ID % 1000) AS GRP, 'Sub ' || (ID / 1000 % 100) AS SUB\r\n"
+        << "SQL2=FROM T\r\nView.FilterOn=" << kTreeLevels << "\r\n"
         << "[Rows]\r\nDriver=SQLite3\r\nDatabase=" << database << "\r\n"
         << "[Form]\r\nTop=0\r\nLeft=0\r\nHeight=600\r\nWidth=800\r\n";
     LoadUnits();
     OverrideHostExecutablePath(folder_ + "/host");
     OverrideOwnModulePath(folder_ + "/Vindra.dll");
     engine_ = std::make_unique<tVindraEngine>(folder_ + "/Vindra.ini");
-    engine_->ShowTopic(kTopic);
+    engine_->ShowTopic(topic);
     auto* view = dynamic_cast<TViewDBWindow*>(MainWindowOf(engine_.get())->ClientForm());
     Require(view && view->pcTopics.ActivePage(), "the topic shows no search form");
     form_ = TViewDBWindow::FormOf(*view->pcTopics.ActivePage());
@@ -206,22 +220,104 @@ bool SortGoal(tShownTopic& shown) {
   return ReportGoal("sort-1m", t.measured, t.baseline, 1.3);
 }
 
+// The tree of a result of 1,000 groups of 100 sub-groups, as ApplyResultView leaves it.
+void CheckTreeShown(TfrmDBSubTopic& form) {
+  Require(form.tvPreview.Visible(), "the tree shows");
+  Require(form.tvPreview.TopNodes().size() == 1000, "the tree has 1,000 groups");
+  Require(form.tvPreview.NodeCount() == 1000 + 100000, "each group has 100 sub-groups");
+  Require(form.tvPreview.TopNodes().front()->Text() == "Group 0", "the groups are sorted");
+  Require(form.dsGrid.RecordCount() == static_cast<size_t>(kRows), "the grid shows every row");
+}
+
+// Seconds from choosing a node until the grid shows its rows: the tree's delay passes on the
+// test clock, so only the work counts (the filter over every row, the grid painted).
+double ChooseNode(tShownTopic& shown, ui::TreeNode& node, size_t expectedRows) {
+  TfrmDBSubTopic& form = shown.Form();
+  const double seconds = Seconds([&] {
+    form.tvPreview.SetSelected(&node);
+    shown.Backend().Advance(form.tvPreview.ChangeDelay());
+  });
+  Require(form.dsGrid.RecordCount() == expectedRows, "choosing a node filters the grid to its rows");
+  return seconds;
+}
+
+bool TreeGoal(tShownTopic& shown) {
+  TfrmDBSubTopic& form = shown.Form();
+  tDBSearchTopic& topic = shown.Topic();
+  shown.Search();
+  CheckTreeShown(form);
+  const std::string filterOn = topic.GetFilterOn();
+  const std::string viewFields = topic.GetViewFields();
+  const tColumn& groups = form.dsGrid.FieldByName("GRP").Column();
+  const tColumn& subGroups = form.dsGrid.FieldByName("SUB").Column();
+
+  std::map<std::string, int> paths;
+  tSide applyResultView{nullptr, [&] { form.ApplyResultView(filterOn, viewFields); }, [&] { CheckTreeShown(form); }};
+  tSide mapInsert{[&] { paths.clear(); },
+                  [&] {
+                    for (size_t row = 0; row < static_cast<size_t>(kRows); ++row) {
+                      // try_emplace makes a map entry only for a key not there yet.
+                      std::string key = AnsiUpperCase(groups.Text(row));
+                      paths.try_emplace(key, 0);
+                      key += '|';
+                      key += AnsiUpperCase(subGroups.Text(row));
+                      paths.try_emplace(std::move(key), 0);
+                    }
+                  },
+                  [&] { Require(paths.size() == 1000 + 100000, "the map holds every path"); }};
+  tTurns t = TakeTurns(applyResultView, mapInsert, kTreeRuns);
+  std::printf("tree-1m: ApplyResultView with the tree %.3f s (%.3f s of processor), std::map of the path keys %.3f s "
+              "(%.3f s)\n", t.measured, t.measuredCpu, t.baseline, t.baselineCpu);
+  std::fflush(stdout);
+
+  // Choosing nodes, as the user does once the delay has passed: a group of 1,000 rows, then
+  // one of its sub-groups of 10.
+  ui::TreeNode& group = *form.tvPreview.TopNodes()[500];
+  const double chooseGroup = ChooseNode(shown, group, 1000);
+  const double chooseSubGroup = ChooseNode(shown, group.Child(50), 10);
+  std::printf("tree-1m: choosing a node filters the million rows and paints the grid in %.3f s (a group of 1,000 "
+              "rows), %.3f s (a sub-group of 10)\n", chooseGroup, chooseSubGroup);
+
+  // A million groups of one row each: the tree of the ID column, over the whole result again.
+  form.dsGrid.SetFiltered(false);
+  const std::clock_t cpuStart = std::clock();
+  const double millionGroups = Seconds([&] { form.ApplyResultView("ID", viewFields); });
+  const double millionGroupsCpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+  Require(form.tvPreview.TopNodes().size() == static_cast<size_t>(kRows), "a group per row");
+  const double chooseOne = ChooseNode(shown, *form.tvPreview.TopNodes().back(), 1);
+  std::printf("tree-1m: a tree of a million groups of one row in %.3f s (%.3f s of processor); choosing one of them "
+              "%.3f s\n", millionGroups, millionGroupsCpu, chooseOne);
+  return ReportGoal("tree-1m", t.measured, t.baseline, 2.0);
+}
+
 }  // namespace
 }  // namespace vindra::bench
 
+// Goals named on the command line run alone (search_bench tree-1m); none named, all run.
 int main(int argc, char** argv) {
   using namespace vindra::bench;
   benchmark::Initialize(&argc, argv);  // accepts the runner's flags; the goals are timed here
+  const std::vector<std::string> named(argv + 1, argv + argc);
+  auto wanted = [&named](const char* goal) {
+    return named.empty() || std::find(named.begin(), named.end(), goal) != named.end();
+  };
   // The user-interface thread waits while a search's worker fills, so the two do not compete
   // for the one processor.
   std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);
   bool ok = true;
-  {
+  if (wanted("search-1m") || wanted("sort-1m")) {
     tShownTopic shown(directory + "/search-plugin", database);
-    ok &= SearchGoal(shown);
-    ok &= SortGoal(shown);
+    if (wanted("search-1m")) ok &= SearchGoal(shown);
+    if (wanted("sort-1m")) {
+      if (!wanted("search-1m")) shown.Search();
+      ok &= SortGoal(shown);
+    }
+  }
+  if (wanted("tree-1m")) {
+    tShownTopic shown(directory + "/tree-plugin", database, kTreeTopic);
+    ok &= TreeGoal(shown);
   }
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Filter expressions over a small data set with a field of every type: any text either
 // filters or is refused with tDataSetError (anything else escapes and is a finding); a
-// filter keeps rows in their order, and a condition joined with itself keeps the same rows.
+// filter keeps rows in their order, a condition joined with itself keeps the same rows, and
+// folding letter case keeps at least the rows it kept (the language has no negation).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!rows) return 0;
   FUZZ_CHECK(rows->size() <= 5);
   for (size_t i = 1; i < rows->size(); ++i) FUZZ_CHECK((*rows)[i - 1] < (*rows)[i]);
+  ds.SetFilterOptions(foCaseInsensitive);
+  const auto folded = Filtered(ds, text);
+  ds.SetFilterOptions(0);
+  FUZZ_CHECK(folded && std::includes(folded->begin(), folded->end(), rows->begin(), rows->end()));
   // An empty text is no filter at all, and brackets around a text nested to the limit
   // would pass it: neither can be joined with itself.
   if (text.empty() || std::count(text.begin(), text.end(), '(') >= kMaxFilterNesting) return 0;

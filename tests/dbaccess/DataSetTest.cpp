@@ -2,6 +2,7 @@
 
 #include "dbaccess/DataSet.h"
 #include "dbaccess/DataSetError.h"
+#include "dbaccess/FilterExpression.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 
 namespace vindra {
@@ -266,6 +267,7 @@ class AdoptingDataSet : public ::testing::Test {
     shown.AddIndex({"Desc", "OLD", true});
     shown.SetIndexName("Desc");
     shown.SetFilter("[OLD] = 'b' or [OLD] = 'c'");
+    shown.SetFilterOptions(foCaseInsensitive);
     shown.SetFiltered(true);
     shown.Next();
     test::FillDataSet(filled, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}},
@@ -284,6 +286,7 @@ TEST_F(AdoptingDataSet, TakesTheRowsResetsIndexAndFilterAndReportsOnce) {
   EXPECT_EQ(shown.IndexName(), "");
   EXPECT_EQ(shown.Filter(), "");
   EXPECT_FALSE(shown.Filtered());
+  EXPECT_EQ(shown.FilterOptions(), 0u);
   EXPECT_EQ(shown.RecNo(), 0);
   // Fields read through the data set that holds them now: its cursor, its lookup by name.
   EXPECT_EQ(shown.FieldByName("name").AsText(), "x");

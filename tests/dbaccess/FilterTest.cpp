@@ -98,6 +98,52 @@ TEST_F(FilteredDataSet, FilterKeepsTheIndexOrder) {
 
 TEST_F(FilteredDataSet, EmptyFilterTextShowsEveryRow) { EXPECT_EQ(Ids("").size(), 7u); }
 
+// Without regard to letter case "=" folds both sides as the code page does, and still matches
+// whole values only; other types compare their text the same way.
+TEST_F(FilteredDataSet, CaseInsensitiveOptionFoldsLetterCase) {
+  struct Case {
+    const char* filter;
+    Texts ids;
+  };
+  ds.SetFilterOptions(foCaseInsensitive);
+  for (const Case& c : {Case{"([CITY] = 'BERGEN') and ([REGION] = 'North')", {"2", "7"}},
+                        {"[REGION] = 'nort'", {}},
+                        {"([CITY] = '') or ([CITY] is NULL)", {"4", "5"}},
+                        {"[CITY] = ''", {"4"}},
+                        {"[CITY] = 'o''hara'", {"6"}},
+                        {"[D] = '15.03.2023'", {"1", "3", "5", "7"}},
+                        {"[ID] = '7'", {"7"}}}) {
+    EXPECT_EQ(Ids(c.filter), c.ids) << c.filter;
+  }
+  // Changing the options while filtering is on filters anew.
+  Ids("[REGION] = 'north'");
+  ds.SetFilterOptions(0);
+  EXPECT_EQ(test::ViewTexts(ds, "ID"), (Texts{"2"}));
+  ds.SetFilterOptions(foCaseInsensitive);
+  EXPECT_EQ(test::ViewTexts(ds, "ID"), (Texts{"1", "2", "7"}));
+}
+
+TEST(FilterText, WrittenNamesAndValuesReadBackAndCyrillicFolds) {
+  tDataSet ds;
+  const std::string odd = "A]B [x]";  // a result column may be called anything
+  test::FillDataSet(ds, {{odd, tFieldType::Text}, {"N", tFieldType::Text}},
+                    {{"\xC5\xEB\xFC", "1"}, {"\xE5\xCB\xDC", "2"}, {"\xA8\xEB", "3"}, {"\xB8\xCB", "4"},
+                     {"\xC5\xEB", "5"}, {"'", "6"}});
+  auto ids = [&ds](const std::string& filter) {
+    ds.SetFiltered(false);
+    ds.SetFilter(filter);
+    ds.SetFiltered(true);
+    return test::ViewTexts(ds, "N");
+  };
+  EXPECT_EQ(FilterFieldName(odd), "[A]]B [x]]]");
+  EXPECT_EQ(FilterQuotedText("O'Hara''"), "'O''Hara'''''");
+  ds.SetFilterOptions(foCaseInsensitive);
+  // Ель and еЛЬ are one word; Ёл and ёЛ fold together and apart from Ел.
+  EXPECT_EQ(ids(FilterFieldName(odd) + " = " + FilterQuotedText("\xE5\xEB\xFC")), (Texts{"1", "2"}));
+  EXPECT_EQ(ids(FilterFieldName(odd) + " = " + FilterQuotedText("\xB8\xEB")), (Texts{"3", "4"}));
+  EXPECT_EQ(ids(FilterFieldName(odd) + " = " + FilterQuotedText("'")), (Texts{"6"}));
+}
+
 // A long list of conditions used to become a chain of pairs as deep as the list, which
 // overflowed the stack when evaluated and destroyed.
 TEST_F(FilteredDataSet, AnyNumberOfJoinedConditionsFilters) {

@@ -113,6 +113,9 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "Dependency=Cities.dsc\r\nDependencyParams=1\r\n"
                  "[Cities.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Cities\r\nAutorun=true\r\n"
                  "SQL1=select NAME from CITIES where REGION = :Param1 order by CODE\r\nParam1.Title=Region\r\n"
+                 "[Tree.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Tree\r\nAutorun=true\r\n"
+                 "SQL1=select c.NAME, r.NAME as REGION from CITIES c join REGIONS r on r.CODE = c.REGION "
+                 "order by c.CODE\r\nView.FilterOn=REGION\r\n"
                  "[Big.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Big\r\nSQL1=select * from BIG\r\n"
                  "Param1.Title=Name\r\n"
                  "[Locked.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Locked\r\nSQL1=select X from L\r\n"
@@ -232,7 +235,7 @@ TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
   EXPECT_EQ(Find(page, "splTree")->at("bounds")[3], 4);
   EXPECT_EQ(Find(page, "grGrid")->at("bounds")[1], fieldsBottom + 4);
   // The windows follow: no tree shows, and the one grid on screen stands where the model has it.
-  EXPECT_TRUE(VisibleWindows(main, L"SysTreeView32").empty());
+  EXPECT_TRUE(VisibleWindows(main, L"VindraTree").empty());
   std::vector<RECT> grids = VisibleWindows(main, L"VindraGrid");
   ASSERT_EQ(grids.size(), 1u);
   POINT origin{0, 0};
@@ -249,6 +252,77 @@ TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
   wchar_t cls[64] = L"";
   GetClassNameW(shown, cls, 64);
   EXPECT_EQ(std::wstring(cls), L"VindraPanel");
+}
+
+// The window of a control of the form: the visible descendant of the main window of that class.
+HWND VisibleWindowOf(HWND main, const wchar_t* className) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{className, nullptr};
+  EnumChildWindows(
+      main,
+      [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        wchar_t cls[64];
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) != s.name || !IsWindowVisible(w)) return TRUE;
+        s.found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST_F(SearchWindows, TheTreeStandsAboveTheGridAndANodeChosenFiltersIt) {
+  Call(0, "Tree.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  json dump = WaitForResult(main, "Найдено записей: 3");
+  const json& page = LastPage(dump);
+  const json& tree = *Find(page, "tvPreview");
+  ASSERT_TRUE(tree.at("visible").get<bool>()) << tree.dump(1);
+  ASSERT_EQ(tree.at("nodes").size(), 2u);
+  EXPECT_EQ(tree.at("nodes")[0]["text"], "Север");
+  EXPECT_EQ(tree.at("nodes")[0]["image"], 2);
+  const int fieldsBottom = Find(page, "pSearch")->at("bounds")[1].get<int>() + Find(page, "pSearch")->at("bounds")[3].get<int>();
+  const int treeHeight = tree.at("bounds")[3].get<int>();
+  EXPECT_GT(treeHeight, 100);
+  // On screen: the tree right under the fields with its height, the grid under its splitter.
+  HWND treeWindow = VisibleWindowOf(main, L"VindraTree");
+  ASSERT_NE(treeWindow, nullptr);
+  RECT treeRect, gridRect;
+  GetWindowRect(treeWindow, &treeRect);
+  GetWindowRect(VisibleWindowOf(main, L"VindraGrid"), &gridRect);
+  POINT origin{0, 0};
+  ClientToScreen(main, &origin);
+  EXPECT_EQ(treeRect.top - origin.y, fieldsBottom);
+  EXPECT_EQ(treeRect.bottom - treeRect.top, treeHeight);
+  EXPECT_EQ(gridRect.top, treeRect.bottom + 4);
+  EXPECT_TRUE(Find(page, "pHintTree")->at("visible").get<bool>());
+
+  Key(VK_F3);
+  Key(VK_F2);
+  EXPECT_EQ(GetFocus(), treeWindow);
+  auto gridRows = [&] {
+    Sleep(400);  // the tree reports a choice 300 ms after it
+    Pump(10);
+    return Find(LastPage(Dump(main)), "grGrid")->at("rows");
+  };
+  Key(VK_DOWN);
+  json rows = gridRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], "Arkhangelsk");
+  Key(VK_DOWN);
+  rows = gridRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Krasnodar");
+  // A click on the first node's text chooses it.
+  const LPARAM firstRow = MAKELPARAM(45, 8);
+  PostMessageW(treeWindow, WM_LBUTTONDOWN, MK_LBUTTON, firstRow);
+  PostMessageW(treeWindow, WM_LBUTTONUP, 0, firstRow);
+  Pump(4);
+  EXPECT_EQ(gridRows().size(), 2u);
 }
 
 TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {

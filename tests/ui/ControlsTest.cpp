@@ -315,6 +315,71 @@ TEST_F(ControlsTest, TreeSortsEveryLevelAndReportsSelectionAfterTheDelay) {
   EXPECT_EQ(tree.NodeCount(), 1);
 }
 
+// The tree draws only the rows on screen, images and buttons included, whatever its size, and
+// keys, clicks and the wheel move through it as in the system's trees.
+TEST_F(ControlsTest, TreeDrawsOnlyTheRowsOnScreenAndKeepsTheSelectionInView) {
+  auto& images = form->Make<ImageList>("images");
+  for (int i = 0; i < 3; ++i) images.AddSolid(0x101010 * i);
+  auto& tree = Add<TreeView>("tv");
+  tree.SetBorder(false);
+  tree.SetBounds(0, 0, 200, 100);
+  tree.SetImages(&images);
+  tree.SetIndent(20);
+  tree.SetChangeDelay(0);
+  tree.BeginUpdate();
+  TreeNode& group = tree.AddChild(nullptr, "group");
+  group.SetImageIndex(0);
+  for (const char* leaf : {"x", "y"}) tree.AddChild(&group, leaf).SetImageIndex(2);
+  for (int i = 0; i < 100000; ++i) tree.AddChild(nullptr, std::string("n").append(std::to_string(i))).SetImageIndex(2);
+  tree.EndUpdate();
+  const int rowHeight = tree.RowHeight();  // the 16-pixel images set it: 17
+  ASSERT_EQ(rowHeight, 17);
+  ASSERT_EQ(tree.PageRows(), 5);
+  EXPECT_TRUE(tree.VertScrollBarShown());
+  EXPECT_EQ(tree.ClientWidth(), 200 - kScrollBarWidth);
+
+  // Six rows drawn (the last one cut off): the group with its closed button, then leaves.
+  auto painting = backend.Paint(tree);
+  EXPECT_EQ(painting->Texts(), (std::vector<std::string>{"group", "n0", "n1", "n2", "n3", "n4"}));
+  std::vector<std::pair<int, Rect>> drawn;
+  for (const DrawOp* op : painting->OpsOf(DrawOp::Image)) drawn.emplace_back(op->image, op->rect);
+  ASSERT_EQ(drawn.size(), 6u);
+  EXPECT_EQ(drawn[0], (std::pair{0, MakeRect(20, 0, 16, 16)}));
+  EXPECT_EQ(drawn[1], (std::pair{2, MakeRect(20, rowHeight, 16, 16)}));
+  EXPECT_EQ(painting->OpsOf(DrawOp::Rectangle).size(), 1u);  // one button, with a plus
+  EXPECT_EQ(painting->OpsOf(DrawOp::Line).size(), 2u);
+
+  tree.SetFocus();
+  backend.PressKey(*form, vk::Down);   // nothing selected yet: the first row
+  backend.PressKey(*form, vk::Right);  // opens the group
+  EXPECT_TRUE(group.Expanded());
+  backend.PressKey(*form, vk::Right);  // into it
+  backend.PressKey(*form, vk::Down);
+  EXPECT_EQ(tree.Selected()->Text(), "y");
+  EXPECT_EQ(tree.Selected()->Level(), 1);
+  EXPECT_EQ(backend.Paint(tree)->OpsOf(DrawOp::Image)[2]->rect, MakeRect(40, 2 * rowHeight, 16, 16));
+  backend.PressKey(*form, vk::End);
+  EXPECT_EQ(tree.Selected()->Text(), "n99999");
+  EXPECT_EQ(tree.TopRow(), 100003 - 5);
+  EXPECT_EQ(backend.Paint(tree)->Texts().back(), "n99999");
+  backend.Wheel(*form, {10, 10}, kWheelDelta);  // three rows up; the selection stays
+  EXPECT_EQ(tree.TopRow(), 100003 - 8);
+  EXPECT_EQ(tree.Selected()->Text(), "n99999");
+  backend.PressKey(*form, vk::Home);
+  EXPECT_EQ(tree.TopRow(), 0);
+
+  // A click on a row selects it; a click on a button closes its node, and a closed node that
+  // hid the selection takes it.
+  backend.Click(*form, {60, rowHeight + 5});
+  EXPECT_EQ(tree.Selected()->Text(), "x");
+  backend.Click(*form, {10, 5});
+  EXPECT_FALSE(group.Expanded());
+  EXPECT_EQ(tree.Selected(), &group);
+  EXPECT_EQ(tree.NodeAt({60, rowHeight + 5})->Text(), "n0");
+  backend.PressKey(*form, vk::Next);  // a page down: four rows on, the last of the page
+  EXPECT_EQ(tree.Selected()->Text(), "n3");
+}
+
 TEST_F(ControlsTest, StatusPanelsStretchTheLastOneAndIgnoreMissingIndexes) {
   auto& bar = Add<StatusBar>("StatusBar");
   bar.AddPanel(250);

@@ -6,6 +6,7 @@
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 
 namespace vindra::ui {
 
@@ -98,6 +99,14 @@ void RecordingCanvas::TextRect(const Rect& clip, int x, int y, std::string_view 
 }
 
 Size RecordingCanvas::TextExtent(std::string_view text) { return HeadlessTextExtent(GetFont(), text); }
+
+void RecordingCanvas::DrawImage(int x, int y, const ImageList& images, int index) {
+  if (index < 0 || index >= images.Count()) return;
+  DrawOp op = Make(DrawOp::Image);
+  op.rect = ToDevice(MakeRect(x, y, images.Width(), images.Height()));
+  op.image = index;
+  Add(std::move(op));
+}
 
 namespace {
 

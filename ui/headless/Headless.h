@@ -34,8 +34,8 @@ class Form;
 
 // One recorded drawing call, in the canvas's own coordinates.
 struct DrawOp {
-  enum Kind { Fill, Frame, Rectangle, Line, Edge, Text } kind = Fill;
-  Rect rect;            // Fill, Frame, Rectangle, Edge; Text: the clip (or empty)
+  enum Kind { Fill, Frame, Rectangle, Line, Edge, Text, Image } kind = Fill;
+  Rect rect;            // Fill, Frame, Rectangle, Edge, Image; Text: the clip (or empty)
   Point from, to;       // Line (the end point itself is not drawn)
   std::string text;     // Text
   Point at;             // Text: where it starts
@@ -48,6 +48,7 @@ struct DrawOp {
   bool bold = false;
   int charSet = 0;
   ui::Edge edge = ui::Edge::Sunken;
+  int image = -1;       // Image: its index in the image list
 };
 
 class RecordingCanvas : public Canvas {
@@ -69,6 +70,7 @@ class RecordingCanvas : public Canvas {
   void TextAt(int x, int y, std::string_view text) override;
   void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
   Size TextExtent(std::string_view text) override;
+  void DrawImage(int x, int y, const ImageList& images, int index) override;
   Rect ClipRect() const override { return clip_.Offset(-origin_.x, -origin_.y); }
   void CopyRect(const Rect& dest, Canvas& source, const Rect& sourceRect) override;
   void BeginChild(const Rect& bounds) override;

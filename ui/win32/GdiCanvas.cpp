@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "ui/StdCtrls.h"
 
 namespace vindra::ui::win32 {
 
@@ -141,6 +142,20 @@ Size GdiCanvas::TextExtent(std::string_view text) {
   SIZE s{};
   GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &s);
   return {text.empty() ? 0 : static_cast<int>(s.cx), static_cast<int>(s.cy)};
+}
+
+void GdiCanvas::DrawImage(int x, int y, const ImageList& images, int index) {
+  if (index < 0 || index >= images.Count()) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = images.Width();
+  info.bmiHeader.biHeight = -images.Height();  // top-down, as the list keeps its pixels
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  // The list's 0x00RRGGBB pixels are the DIB's own layout.
+  StretchDIBits(dc_, x, y, images.Width(), images.Height(), 0, 0, images.Width(), images.Height(),
+                images.Pixels(index).data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 Rect GdiCanvas::ClipRect() const {

@@ -33,6 +33,7 @@ class GdiCanvas : public Canvas {
   void TextAt(int x, int y, std::string_view text) override;
   void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
   Size TextExtent(std::string_view text) override;
+  void DrawImage(int x, int y, const ImageList& images, int index) override;
   Rect ClipRect() const override;
   void CopyRect(const Rect& dest, Canvas& source, const Rect& sourceRect) override;
   void BeginChild(const Rect& bounds) override;

@@ -1,5 +1,5 @@
 // Peers of the system's standard window classes: edit, list box, combo box, status bar,
-// tree view, list view, rich edit.
+// list view, rich edit.
 #include "ui/win32/Win32WindowPeer.h"
 
 #include <windows.h>
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
 #include "base/AnsiText.h"
 #include "ui/Application.h"
@@ -239,115 +238,6 @@ class StatusBarPeer : public ContainerPeer {
   }
 };
 
-// A native image list made from a model image list.
-class NativeImages {
- public:
-  NativeImages() = default;
-  ~NativeImages() { Reset(); }
-  NativeImages(const NativeImages&) = delete;
-  NativeImages& operator=(const NativeImages&) = delete;
-  HIMAGELIST Build(const ImageList* model) {
-    Reset();
-    if (!model) return nullptr;
-    list_ = ImageList_Create(model->Width(), model->Height(), ILC_COLOR32, model->Count(), 4);
-    for (int i = 0; i < model->Count(); ++i) {
-      GdiBitmap bitmap(model->Width(), model->Height());
-      for (int y = 0; y < model->Height(); ++y)
-        for (int x = 0; x < model->Width(); ++x) {
-          std::uint32_t rgb = model->Pixels(i)[static_cast<size_t>(y) * model->Width() + x];
-          SetPixel(bitmap.Dc(), x, y, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
-        }
-      HBITMAP copy = static_cast<HBITMAP>(GetCurrentObject(bitmap.Dc(), OBJ_BITMAP));
-      ImageList_Add(list_, copy, nullptr);
-    }
-    return list_;
-  }
-
- private:
-  void Reset() {
-    if (list_) ImageList_Destroy(list_);
-    list_ = nullptr;
-  }
-  HIMAGELIST list_ = nullptr;
-};
-
-class TreeViewPeer : public WindowPeer {
- public:
-  using WindowPeer::WindowPeer;
-  LRESULT OnNotify(NMHDR* header, bool& handled) override {
-    if (syncing_ > 0) return 0;
-    if (header->code == TVN_SELCHANGEDW) {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      Tree().SelectedFromUser(reinterpret_cast<TreeNode*>(nm->itemNew.lParam));
-    } else if (header->code == TVN_ITEMEXPANDEDW) {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      if (auto* node = reinterpret_cast<TreeNode*>(nm->itemNew.lParam))
-        Tree().ExpandedFromUser(*node, (nm->action & TVE_EXPAND) != 0);
-    }
-    return 0;
-  }
-
- protected:
-  TreeView& Tree() const { return static_cast<TreeView&>(model_); }
-  Style WindowStyle() const override {
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
-                  TVS_SHOWSELALWAYS | FrameStyle(Tree().HasBorder(), Tree().Flat());
-    return {WC_TREEVIEWW, style, FrameExStyle(Tree().HasBorder(), Tree().Flat())};
-  }
-  void SyncText() override {}
-  void SyncColor() override {
-    WindowPeer::SyncColor();
-    SendMessageW(Hwnd(), TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRgb(model_.GetColor())));
-  }
-  void SyncKind(Change what) override {
-    ++syncing_;
-    switch (what) {
-      case Change::Items: Rebuild(); break;
-      case Change::Selection: Select(); break;
-      case Change::Style:
-        Restyle(kFrameStyles, kFrameExStyles);
-        SendMessageW(Hwnd(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Build(Tree().Images())));
-        SendMessageW(Hwnd(), TVM_SETINDENT, Tree().Indent(), 0);
-        break;
-      default: break;
-    }
-    --syncing_;
-  }
-  void Select() {
-    auto it = items_.find(Tree().Selected());
-    SendMessageW(Hwnd(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(it == items_.end() ? nullptr : it->second));
-  }
-  void Insert(const std::vector<std::unique_ptr<TreeNode>>& level, HTREEITEM parent) {
-    for (const auto& n : level) {
-      std::wstring text = Wide(n->Text());
-      TVINSERTSTRUCTW ins{};
-      ins.hParent = parent;
-      ins.hInsertAfter = TVI_LAST;
-      ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-      ins.item.pszText = text.data();
-      ins.item.lParam = reinterpret_cast<LPARAM>(n.get());
-      ins.item.iImage = n->ImageIndex();
-      ins.item.iSelectedImage = n->SelectedIndex() >= 0 ? n->SelectedIndex() : n->ImageIndex();
-      auto item = reinterpret_cast<HTREEITEM>(SendMessageW(Hwnd(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
-      items_[n.get()] = item;
-      Insert(n->Children(), item);
-      if (n->Expanded()) SendMessageW(Hwnd(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-    }
-  }
-  void Rebuild() {
-    {
-      RedrawSuspension rebuilding(Hwnd());
-      SendMessageW(Hwnd(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-      items_.clear();
-      Insert(Tree().TopNodes(), TVI_ROOT);
-      Select();
-    }
-    InvalidateRect(Hwnd(), nullptr, TRUE);
-  }
-  std::unordered_map<const TreeNode*, HTREEITEM> items_;
-  NativeImages images_;
-};
-
 class ListViewPeer : public WindowPeer {
  public:
   using WindowPeer::WindowPeer;
@@ -487,7 +377,6 @@ std::unique_ptr<WindowPeer> MakeEditPeer(WinControl& c) { return std::make_uniqu
 std::unique_ptr<WindowPeer> MakeListBoxPeer(WinControl& c) { return std::make_unique<ListBoxPeer>(c); }
 std::unique_ptr<WindowPeer> MakeComboBoxPeer(WinControl& c) { return std::make_unique<ComboBoxPeer>(c); }
 std::unique_ptr<WindowPeer> MakeStatusBarPeer(WinControl& c) { return std::make_unique<StatusBarPeer>(c); }
-std::unique_ptr<WindowPeer> MakeTreeViewPeer(WinControl& c) { return std::make_unique<TreeViewPeer>(c); }
 std::unique_ptr<WindowPeer> MakeListViewPeer(WinControl& c) { return std::make_unique<ListViewPeer>(c); }
 std::unique_ptr<WindowPeer> MakeRichEditPeer(WinControl& c) { return std::make_unique<RichEditPeer>(c); }
 

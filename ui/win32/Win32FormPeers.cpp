@@ -1,4 +1,5 @@
-// Peers of own window classes: forms, the scroll box, the data grid, the web browser host.
+// Peers of own window classes: forms, the scroll box, the data grid, the tree view, the web
+// browser host.
 #include "ui/win32/Win32WindowPeer.h"
 
 #include <windows.h>
@@ -207,6 +208,85 @@ class GridPeer : public WindowPeer {
   }
 };
 
+// The tree draws itself from its model; the window adds the vertical scroll bar over its rows.
+class TreeViewPeer : public WindowPeer {
+ public:
+  using WindowPeer::WindowPeer;
+
+ protected:
+  TreeView& Tree() const { return static_cast<TreeView&>(model_); }
+  bool OwnClass() const override { return true; }
+  Style WindowStyle() const override {
+    const DWORD style =
+        WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | FrameStyle(Tree().HasBorder(), Tree().Flat());
+    return {kTreeClass, style, FrameExStyle(Tree().HasBorder(), Tree().Flat())};
+  }
+  void SyncKind(Change what) override {
+    if (what == Change::Style) Restyle(kFrameStyles, kFrameExStyles);
+    UpdateScrollBar();
+    InvalidateRect(Hwnd(), nullptr, TRUE);
+  }
+  void SyncBounds() override {
+    WindowPeer::SyncBounds();
+    UpdateScrollBar();
+  }
+  // Rows are the scroll bar's units; the bar shows exactly when the model says it does.
+  void UpdateScrollBar() {
+    const int rows = static_cast<int>(Tree().VisibleNodes().size());
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1),
+                  static_cast<UINT>(Tree().PageRows()), Tree().TopRow(), 0};
+    ++syncing_;
+    SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+    ShowScrollBar(Hwnd(), SB_VERT, Tree().VertScrollBarShown());
+    --syncing_;
+  }
+  LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    switch (message) {
+      case WM_GETDLGCODE:
+        handled = true;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      case WM_VSCROLL:
+        Scroll(LOWORD(wParam));
+        handled = true;
+        return 0;
+      case WM_LBUTTONDBLCLK:
+        // A double click opens or closes a node, as in the system's trees.
+        if (!model_.InputLockingForm()) {
+          TreeNode* node = Tree().NodeAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+          if (node) Tree().ToggleExpanded(*node);
+          handled = true;
+          return 0;
+        }
+        break;
+      case WM_SETFOCUS:
+      case WM_KILLFOCUS:
+        InvalidateRect(Hwnd(), nullptr, TRUE);  // the selection's colour follows the focus
+        break;
+      default: break;
+    }
+    return WindowPeer::OnMessage(message, wParam, lParam, handled);
+  }
+  void Scroll(WORD code) {
+    TreeView& tree = Tree();
+    switch (code) {
+      case SB_LINEUP: tree.SetTopRow(tree.TopRow() - 1); break;
+      case SB_LINEDOWN: tree.SetTopRow(tree.TopRow() + 1); break;
+      case SB_PAGEUP: tree.SetTopRow(tree.TopRow() - tree.PageRows()); break;
+      case SB_PAGEDOWN: tree.SetTopRow(tree.TopRow() + tree.PageRows()); break;
+      case SB_TOP: tree.SetTopRow(0); break;
+      case SB_BOTTOM: tree.SetTopRow(static_cast<int>(tree.VisibleNodes().size())); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: {
+        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(Hwnd(), SB_VERT, &si);  // the 32-bit position; the message has 16 bits
+        tree.SetTopRow(si.nTrackPos);
+        break;
+      }
+      default: break;
+    }
+  }
+};
+
 class BrowserPeer : public ContainerPeer {
  public:
   using ContainerPeer::ContainerPeer;
@@ -239,6 +319,7 @@ class BrowserPeer : public ContainerPeer {
 std::unique_ptr<WindowPeer> MakeFormPeer(WinControl& c) { return std::make_unique<FormPeer>(c); }
 std::unique_ptr<WindowPeer> MakeScrollBoxPeer(WinControl& c) { return std::make_unique<ScrollBoxPeer>(c); }
 std::unique_ptr<WindowPeer> MakeGridPeer(WinControl& c) { return std::make_unique<GridPeer>(c); }
+std::unique_ptr<WindowPeer> MakeTreeViewPeer(WinControl& c) { return std::make_unique<TreeViewPeer>(c); }
 std::unique_ptr<WindowPeer> MakeBrowserPeer(WinControl& c) { return std::make_unique<BrowserPeer>(c); }
 
 }  // namespace vindra::ui::win32

@@ -24,6 +24,7 @@ class Factory : public PeerFactory {
     RegisterOwnClass(kFormClass, CS_DBLCLKS);
     RegisterOwnClass(kPanelClass, CS_DBLCLKS);
     RegisterOwnClass(kGridClass, CS_DBLCLKS);
+    RegisterOwnClass(kTreeClass, CS_DBLCLKS);
   }
   std::unique_ptr<Peer> Make(WinControl& control) override {
     std::unique_ptr<WindowPeer> peer = MakeFor(control);

@@ -1,6 +1,6 @@
 #pragma once
 // The base of the Win32 backend's peers: one native window mirroring one model control.
-// Own window classes (forms, panels, the grid) are painted by the model; standard classes
+// Own window classes (forms, panels, the grid, the tree) are painted by the model; standard classes
 // are subclassed so that keys and the mouse reach the model first.
 #include <windows.h>
 #include <commctrl.h>
@@ -18,6 +18,7 @@ namespace vindra::ui::win32 {
 inline constexpr wchar_t kFormClass[] = L"VindraForm";
 inline constexpr wchar_t kPanelClass[] = L"VindraPanel";
 inline constexpr wchar_t kGridClass[] = L"VindraGrid";
+inline constexpr wchar_t kTreeClass[] = L"VindraTree";
 // The window property that leads from a window to its peer.
 inline constexpr wchar_t kPeerProperty[] = L"VindraPeer";
 

@@ -786,6 +786,47 @@ TEST_F(UserInputTest, TheWheelMovesTheGridsRecordAndScrollsTheList) {
   EXPECT_EQ(list.ItemIndex(), 1);
 }
 
+TEST_F(UserInputTest, TheTreesScrollBarAndTheWheelScrollItsRows) {
+  auto& tree = Add<TreeView>("tree", *form);
+  tree.SetBounds(0, 105, 200, 90);
+  tree.BeginUpdate();
+  for (int i = 0; i < 100; ++i) tree.AddChild(nullptr, "node " + std::to_string(i));
+  tree.EndUpdate();
+  Pump();
+  auto scrollInfo = [&tree] {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(H(tree), SB_VERT, &si);
+    return si;
+  };
+  ASSERT_TRUE(GetWindowLongPtrW(H(tree), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(scrollInfo().nMax, 99);
+  EXPECT_EQ(static_cast<int>(scrollInfo().nPage), tree.PageRows());
+  SendMessageW(H(tree), WM_VSCROLL, SB_LINEDOWN, 0);
+  SendMessageW(H(tree), WM_VSCROLL, SB_PAGEDOWN, 0);
+  Pump();
+  EXPECT_EQ(tree.TopRow(), 1 + tree.PageRows());
+  EXPECT_EQ(scrollInfo().nPos, tree.TopRow());
+  Wheel(tree, WHEEL_DELTA);  // three rows up
+  EXPECT_EQ(tree.TopRow(), tree.PageRows() - 2);
+  SendMessageW(H(tree), WM_VSCROLL, SB_BOTTOM, 0);
+  Pump();
+  EXPECT_EQ(tree.TopRow(), 100 - tree.PageRows());
+  // A click on a row selects its node; the tree's rows follow the scroll position.
+  SendMessageW(H(tree), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, tree.RowHeight() + 2));
+  SendMessageW(H(tree), WM_LBUTTONUP, 0, MAKELPARAM(40, tree.RowHeight() + 2));
+  ASSERT_NE(tree.Selected(), nullptr);
+  EXPECT_EQ(tree.Selected()->Text(), "node " + std::to_string(100 - tree.PageRows() + 1));
+  EXPECT_EQ(GetFocus(), H(tree));
+  // Few rows: no scroll bar.
+  tree.Clear();
+  tree.AddChild(nullptr, "alone");
+  Pump();
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof bar;
+  GetScrollBarInfo(H(tree), OBJID_VSCROLL, &bar);
+  EXPECT_TRUE(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+}
+
 TEST_F(UserInputTest, AComboBoxChoiceByTheUserReachesTheModelAndItsHandler) {
   std::vector<std::string> changes;
   combo.OnChange = [&](Control& c) { changes.push_back(c.Text()); };

@@ -16,7 +16,8 @@ class tOdbcSession : public tStatementSession {
   // The translation of the connection string belongs to connecting: another provider fails here.
   void Connect() override {
     environment_.emplace();
-    connection_.emplace(*environment_, AdoToOdbcConnectionString(connectionString_));
+    odbcString_ = AdoToOdbcConnectionString(connectionString_);
+    connection_.emplace(*environment_, odbcString_);
   }
   void OpenStatement() override { statement_.emplace(*connection_); }
   tCancellable& CancelTarget() override { return *statement_; }
@@ -26,6 +27,9 @@ class tOdbcSession : public tStatementSession {
     statement_->Execute();
   }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  // The translation, so that a reader sees which source the ADO string reached.
+  std::string ConnectionText() const override { return HideConnectionPasswords(odbcString_); }
   void Disconnect() noexcept override {
     statement_.reset();
     if (!connection_) return;
@@ -38,6 +42,7 @@ class tOdbcSession : public tStatementSession {
 
  private:
   std::string connectionString_;
+  std::string odbcString_;
   std::optional<tOdbcEnvironment> environment_;
   std::optional<tOdbcConnection> connection_;
   std::optional<tOdbcStatement> statement_;
@@ -63,6 +68,10 @@ const tModuleRules kADORules = {
 }  // namespace
 
 TADOData::TADOData() : FRun(*this, kADORules) {}
+
+std::unique_ptr<tStatementSession> TADOData::NewSession(const std::string& connectionString) {
+  return MakeOdbcSession({}, connectionString);
+}
 
 int TADOData::FillDataSet(const std::string& databaseName, const std::string& connectionString,
                           const std::string& sql, const std::string& paramValues, tDataSet* target) {

@@ -1,0 +1,98 @@
+// --connect: every connection section connected once, every statement prepared on the real
+// database (SQLite through ODBC, the local Firebird server) and never run.
+#include <gtest/gtest.h>
+
+#include "tests/check/CheckFixture.h"
+#include "tests/db/FirebirdFixture.h"
+#include "tests/db/SqliteFixture.h"
+
+namespace vindra::test {
+namespace {
+
+constexpr const char* kStreetsDdl = R"sql(
+CREATE TABLE CITIES (CODE INTEGER, NAME VARCHAR(40));
+INSERT INTO CITIES VALUES (1, 'North');
+CREATE TABLE STREETS (CODE INTEGER, CITY INTEGER, NAME VARCHAR(40));
+INSERT INTO STREETS VALUES (10, 1, 'Main street');
+)sql";
+
+// Topics over the connection section Db: every statement sound but one in each of two topics.
+// The statements would change the data if they ran: preparing must leave it as it was.
+std::string Topics(const std::string& connection) {
+  return "[Main]\nStreets=Streets.dsc\nBroken=Broken.dsc\n"
+         "[Streets.dsc]\nBaseType=" + connection + "\nConnect=Db\n"                          // 4-6
+         "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES\n"                      // 7-8
+         "Param2.Title=Street\nParam2.SQL=select CODE, NAME from STREETS where CITY = (:Param1)\n"  // 9-10
+         "SQL1=select s.CODE, s.NAME from STREETS s\nSQL2=where s.CITY = :*Param1\n"          // 11-12
+         "SQL3=  and s.CODE = :*Param2\n"                                                     // 13
+         "[Broken.dsc]\nBaseType=" + connection + "\nConnect=Db\n"                            // 14-16
+         "Param1.Title=City\nParam1.SQL=select CODE, NAM from CITIES\n"                       // 17-18
+         "SQL1=select CODE, NAME\nSQL2=frm STREETS\nSQL3=where CITY = :*Param1\n";            // 19-21
+}
+
+class ConnectCheck : public CheckTest {
+ protected:
+  // The findings of --connect, with the counts.
+  std::vector<std::string> CheckConnected(const std::string& text) {
+    const std::string path = dir.Write("Vindra.ini", Cp(text));
+    check::tFindings findings;
+    counts = check::CheckDescription(path, {{}, true}, findings);
+    return Texts(findings, path);
+  }
+
+  check::tDescriptionCounts counts;
+};
+
+// What the database says differs between servers; the place and the head of each finding do not.
+void ExpectFindings(const std::vector<std::string>& found, const std::vector<std::string>& heads) {
+  ASSERT_EQ(found.size(), heads.size()) << testing::PrintToString(found);
+  for (size_t i = 0; i < heads.size(); ++i) EXPECT_EQ(found[i].substr(0, heads[i].size()), heads[i]) << found[i];
+}
+
+TEST_F(ConnectCheck, SqliteThroughOdbcPreparesEveryStatementAndReportsTheBrokenOnes) {
+  SqliteDatabase db(kStreetsDdl);
+  std::vector<std::string> found =
+      CheckConnected(Topics("ADO") + "[Db]\nDriver=SQLite3\nDatabase=" + db.Path() + "\nNoCreat=1\n");
+  ExpectFindings(found, {"22: note: [Db] connected (ADO): Driver=SQLite3;Database=" + db.Path() + ";NoCreat=1",
+                         "18: error: [Broken.dsc] the list statement fails: ",
+                         "19: error: [Broken.dsc] the search statement fails: "});
+  EXPECT_NE(found[1].find("NAM"), std::string::npos) << found[1];
+  EXPECT_NE(found[2].find("frm"), std::string::npos) << found[2];
+  EXPECT_EQ(counts.Connections, 1);
+  EXPECT_EQ(counts.Statements, 5);
+}
+
+TEST_F(ConnectCheck, FirebirdServerPreparesEveryStatementAndPointsAtTheFailingLine) {
+  ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
+  const std::string database = FirebirdServer::Database("check", "WIN1251", kStreetsDdl);
+  std::vector<std::string> found =
+      CheckConnected(Topics("IB") + "[Db]\nDatabase=" + database + "\nuser_name=SYSDBA\npassword=" +
+                     FirebirdServer::Password() + "\nlc_ctype=WIN1251\n");
+  // The server names the line of the statement: SQL2 holds the fault.
+  ExpectFindings(found, {"22: note: [Db] connected (IB): " + database + " user_name=SYSDBA,password=,lc_ctype=WIN1251",
+                         "18: error: [Broken.dsc] the list statement fails: ",
+                         "20: error: [Broken.dsc] the search statement fails: "});
+  EXPECT_NE(found[1].find("NAM"), std::string::npos) << found[1];
+  EXPECT_NE(found[2].find("line 2"), std::string::npos) << found[2];
+  EXPECT_EQ(counts.Statements, 5);
+  for (const std::string& f : found) EXPECT_EQ(f.find(FirebirdServer::Password()), std::string::npos) << f;
+}
+
+TEST_F(ConnectCheck, ConnectionsThatFailAreToldWithoutPasswords) {
+  ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
+  const std::string database = FirebirdServer::Database("check", "WIN1251", kStreetsDdl);
+  const std::string wrong = "Wrong" + FirebirdServer::Password();
+  std::vector<std::string> found = CheckConnected(
+      "[Main]\nFb=Fb.dsc\nAdo=Ado.dsc\n"
+      "[Fb.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n"
+      "[Ado.dsc]\nBaseType=ADO\nConnect=Ado\nSQL1=select 1\n"
+      "[Fb]\nDatabase=" + database + "\nuser_name=SYSDBA\npassword=" + wrong + "\n"  // 12
+      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" + wrong + "\n");   // 16
+  ExpectFindings(found, {"12: error: [Fb] cannot connect (IB): ", "16: error: [Ado] cannot connect (ADO): "});
+  EXPECT_NE(found[1].find("SQLOLEDB"), std::string::npos) << found[1];
+  for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;
+  EXPECT_EQ(counts.Statements, 0);
+}
+
+}  // namespace
+}  // namespace vindra::test

@@ -53,11 +53,11 @@ TEST_F(ConnectCheck, SqliteThroughOdbcPreparesEveryStatementAndReportsTheBrokenO
   SqliteDatabase db(kStreetsDdl);
   std::vector<std::string> found =
       CheckConnected(Topics("ADO") + "[Db]\nDriver=SQLite3\nDatabase=" + db.Path() + "\nNoCreat=1\n");
-  ExpectFindings(found, {"22: note: [Db] connected (ADO): Driver=SQLite3;Database=" + db.Path() + ";NoCreat=1",
-                         "18: error: [Broken.dsc] the list statement fails: ",
-                         "19: error: [Broken.dsc] the search statement fails: "});
-  EXPECT_NE(found[1].find("NAM"), std::string::npos) << found[1];
-  EXPECT_NE(found[2].find("frm"), std::string::npos) << found[2];
+  ExpectFindings(found, {"18: error: [Broken.dsc] the list statement fails: ",
+                         "19: error: [Broken.dsc] the search statement fails: ",
+                         "22: note: [Db] connected (ADO): Driver=SQLite3;Database=" + db.Path() + ";NoCreat=1"});
+  EXPECT_NE(found[0].find("no such column: NAM"), std::string::npos) << found[0];
+  EXPECT_NE(found[1].find("syntax error"), std::string::npos) << found[1];
   EXPECT_EQ(counts.Connections, 1);
   EXPECT_EQ(counts.Statements, 5);
 }
@@ -69,11 +69,11 @@ TEST_F(ConnectCheck, FirebirdServerPreparesEveryStatementAndPointsAtTheFailingLi
       CheckConnected(Topics("IB") + "[Db]\nDatabase=" + database + "\nuser_name=SYSDBA\npassword=" +
                      FirebirdServer::Password() + "\nlc_ctype=WIN1251\n");
   // The server names the line of the statement: SQL2 holds the fault.
-  ExpectFindings(found, {"22: note: [Db] connected (IB): " + database + " user_name=SYSDBA,password=,lc_ctype=WIN1251",
-                         "18: error: [Broken.dsc] the list statement fails: ",
-                         "20: error: [Broken.dsc] the search statement fails: "});
-  EXPECT_NE(found[1].find("NAM"), std::string::npos) << found[1];
-  EXPECT_NE(found[2].find("line 2"), std::string::npos) << found[2];
+  ExpectFindings(found, {"18: error: [Broken.dsc] the list statement fails: ",
+                         "20: error: [Broken.dsc] the search statement fails: ",
+                         "22: note: [Db] connected (IB): " + database + " user_name=SYSDBA,password=,lc_ctype=WIN1251"});
+  EXPECT_NE(found[0].find("Column unknown / NAM"), std::string::npos) << found[0];
+  EXPECT_NE(found[1].find("line 2"), std::string::npos) << found[1];
   EXPECT_EQ(counts.Statements, 5);
   for (const std::string& f : found) EXPECT_EQ(f.find(FirebirdServer::Password()), std::string::npos) << f;
 }

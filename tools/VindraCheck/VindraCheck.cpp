@@ -98,6 +98,8 @@ bool ParseArguments(int argc, char** argv, tArguments& args) {
   return !args.Description.empty() || !args.Language.empty();
 }
 
+std::string Counted(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
+
 // The plug-in's units, loaded as the library loads them: the kinds registered, the message
 // table with its built-in texts.
 class tUnits {
@@ -124,8 +126,8 @@ int Run(const tArguments& args) {
   for (const tFinding& finding : findings.Items()) Print(console, finding);
   std::string summary = "VindraCheck: " + Summary(findings);
   if (args.Options.Connect)
-    summary += "; " + std::to_string(counts.Statements) + " statements prepared on " +
-               std::to_string(counts.Connections) + " connections";
+    summary += "; " + Counted(counts.Connections, "connection") + " tried, " + Counted(counts.Statements, "statement") +
+               " prepared";
   console.WriteLine({}, summary);
   return findings.Count(tSeverity::Error) > 0 ? 1 : 0;
 }

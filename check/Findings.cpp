@@ -52,6 +52,13 @@ std::string Summary(const tFindings& findings) {
          counted(findings.Count(tSeverity::Warning), "warning");
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '\'';
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace vindra::check

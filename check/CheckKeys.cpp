@@ -161,8 +161,7 @@ std::string NearestKey(tKeyPlace place, std::string_view key) {
 std::vector<tKeyPlace> PlacesReading(std::string_view key) {
   std::vector<tKeyPlace> places;
   for (const tKeyInfo& info : kKeys)
-    if (!info.AnyName && Matches(info.Key, key) &&
-        std::find(places.begin(), places.end(), info.Place) == places.end())
+    if (!info.AnyName && Matches(info.Key, key) && std::find(places.begin(), places.end(), info.Place) == places.end())
       places.push_back(info.Place);
   return places;
 }

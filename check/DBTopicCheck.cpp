@@ -34,12 +34,12 @@ struct tFamily {
   const char* Prefix;
   const char* EndingSuffix;  // the key whose empty value ends the family: "" for SQL<N>
   bool Dotted;               // members are Prefix<N>.<something>
-  const char* Ends;          // what ends there: "the statement", "the columns", "the fields"
+  const char* Ends;          // "the statement ends"
 };
 
-constexpr tFamily kStatement{"SQL", "", false, "the statement"};
-constexpr tFamily kColumns{"View", ".FieldName", true, "the columns"};
-constexpr tFamily kFields{"Param", ".Title", true, "the fields"};
+constexpr tFamily kStatement{"SQL", "", false, "the statement ends"};
+constexpr tFamily kColumns{"View", ".FieldName", true, "the columns end"};
+constexpr tFamily kFields{"Param", ".Title", true, "the fields end"};
 
 // The number of a member of the family, or nullopt.
 std::optional<int> MemberNumber(const tFamily& family, std::string_view key) {
@@ -60,6 +60,9 @@ class tTopicCheck {
     if (!topic_) return;
     CheckConnect();
     statementEnd_ = CheckFamily(kStatement);
+    if (statementEnd_ == 1)
+      Error(s_.Find("SQL1"),
+            s_.Find("SQL1") ? "SQL1 is empty: the topic opens no page" : "no SQL1: the topic opens no page");
     CheckFamily(kColumns);
     CheckFamily(kFields);
     fields_ = tDescription::ParamCount(s_);
@@ -83,8 +86,10 @@ class tTopicCheck {
 
   void CheckConnect() {
     const tLine* connect = s_.Find("Connect");
-    if (!connect || connect->Value.empty()) Error(connect, "no Connect: the topic has no connection to search in");
-    else if (!d_.Find(connect->Value)) Error(connect, "Connect names " + Quoted(connect->Value) + ", which is no section of the file");
+    if (!connect || connect->Value.empty())
+      Error(connect, "no Connect: the topic has no connection to search in");
+    else if (!d_.Find(connect->Value))
+      Error(connect, "Connect names " + Quoted(connect->Value) + ", which is no section of the file");
   }
 
   // Reports the members that the first gap hides; returns the number at which the family ends.
@@ -92,9 +97,6 @@ class tTopicCheck {
     auto endingKey = [&](int n) { return family.Prefix + std::to_string(n) + family.EndingSuffix; };
     int end = 1;
     while (!s_.Value(endingKey(end)).empty()) ++end;
-    if (&family == &kStatement && end == 1) {
-      Error(s_.Find("SQL1"), s_.Find("SQL1") ? "SQL1 is empty: the topic opens no page" : "no SQL1: the topic opens no page");
-    }
     std::vector<const tLine*> hidden;
     for (const tLine& line : s_.Lines) {
       // A misspelt key is reported as such, not as hidden.
@@ -104,10 +106,10 @@ class tTopicCheck {
     }
     if (!hidden.empty()) {
       const std::string gap = endingKey(end) + (s_.Find(endingKey(end)) ? " is empty" : " is missing");
-      std::string message = Quoted(hidden.front()->Key) + " is never read: " + gap + ", and " + family.Ends + " end" +
-                            (&family == &kStatement ? "s" : "") + " there";
+      std::string message = Quoted(hidden.front()->Key) + " is never read: " + gap + ", and " + family.Ends + " there";
       if (hidden.size() == 2) message += " (1 more line after the gap is not read either)";
-      if (hidden.size() > 2) message += " (" + std::to_string(hidden.size() - 1) + " more lines after the gap are not read either)";
+      if (hidden.size() > 2)
+        message += " (" + std::to_string(hidden.size() - 1) + " more lines after the gap are not read either)";
       Error(hidden.front(), std::move(message));
     }
     return end;
@@ -142,7 +144,8 @@ class tTopicCheck {
         else if (digits.empty())
           Error(line, "':*Param' has no field number: the line is never in the statement");
         else if (!IsField(digits))
-          Error(line, Quoted(written) + " names no field (" + FieldCount(fields_) + "): the line is never in the statement");
+          Error(line,
+                Quoted(written) + " names no field (" + FieldCount(fields_) + "): the line is never in the statement");
       }
     }
   }
@@ -183,7 +186,8 @@ class tTopicCheck {
     for (const char* flag : {"AutoDropDown", "AutoSelectFirstResult", "StrictSelection"}) CheckFlag(key(flag), flag);
     if (const tLine* first = key("AutoSelectFirstResult");
         first && sql && !list && first->Value != "true" && LowerLatin(first->Value) == "true")
-      Warning(first, Quoted(first->Value) + ": the first row is not the initial value (that takes 'true' in small letters)");
+      Warning(first,
+              Quoted(first->Value) + ": the first row is not the initial value (that takes 'true' in small letters)");
   }
 
   // "(:Param<k>)" in a list statement makes the list follow field k: it is read again, with the
@@ -248,7 +252,8 @@ class tTopicCheck {
         continue;
       }
       if (!firstPlaced) firstPlaced = topLeft;
-      const char* defaults[] = {"the left is taken as half the width", "the top is taken as 5", "the width is taken as -1"};
+      const char* defaults[] = {"the left is taken as half the width", "the top is taken as 5",
+                                "the width is taken as -1"};
       for (size_t i = 0; i < 3; ++i)
         if (!ReadInteger(items[i])) Warning(topLeft, Quoted(items[i]) + " is not a whole number: " + defaults[i]);
     }
@@ -275,7 +280,8 @@ class tTopicCheck {
     for (const std::string& level : SplitCommaText(filterOn->Value)) {
       bool known = std::any_of(named.begin(), named.end(), [&](const std::string& f) { return SameText(f, level); });
       if (!known)
-        Warning(filterOn, Quoted(level) + " is named by no View<N>.FieldName: the tree shows only if the result has that column");
+        Warning(filterOn,
+                Quoted(level) + " is named by no View<N>.FieldName: the tree shows only if the result has that column");
     }
   }
 
@@ -293,7 +299,8 @@ class tTopicCheck {
     }
     const std::string kind = d_.KindOf(*target);
     if (!tDescription::IsDatabaseKind(kind)) {
-      Error(dependency, Quoted(dependency->Value) + (kind.empty() ? std::string(" has no kind of the plug-in") : " is an " + kind + " topic") +
+      Error(dependency, Quoted(dependency->Value) +
+                            (kind.empty() ? std::string(" has no kind of the plug-in") : " is an " + kind + " topic") +
                             ": only IB and ADO topics open from a row");
       return;
     }
@@ -310,13 +317,19 @@ class tTopicCheck {
       const std::string fieldText = arrow == std::string::npos ? item : item.substr(arrow + 1);
       std::optional<int> column = ReadInteger(columnText);
       std::optional<int> field = ReadInteger(fieldText);
-      if (!column) Error(&params, Quoted(item) + ": the column " + Quoted(columnText) + " is not a number, so nothing is handed down");
-      else if (*column < 1) Error(&params, Quoted(item) + ": columns count from 1, so nothing is handed down");
-      else if (!field) Error(&params, Quoted(item) + ": the field " + Quoted(fieldText) + " is not a number, so the value goes nowhere");
+      if (!column)
+        Error(&params,
+              Quoted(item) + ": the column " + Quoted(columnText) + " is not a number, so nothing is handed down");
+      else if (*column < 1)
+        Error(&params, Quoted(item) + ": columns count from 1, so nothing is handed down");
+      else if (!field)
+        Error(&params,
+              Quoted(item) + ": the field " + Quoted(fieldText) + " is not a number, so the value goes nowhere");
       else if (*field < 1 || *field > targetFields)
-        Error(&params, Quoted(item) + ": " + target.Name + " has no " + ParamName(*field) + " (" +
-                           (targetFields == 0 ? std::string("it has no fields") : "it has " + std::to_string(targetFields)) +
-                           "), so the value goes nowhere");
+        Error(&params,
+              Quoted(item) + ": " + target.Name + " has no " + ParamName(*field) + " (" +
+                  (targetFields == 0 ? std::string("it has no fields") : "it has " + std::to_string(targetFields)) +
+                  "), so the value goes nowhere");
     }
   }
 
@@ -357,7 +370,8 @@ void CheckAutomaticChains(tDescription& d) {
       d.Report().Error(line->Number, start->Name,
                        "Dependency leads back here (" + path + start->Name +
                            ") and every topic on the way has Autorun and AutorunDep: a search that finds one record "
-                           "opens page after page, up to " + std::to_string(kMaxTopicChainDepth));
+                           "opens page after page, up to " +
+                           std::to_string(kMaxTopicChainDepth));
       break;
     }
   }

@@ -11,7 +11,10 @@
 namespace vindra::check {
 
 tDescription::tDescription(const std::string& path, tReport& report)
-    : path_(path), bytes_(ReadWholeFile(path)), file_(bytes_), report_(report),
+    : path_(path),
+      bytes_(ReadWholeFile(path)),
+      file_(bytes_),
+      report_(report),
       engine_(std::make_unique<tVindraEngine>(path)) {}
 
 // The topics go before the engine they were read through.

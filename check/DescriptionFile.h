@@ -8,8 +8,8 @@
 namespace vindra::check {
 
 struct tLine {
-  std::string Text;   // the line as the plug-in keeps it: "key=value" trimmed, or the bare text
-  std::string Key;    // empty for a line without "="
+  std::string Text;  // the line as the plug-in keeps it: "key=value" trimmed, or the bare text
+  std::string Key;   // empty for a line without "="
   std::string Value;
   bool HasKey = false;
   int Number = 0;  // 1-based line of the file

@@ -63,7 +63,8 @@ class tDocumentCheck {
     } else {
       CheckFile(s, *file, file->Value);
     }
-    if (const tLine* wrap = s.Find("WordWrap"); wrap && wrap->Value != "1" && wrap->Value != "0" && !wrap->Value.empty())
+    if (const tLine* wrap = s.Find("WordWrap");
+        wrap && wrap->Value != "1" && wrap->Value != "0" && !wrap->Value.empty())
       d_.Report().Warning(wrap->Number, s.Name,
                           "WordWrap " + Quoted(wrap->Value) + " leaves long lines unwrapped: only 1 wraps them");
   }
@@ -75,10 +76,13 @@ class tDocumentCheck {
       return;
     }
     std::string path = url->Value;
+    // An address without its scheme ("www.example.org") goes to the browser as well.
+    if (SameText(path.substr(0, 4), "www.")) return;
     if (HasScheme(path)) {
       if (!SameText(path.substr(0, 5), "file:") || path.find('%') != std::string::npos) return;  // a web address
       path = path.substr(5);
-      while (path.size() > 1 && path[0] == '/' && (path[1] == '/' || (path.size() > 2 && path[2] == ':'))) path.erase(0, 1);
+      while (path.size() > 1 && path[0] == '/' && (path[1] == '/' || (path.size() > 2 && path[2] == ':')))
+        path.erase(0, 1);
     }
     CheckFile(s, *url, path, url->Value);
   }
@@ -88,7 +92,8 @@ class tDocumentCheck {
   void CheckFile(const tSection& s, const tLine& line, const std::string& written, const std::string& shown = {}) {
 #ifndef _WIN32
     if (IsWindowsRooted(written)) {
-      d_.Report().Warning(line.Number, s.Name, Quoted(shown.empty() ? written : shown) + " is a Windows path: it cannot be looked up here");
+      d_.Report().Warning(line.Number, s.Name,
+                          Quoted(shown.empty() ? written : shown) + " is a Windows path: it cannot be looked up here");
       return;
     }
     std::string path = written;
@@ -99,9 +104,10 @@ class tDocumentCheck {
 #endif
     const std::string full = IsRooted(path) ? path : hostDirectory_ + path;
     if (!FileExists(full))
-      d_.Report().Error(line.Number, s.Name,
-                        "the document " + Quoted(shown.empty() ? written : shown) + " does not exist (looked for " + full +
-                            (IsRooted(path) ? std::string(")") : "; a relative path is taken from the host's working directory)"));
+      d_.Report().Error(
+          line.Number, s.Name,
+          "the document " + Quoted(shown.empty() ? written : shown) + " does not exist (looked for " + full +
+              (IsRooted(path) ? std::string(")") : "; a relative path is taken from the host's working directory)"));
   }
 
   tDescription& d_;
@@ -114,8 +120,10 @@ void CheckDocuments(tDescription& d, const std::string& hostDirectory) {
   tDocumentCheck check(d, hostDirectory);
   for (const tSection* s : d.ReadSections()) {
     const std::string kind = d.KindOf(*s);
-    if (kind == "RTF") check.CheckRtf(*s);
-    else if (kind == "HTML") check.CheckHtml(*s);
+    if (kind == "RTF")
+      check.CheckRtf(*s);
+    else if (kind == "HTML")
+      check.CheckHtml(*s);
   }
 }
 

@@ -5,8 +5,8 @@
 namespace vindra::check {
 
 int tFindings::Count(tSeverity severity) const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                        [&](const tFinding& f) { return f.Severity == severity; }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [&](const tFinding& f) { return f.Severity == severity; }));
 }
 
 void tFindings::SortByPlace() {

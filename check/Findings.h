@@ -11,8 +11,8 @@ namespace vindra::check {
 enum class tSeverity { Error, Warning, Note };
 
 struct tFinding {
-  std::string File;   // as the user named it
-  int Line = 0;       // 1-based; 0 for the file as a whole
+  std::string File;  // as the user named it
+  int Line = 0;      // 1-based; 0 for the file as a whole
   tSeverity Severity = tSeverity::Error;
   std::string Section;  // empty outside a section
   std::string Message;

@@ -52,14 +52,16 @@ class tLanguageCheck {
 
   void Run() {
     if (int line = FirstUtf8Line(bytes_); line > 0)
-      report_.Warning(line, {}, "the file is UTF-8 text: the plug-in takes its bytes as they are, in the ANSI code page");
+      report_.Warning(line, {},
+                      "the file is UTF-8 text: the plug-in takes its bytes as they are, in the ANSI code page");
     if (!file_.LinesBeforeFirstSection().empty())
       report_.Warning(file_.LinesBeforeFirstSection().front(), {}, "text before the first section: nothing reads it");
     for (const tSection& s : file_.Sections()) {
       const tSection* read = file_.Find(s.Name);
       if (read != &s) {
-        report_.Warning(s.Header, s.Name,
-                        "the section is given again at line " + std::to_string(read->Header) + ": only that one counts");
+        report_.Warning(
+            s.Header, s.Name,
+            "the section is given again at line " + std::to_string(read->Header) + ": only that one counts");
         continue;
       }
       CheckSection(s);
@@ -85,8 +87,9 @@ class tLanguageCheck {
     for (auto it = s.Lines.rbegin(); it != s.Lines.rend(); ++it)
       if (it->HasKey && SameText(it->Key, line.Key)) {
         if (&*it == &line) return true;
-        report_.Warning(line.Number, s.Name, Quoted(line.Key) + " is given again at line " + std::to_string(it->Number) +
-                                                 ": only that last one counts");
+        report_.Warning(
+            line.Number, s.Name,
+            Quoted(line.Key) + " is given again at line " + std::to_string(it->Number) + ": only that last one counts");
         return false;
       }
     return true;
@@ -94,8 +97,9 @@ class tLanguageCheck {
 
   bool HasKey(const tSection& s, const tLine& line) {
     if (line.HasKey && !line.Key.empty()) return true;
-    report_.Error(line.Number, s.Name, line.HasKey ? "no key before '=': the line is never read"
-                                                   : "line without '=': it has no key and is never read");
+    report_.Error(line.Number, s.Name,
+                  line.HasKey ? "no key before '=': the line is never read"
+                              : "line without '=': it has no key and is never read");
     return false;
   }
 
@@ -103,18 +107,20 @@ class tLanguageCheck {
     for (const tLine& line : s.Lines) {
       if (!HasKey(s, line)) continue;
       if (!SameText(line.Key, "CharSet")) {
-        report_.Error(line.Number, s.Name, Quoted(line.Key) + " is no key of [Common]" +
-                                               DidYouMean(Nearest({"CharSet"}, line.Key)));
+        report_.Error(line.Number, s.Name,
+                      Quoted(line.Key) + " is no key of [Common]" + DidYouMean(Nearest({"CharSet"}, line.Key)));
         continue;
       }
       if (!IsLastOfKey(s, line)) continue;
       std::optional<long long> value = ParseLngInteger(line.Value);
       if (!value)
-        report_.Error(line.Number, s.Name,
-                      "CharSet " + Quoted(line.Value) + " is not a number: the forms get character set 1 (the default)");
+        report_.Error(
+            line.Number, s.Name,
+            "CharSet " + Quoted(line.Value) + " is not a number: the forms get character set 1 (the default)");
       else if (*value < 0 || *value > 255)
-        report_.Warning(line.Number, s.Name, "CharSet " + line.Value + " is beyond 0 to 255: only its low 8 bits count, " +
-                                                 std::to_string(*value & 0xFF));
+        report_.Warning(line.Number, s.Name,
+                        "CharSet " + line.Value + " is beyond 0 to 255: only its low 8 bits count, " +
+                            std::to_string(*value & 0xFF));
     }
   }
 
@@ -157,8 +163,9 @@ class tLanguageCheck {
       if (!HasKey(s, line)) continue;
       auto [at, added] = first.emplace(AnsiUpperCase(line.Key), &line);
       if (!added)
-        report_.Warning(line.Number, s.Name, Quoted(line.Key) + " is given again (first at line " +
-                                                 std::to_string(at->second->Number) + "): the first value is applied");
+        report_.Warning(line.Number, s.Name,
+                        Quoted(line.Key) + " is given again (first at line " + std::to_string(at->second->Number) +
+                            "): the first value is applied");
       CheckFormLine(s, *form, line);
     }
   }
@@ -173,15 +180,17 @@ class tLanguageCheck {
     if (!target.Component) {
       std::vector<std::string> names;
       for (const auto& c : form.Components()) names.push_back(c->Name());
-      report_.Error(line.Number, s.Name, "the form has no component " + Quoted(target.ComponentName) +
-                                             DidYouMean(Nearest(names, target.ComponentName)));
+      report_.Error(line.Number, s.Name,
+                    "the form has no component " + Quoted(target.ComponentName) +
+                        DidYouMean(Nearest(names, target.ComponentName)));
       return;
     }
     const std::string what = target.ComponentName.empty() ? std::string("the form") : Quoted(target.ComponentName);
     if (auto* special = SpecialProperty(*target.Component)) {
       if (target.Property != special)
-        report_.Error(line.Number, s.Name, what + " is a " + target.Component->ClassName() + ": only " +
-                                               Quoted(special) + " (in these letters) changes it");
+        report_.Error(line.Number, s.Name,
+                      what + " is a " + target.Component->ClassName() + ": only " + Quoted(special) +
+                          " (in these letters) changes it");
       return;
     }
     std::vector<ui::Property> properties = target.Component->Properties();
@@ -189,12 +198,13 @@ class tLanguageCheck {
     if (!property) {
       std::vector<std::string> names;
       for (const ui::Property& p : properties) names.push_back(p.name);
-      report_.Error(line.Number, s.Name, what + " has no property " + Quoted(target.Property) +
-                                             DidYouMean(Nearest(names, target.Property)));
+      report_.Error(line.Number, s.Name,
+                    what + " has no property " + Quoted(target.Property) + DidYouMean(Nearest(names, target.Property)));
     } else if (property->type == ui::PropertyType::StringList) {
       if (!TakesItems(*target.Component))
-        report_.Error(line.Number, s.Name, Quoted(property->name) + " of a " + target.Component->ClassName() +
-                                               " is not translated: the line has no effect");
+        report_.Error(line.Number, s.Name,
+                      Quoted(property->name) + " of a " + target.Component->ClassName() +
+                          " is not translated: the line has no effect");
     } else if (property->type != ui::PropertyType::String || !property->set) {
       report_.Error(line.Number, s.Name, Quoted(property->name) + " is no text: the line has no effect");
     } else if (SameText(property->name, "Name")) {

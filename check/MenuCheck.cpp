@@ -32,8 +32,10 @@ class tMenuWalk {
         continue;
       }
       // The item opens what the first line of its caption names.
-      if (tDescription::IsSubMenuName(line.Value)) OpenSubMenu(menu, line);
-      else CheckTopicItem(menu, line);
+      if (tDescription::IsSubMenuName(line.Value))
+        OpenSubMenu(menu, line);
+      else
+        CheckTopicItem(menu, line);
     }
     path_.pop_back();
   }
@@ -44,8 +46,9 @@ class tMenuWalk {
   void OpenSubMenu(const tSection& menu, const tLine& line) {
     const tSection* sub = d_.Find(line.Value);
     if (!sub) {
-      d_.Report().Error(line.Number, menu.Name,
-                        "the sub-menu " + Quoted(line.Value) + " is no section of the file: the item opens an empty sub-menu");
+      d_.Report().Error(
+          line.Number, menu.Name,
+          "the sub-menu " + Quoted(line.Value) + " is no section of the file: the item opens an empty sub-menu");
       return;
     }
     if (std::find(path_.begin(), path_.end(), sub) != path_.end()) {
@@ -61,7 +64,8 @@ class tMenuWalk {
   void CheckTopicItem(const tSection& menu, const tLine& line) {
     const tSection* target = d_.Find(line.Value);
     if (!target) {
-      d_.Report().Error(line.Number, menu.Name, Quoted(line.Value) + " is no section of the file: choosing it shows nothing");
+      d_.Report().Error(line.Number, menu.Name,
+                        Quoted(line.Value) + " is no section of the file: choosing it shows nothing");
     } else if (!d_.IsTopicName(target->Name)) {
       d_.Report().Error(line.Number, menu.Name,
                         Quoted(line.Value) + " is no topic section (its name lacks '.dsc'): choosing it shows nothing");
@@ -80,8 +84,10 @@ class tMenuWalk {
 
 void CheckMenus(tDescription& d) {
   tMenuWalk walk(d);
-  if (const tSection* main = d.Find("Main")) walk.Walk(*main);
-  else d.Report().Warning(0, {}, "no [Main] section: the topic menu is empty");
+  if (const tSection* main = d.Find("Main"))
+    walk.Walk(*main);
+  else
+    d.Report().Warning(0, {}, "no [Main] section: the topic menu is empty");
   for (const tSection* s : d.ReadSections())
     if (tDescription::IsSubMenuName(s->Name) && !walk.Visited(*s))
       d.Report().Warning(s->Header, s->Name, "no menu leads to this sub-menu from [Main]");

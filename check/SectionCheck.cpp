@@ -31,16 +31,19 @@ void CheckRepeatedKeys(tDescription& d, const tSection& s, bool isError, const c
     if (!line.HasKey) continue;
     auto [at, added] = first.emplace(AnsiUpperCase(line.Key), &line);
     if (added) continue;
-    std::string message = Quoted(line.Key) + " is given again (first at line " + std::to_string(at->second->Number) +
-                          "): " + consequence;
-    if (isError) d.Report().Error(line.Number, s.Name, std::move(message));
-    else d.Report().Warning(line.Number, s.Name, std::move(message));
+    std::string message =
+        Quoted(line.Key) + " is given again (first at line " + std::to_string(at->second->Number) + "): " + consequence;
+    if (isError)
+      d.Report().Error(line.Number, s.Name, std::move(message));
+    else
+      d.Report().Warning(line.Number, s.Name, std::move(message));
   }
 }
 
 std::string UnknownKeyMessage(const std::string& key, tKeyPlace place, const std::string& readers) {
   std::string message = Quoted(key) + " is no key of " + readers;
-  if (std::string nearest = NearestKey(place, key); !nearest.empty()) return message + ": did you mean " + Quoted(nearest) + "?";
+  if (std::string nearest = NearestKey(place, key); !nearest.empty())
+    return message + ": did you mean " + Quoted(nearest) + "?";
   std::vector<tKeyPlace> others = PlacesReading(key);
   if (!others.empty()) return message + " (it is a key of " + PlaceName(others.front()) + " sections)";
   return message;
@@ -52,7 +55,8 @@ void CheckKeysOfPlace(tDescription& d, const tSection& s, tKeyPlace place, const
       d.Report().Error(line.Number, s.Name, "line without '=': it has no key and is never read");
       continue;
     }
-    if (!IsKnownKey(place, line.Key)) d.Report().Error(line.Number, s.Name, UnknownKeyMessage(line.Key, place, readers));
+    if (!IsKnownKey(place, line.Key))
+      d.Report().Error(line.Number, s.Name, UnknownKeyMessage(line.Key, place, readers));
   }
 }
 
@@ -66,8 +70,8 @@ void CheckTopicSection(tDescription& d, const tSection& s) {
   const std::string kind = d.KindOf(s);
   if (kind.empty()) {
     d.Report().Error(baseType->Number, s.Name,
-                     "BaseType " + Quoted(baseType->Value) + " is no kind of the plug-in (the kinds are " + d.KindList() +
-                         "): the topic cannot be made");
+                     "BaseType " + Quoted(baseType->Value) + " is no kind of the plug-in (the kinds are " +
+                         d.KindList() + "): the topic cannot be made");
     return;
   }
   CheckRepeatedKeys(d, s, true, "only the first is read");
@@ -113,7 +117,8 @@ void CheckADOConnection(tDescription& d, const tSection& s) {
     d.Report().Error(s.Header, s.Name, "empty: the ADO topics that connect here get an empty connection string");
   CheckRepeatedKeys(d, s, false, "both go into the connection string");
   for (const tLine& line : s.Lines)
-    if (!line.HasKey) d.Report().Warning(line.Number, s.Name, "line without '=': a part of the connection string that names nothing");
+    if (!line.HasKey)
+      d.Report().Warning(line.Number, s.Name, "line without '=': a part of the connection string that names nothing");
 }
 
 }  // namespace

@@ -20,14 +20,18 @@ INSERT INTO STREETS VALUES (10, 1, 'Main street');
 // The statements would change the data if they ran: preparing must leave it as it was.
 std::string Topics(const std::string& connection) {
   return "[Main]\nStreets=Streets.dsc\nBroken=Broken.dsc\n"
-         "[Streets.dsc]\nBaseType=" + connection + "\nConnect=Db\n"                          // 4-6
-         "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES\n"                      // 7-8
+         "[Streets.dsc]\nBaseType=" +
+         connection +
+         "\nConnect=Db\n"                                                                           // 4-6
+         "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES\n"                            // 7-8
          "Param2.Title=Street\nParam2.SQL=select CODE, NAME from STREETS where CITY = (:Param1)\n"  // 9-10
-         "SQL1=select s.CODE, s.NAME from STREETS s\nSQL2=where s.CITY = :*Param1\n"          // 11-12
-         "SQL3=  and s.CODE = :*Param2\n"                                                     // 13
-         "[Broken.dsc]\nBaseType=" + connection + "\nConnect=Db\n"                            // 14-16
-         "Param1.Title=City\nParam1.SQL=select CODE, NAM from CITIES\n"                       // 17-18
-         "SQL1=select CODE, NAME\nSQL2=frm STREETS\nSQL3=where CITY = :*Param1\n";            // 19-21
+         "SQL1=select s.CODE, s.NAME from STREETS s\nSQL2=where s.CITY = :*Param1\n"                // 11-12
+         "SQL3=  and s.CODE = :*Param2\n"                                                           // 13
+         "[Broken.dsc]\nBaseType=" +
+         connection +
+         "\nConnect=Db\n"                                                           // 14-16
+         "Param1.Title=City\nParam1.SQL=select CODE, NAM from CITIES\n"             // 17-18
+         "SQL1=select CODE, NAME\nSQL2=frm STREETS\nSQL3=where CITY = :*Param1\n";  // 19-21
 }
 
 class ConnectCheck : public CheckTest {
@@ -66,12 +70,13 @@ TEST_F(ConnectCheck, FirebirdServerPreparesEveryStatementAndPointsAtTheFailingLi
   ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
   const std::string database = FirebirdServer::Database("check", "WIN1251", kStreetsDdl);
   std::vector<std::string> found =
-      CheckConnected(Topics("IB") + "[Db]\nDatabase=" + database + "\nuser_name=SYSDBA\npassword=" +
-                     FirebirdServer::Password() + "\nlc_ctype=WIN1251\n");
+      CheckConnected(Topics("IB") + "[Db]\nDatabase=" + database +
+                     "\nuser_name=SYSDBA\npassword=" + FirebirdServer::Password() + "\nlc_ctype=WIN1251\n");
   // The server names the line of the statement: SQL2 holds the fault.
-  ExpectFindings(found, {"18: error: [Broken.dsc] the list statement fails: ",
-                         "20: error: [Broken.dsc] the search statement fails: ",
-                         "22: note: [Db] connected (IB): " + database + " user_name=SYSDBA,password=,lc_ctype=WIN1251"});
+  ExpectFindings(
+      found,
+      {"18: error: [Broken.dsc] the list statement fails: ", "20: error: [Broken.dsc] the search statement fails: ",
+       "22: note: [Db] connected (IB): " + database + " user_name=SYSDBA,password=,lc_ctype=WIN1251"});
   EXPECT_NE(found[0].find("Column unknown / NAM"), std::string::npos) << found[0];
   EXPECT_NE(found[1].find("line 2"), std::string::npos) << found[1];
   EXPECT_EQ(counts.Statements, 5);
@@ -86,8 +91,11 @@ TEST_F(ConnectCheck, ConnectionsThatFailAreToldWithoutPasswords) {
       "[Main]\nFb=Fb.dsc\nAdo=Ado.dsc\n"
       "[Fb.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n"
       "[Ado.dsc]\nBaseType=ADO\nConnect=Ado\nSQL1=select 1\n"
-      "[Fb]\nDatabase=" + database + "\nuser_name=SYSDBA\npassword=" + wrong + "\n"  // 12
-      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" + wrong + "\n");   // 16
+      "[Fb]\nDatabase=" +
+      database + "\nuser_name=SYSDBA\npassword=" + wrong +
+      "\n"  // 12
+      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" +
+      wrong + "\n");  // 16
   ExpectFindings(found, {"12: error: [Fb] cannot connect (IB): ", "16: error: [Ado] cannot connect (ADO): "});
   EXPECT_NE(found[1].find("SQLOLEDB"), std::string::npos) << found[1];
   for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;

@@ -22,7 +22,8 @@ struct FaultCase {
 const FaultCase kFaults[] = {
     // Topic sections and keys.
     {"UnknownBaseType", MAIN CODES "[Help.dsc]\nBaseType=HTM\nURL=about:blank\n",
-     "7: error: [Help.dsc] BaseType 'HTM' is no kind of the plug-in (the kinds are ADO, HTML, IB, RTF): the topic cannot be made"},
+     "7: error: [Help.dsc] BaseType 'HTM' is no kind of the plug-in (the kinds are ADO, HTML, IB, RTF): the topic "
+     "cannot be made"},
     {"MissingBaseType", MAIN CODES "[Help.dsc]\nURL=about:blank\n",
      "6: error: [Help.dsc] no BaseType: the topic cannot be made (the kinds are ADO, HTML, IB, RTF)"},
     {"MisspeltKey", MAIN CODES STREETS "Param1.Tilte=Code\n" DB,
@@ -79,8 +80,8 @@ const FaultCase kFaults[] = {
     {"NoSQL1", MAIN CODES "[Streets.dsc]\nBaseType=ADO\nConnect=Db\n" DB,
      "6: error: [Streets.dsc] no SQL1: the topic opens no page"},
     {"StatementGap", MAIN CODES STREETS "SQL2=\nSQL3=order by NAME\nSQL4=limit 5\n" DB,
-     "11: error: [Streets.dsc] 'SQL3' is never read: SQL2 is empty, and the statement ends there (1 more line after the "
-     "gap is not read either)"},
+     "11: error: [Streets.dsc] 'SQL3' is never read: SQL2 is empty, and the statement ends there (1 more line after "
+     "the gap is not read either)"},
     {"FieldGap", MAIN CODES STREETS "Param1.Title=A\nParam2.Title=B\nParam4.Title=D\n" DB,
      "12: error: [Streets.dsc] 'Param4.Title' is never read: Param3.Title is missing, and the fields end there"},
     {"FieldWithoutTitle", MAIN CODES STREETS "Param1.Value=7\n" DB,
@@ -91,15 +92,19 @@ const FaultCase kFaults[] = {
      "10: error: [Streets.dsc] ':*param1' is no optional-line marker (write ':*Param1': letter case counts): the line "
      "always stays, and the database gets ':*param1'"},
     {"OptionalMarkerOfNoField", MAIN CODES STREETS "SQL2=where NAME = :*Param2\nParam1.Title=Name\n" DB,
-     "10: error: [Streets.dsc] ':*Param2' names no field (the topic has Param1 only): the line is never in the statement"},
+     "10: error: [Streets.dsc] ':*Param2' names no field (the topic has Param1 only): the line is never in the "
+     "statement"},
     {"ListMarkerInOtherCase",
-     MAIN CODES STREETS "Param1.Title=Region\nParam2.Title=City\nParam2.SQL=select CODE, NAME from CITIES where REGION = '(:param1)'\n" DB,
-     "12: error: [Streets.dsc] '(:param1)' is no field marker (write '(:Param1)': letter case counts): the list is never read"},
+     MAIN CODES STREETS
+     "Param1.Title=Region\nParam2.Title=City\nParam2.SQL=select CODE, NAME from CITIES where REGION = '(:param1)'\n" DB,
+     "12: error: [Streets.dsc] '(:param1)' is no field marker (write '(:Param1)': letter case counts): the list is "
+     "never read"},
     {"ListMarkerOfNoField",
      MAIN CODES STREETS "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES where REGION = '(:Param3)'\n" DB,
      "11: error: [Streets.dsc] '(:Param3)' names no field (the topic has Param1 only): the list is never read"},
     {"NamedParameterOfNoField", MAIN CODES STREETS "SQL2=where CODE = :Code\n" DB,
-     "10: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no fields)"},
+     "10: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no "
+     "fields)"},
     {"DependencyParamsNotANumber", MAIN CODES STREETS "Dependency=Houses.dsc\nDependencyParams=x\n" HOUSES DB,
      "11: error: [Streets.dsc] 'x': the column 'x' is not a number, so nothing is handed down"},
     {"DependencyParamsOfNoField", MAIN CODES STREETS "Dependency=Houses.dsc\nDependencyParams=1,1>2\n" HOUSES DB,
@@ -121,8 +126,10 @@ const FaultCase kFaults[] = {
      "11: warning: [Streets.dsc] '10,20' is not left,top,width: every field takes the automatic layout"},
     {"TopLeftNotANumber", MAIN CODES STREETS "Param1.Title=Name\nParam1.TopLeft=10,5,wide\n" DB,
      "11: warning: [Streets.dsc] 'wide' is not a whole number: the width is taken as -1"},
-    {"TopLeftOnSomeFieldsOnly", MAIN CODES STREETS "Param1.Title=Name\nParam1.TopLeft=100,5,200\nParam2.Title=Code\n" DB,
-     "11: warning: [Streets.dsc] the coordinates are ignored: Param2 has no TopLeft, so every field takes the automatic layout"},
+    {"TopLeftOnSomeFieldsOnly",
+     MAIN CODES STREETS "Param1.Title=Name\nParam1.TopLeft=100,5,200\nParam2.Title=Code\n" DB,
+     "11: warning: [Streets.dsc] the coordinates are ignored: Param2 has no TopLeft, so every field takes the "
+     "automatic layout"},
     {"CharCaseNotANumber", MAIN CODES STREETS "Param1.Title=Name\nParam1.CharCase=upper\n" DB,
      "11: warning: [Streets.dsc] 'upper' is not a number: the field turns its text to upper case"},
     {"TypeMisspelt", MAIN CODES STREETS "Param1.Title=Kind\nParam1.Type=string\nParam1.List=a,b\n" DB,
@@ -130,15 +137,20 @@ const FaultCase kFaults[] = {
     {"ListAndStatement", MAIN CODES STREETS "Param1.Title=Kind\nParam1.List=a,b\nParam1.SQL=select 1\n" DB,
      "12: warning: [Streets.dsc] the statement is never run: Param1.List gives the choices"},
     {"FilterOnNamesNoColumn", MAIN CODES STREETS "View1.FieldName=CODE\nView.FilterOn=CITY\n" DB,
-     "11: warning: [Streets.dsc] 'CITY' is named by no View<N>.FieldName: the tree shows only if the result has that column"},
+     "11: warning: [Streets.dsc] 'CITY' is named by no View<N>.FieldName: the tree shows only if the result has that "
+     "column"},
 
     // Connection sections.
     {"FirebirdParameterMisspelt",
-     MAIN CODES "[Streets.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n[Fb]\nDatabase=localhost:/x.fdb\nlc_type=WIN1251\n",
-     "12: error: [Fb] Unknown connection parameter 'lc_type': did you mean 'lc_ctype'?; the IB topics that connect here cannot connect"},
+     MAIN CODES "[Streets.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from "
+                "RDB$DATABASE\n[Fb]\nDatabase=localhost:/x.fdb\nlc_type=WIN1251\n",
+     "12: error: [Fb] Unknown connection parameter 'lc_type': did you mean 'lc_ctype'?; the IB topics that connect "
+     "here cannot connect"},
     {"FirebirdNumberNotANumber",
-     MAIN CODES "[Streets.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n[Fb]\nDatabase=localhost:/x.fdb\nsql_dialect=three\n",
-     "12: error: [Fb] Connection parameter 'sql_dialect' needs a number; the IB topics that connect here cannot connect"},
+     MAIN CODES "[Streets.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from "
+                "RDB$DATABASE\n[Fb]\nDatabase=localhost:/x.fdb\nsql_dialect=three\n",
+     "12: error: [Fb] Connection parameter 'sql_dialect' needs a number; the IB topics that connect here cannot "
+     "connect"},
     {"FirebirdWithoutDatabase",
      MAIN CODES "[Streets.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n[Fb]\nuser_name=reader\n",
      "10: error: [Fb] no Database: the IB topics that connect here have no database to reach"},
@@ -161,29 +173,31 @@ INSTANTIATE_TEST_SUITE_P(OneFaultEach, DescriptionFaults, testing::ValuesIn(kFau
 TEST_F(CheckTest, CleanFileOfEveryKindGivesNoFinding) {
   dir.Write("codes.rtf", "{\\rtf1 Codes}");
   dir.Write("help.html", "<p>Help</p>");
-  EXPECT_EQ(Check("; every kind of section, each as the plug-in reads it\n"
-                  "[Main]\nКоды=Codes.dsc\nСправка=Help.dsc\nАдреса=Addr.menu\n"
-                  "[Addr.menu]\nУлицы=Streets.dsc\nЕщё=More.menu\n"
-                  "[More.menu]\nКоды=Codes.dsc\n"
-                  "[Codes.dsc]\nBaseType=rtf\nFileName=codes.rtf\nWordWrap=1\n"
-                  "[Help.dsc]\nBaseType=HTML\nURL=help.html\n"
-                  "[Web.dsc]\nBaseType=HTML\nURL=https://example.org/a%20b\n"
-                  "[Streets.dsc]\nBaseType=ADO\nTitle=Улицы\nConnect=Db\nAutorun=true\nAutorunDep=true\n"
-                  "Param1.Title=Город\nParam1.SQL=select CODE, NAME from CITIES\nParam1.AutoSelectFirstResult=false\n"
-                  "Param2.Title=Улица\nParam2.Type=stringvalues\nParam2.CharCase=0\n"
-                  "Param2.SQL=select CODE, NAME from STREETS where CITY = '(:Param1)'\nParam2.ValueList=0=Все\n"
-                  "Param3.Title=С\nParam3.Value=:DATE-7\n"
-                  "SQL1=select s.CODE, s.NAME, c.NAME as CITY from STREETS s join CITIES c on c.CODE = s.CITY\n"
-                  "SQL2=where s.CITY = :*Param1\nSQL3=  and s.CODE = :*Param2\nSQL4=  and s.FROM >= :*Param3\n"
-                  "View1.FieldName=CODE\nView1.Title=\nView2.FieldName=NAME\nView2.Title=Улица\n"
-                  "View3.FieldName=CITY\nView3.Title=Город\nView.FilterOn=CITY\n"
-                  "Dependency=Houses\nDependencyParams=1,2>1\n"
-                  "[Houses]\nBaseType=IB\nConnect=Fb\nAutorun=true\nParam1.Title=Улица\nParam1.TopLeft=100,5,200\n"
-                  "SQL1=select * from HOUSES where STREET = :Param1\n"
-                  "[Db]\nDriver=SQLite3\nDatabase=streets.db\n"
-                  "[Fb]\nDatabase=localhost:/data/houses.fdb\nuser_name=READER\npassword=secret\nisc_dpb_lc_ctype=WIN1251\n"
-                  "[Form]\nTop=10\nLeft=10\nHeight=400\nWidth=600\n"),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      Check("; every kind of section, each as the plug-in reads it\n"
+            "[Main]\nКоды=Codes.dsc\nСправка=Help.dsc\nАдреса=Addr.menu\n"
+            "[Addr.menu]\nУлицы=Streets.dsc\nЕщё=More.menu\n"
+            "[More.menu]\nКоды=Codes.dsc\n"
+            "[Codes.dsc]\nBaseType=rtf\nFileName=codes.rtf\nWordWrap=1\n"
+            "[Help.dsc]\nBaseType=HTML\nURL=help.html\n"
+            "[Web.dsc]\nBaseType=HTML\nURL=https://example.org/a%20b\n"
+            "[Www.dsc]\nBaseType=HTML\nURL=www.example.org\n"
+            "[Streets.dsc]\nBaseType=ADO\nTitle=Улицы\nConnect=Db\nAutorun=true\nAutorunDep=true\n"
+            "Param1.Title=Город\nParam1.SQL=select CODE, NAME from CITIES\nParam1.AutoSelectFirstResult=false\n"
+            "Param2.Title=Улица\nParam2.Type=stringvalues\nParam2.CharCase=0\n"
+            "Param2.SQL=select CODE, NAME from STREETS where CITY = '(:Param1)'\nParam2.ValueList=0=Все\n"
+            "Param3.Title=С\nParam3.Value=:DATE-7\n"
+            "SQL1=select s.CODE, s.NAME, c.NAME as CITY from STREETS s join CITIES c on c.CODE = s.CITY\n"
+            "SQL2=where s.CITY = :*Param1\nSQL3=  and s.CODE = :*Param2\nSQL4=  and s.FROM >= :*Param3\n"
+            "View1.FieldName=CODE\nView1.Title=\nView2.FieldName=NAME\nView2.Title=Улица\n"
+            "View3.FieldName=CITY\nView3.Title=Город\nView.FilterOn=CITY\n"
+            "Dependency=Houses\nDependencyParams=1,2>1\n"
+            "[Houses]\nBaseType=IB\nConnect=Fb\nAutorun=true\nParam1.Title=Улица\nParam1.TopLeft=100,5,200\n"
+            "SQL1=select * from HOUSES where STREET = :Param1\n"
+            "[Db]\nDriver=SQLite3\nDatabase=streets.db\n"
+            "[Fb]\nDatabase=localhost:/data/houses.fdb\nuser_name=READER\npassword=secret\nisc_dpb_lc_ctype=WIN1251\n"
+            "[Form]\nTop=10\nLeft=10\nHeight=400\nWidth=600\n"),
+      std::vector<std::string>{});
 }
 
 TEST_F(CheckTest, MenuItemOfATopicWithoutKindIsToldAtBothEnds) {
@@ -197,17 +211,19 @@ TEST_F(CheckTest, MenuItemOfATopicWithoutKindIsToldAtBothEnds) {
 
 TEST_F(CheckTest, OnlyTheSectionThatIsReadIsChecked) {
   // The first [Codes.dsc] is dead: its own faults are not reported beside that.
-  EXPECT_EQ(Check(MAIN "[Codes.dsc]\nBaseType=RTF\nFilename=codes.rtf\n[Codes.dsc]\nBaseType=HTML\nURL=about:blank\n"),
-            std::vector<std::string>{"3: error: [Codes.dsc] the section is given again at line 6: only that last one is "
-                                     "read, these lines are not"});
+  EXPECT_EQ(
+      Check(MAIN "[Codes.dsc]\nBaseType=RTF\nFilename=codes.rtf\n[Codes.dsc]\nBaseType=HTML\nURL=about:blank\n"),
+      std::vector<std::string>{"3: error: [Codes.dsc] the section is given again at line 6: only that last one is "
+                               "read, these lines are not"});
 }
 
 TEST_F(CheckTest, FileInUtf8IsTold) {
-  EXPECT_EQ(Check("[Main]\nКоды=Codes.dsc\n" CODES, true),
-            (std::vector<std::string>{"2: warning: the file is UTF-8 text: the plug-in reads it in the ANSI code page, so "
-                                      "these letters come out garbled; save it in the ANSI code page (1251 for Cyrillic)",
-                                      "5: error: [Codes.dsc] the document 'codes.rtf' does not exist (looked for "
-                                      "{dir}codes.rtf; a relative path is taken from the host's working directory)"}));
+  EXPECT_EQ(
+      Check("[Main]\nКоды=Codes.dsc\n" CODES, true),
+      (std::vector<std::string>{"2: warning: the file is UTF-8 text: the plug-in reads it in the ANSI code page, so "
+                                "these letters come out garbled; save it in the ANSI code page (1251 for Cyrillic)",
+                                "5: error: [Codes.dsc] the document 'codes.rtf' does not exist (looked for "
+                                "{dir}codes.rtf; a relative path is taken from the host's working directory)"}));
 }
 
 TEST_F(CheckTest, MissingFileIsAnError) {

@@ -50,8 +50,9 @@ TEST(KnownKeys, EveryRegisteredKindHasItsKeys) {
   for (const std::string& kind : kinds) {
     std::optional<tKeyPlace> place = PlaceOfKind(kind);
     ASSERT_TRUE(place) << kind;
-    EXPECT_TRUE(std::any_of(KnownKeys().begin(), KnownKeys().end(), [&](const tKeyInfo& k) { return k.Place == *place; }))
-        << kind;
+    EXPECT_TRUE(std::any_of(KnownKeys().begin(), KnownKeys().end(), [&](const tKeyInfo& k) {
+      return k.Place == *place;
+    })) << kind;
   }
 }
 

@@ -36,7 +36,8 @@ void CollectCyrillic(const json& node, const std::string& component, std::vector
     }
     if (HoldsCyrillic(text)) found.push_back(component + ": " + text);
   } else if (node.is_object()) {
-    const std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : component;
+    const std::string name =
+        node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : component;
     for (const auto& [field, value] : node.items()) CollectCyrillic(value, name, found, field);
   } else if (node.is_array()) {
     for (const json& value : node) CollectCyrillic(value, component, found);
@@ -83,12 +84,16 @@ TEST_F(EnglishFile, EveryMessageDiffersFromItsRussianText) {
 TEST_F(EnglishFile, WindowsShowNoRussianText) {
   SqliteDatabase db(kAsciiDdl);
   dir.Write("codes.rtf", "{\\rtf1\\ansi Codes of goods\\par}");
-  Start("[Main]\nCodes=Codes.dsc\nStreets=Streets.dsc\n"
-        "[Codes.dsc]\nBaseType=RTF\nFileName=" + dir.File("codes.rtf") + "\n"
-        "[Streets.dsc]\nBaseType=ADO\nTitle=Streets\nConnect=Db\nAutorun=true\nParam1.Title=City\n"
-        "SQL1=select CODE, CITY, NAME from STREETS\nSQL2=where CITY = :*Param1\n"
-        "View1.FieldName=CODE\nView1.Title=Code\nView2.FieldName=CITY\nView2.Title=City\nView.FilterOn=CITY\n"
-        "[Db]\nDriver=SQLite3\nDatabase=" + db.Path() + "\n");
+  Start(
+      "[Main]\nCodes=Codes.dsc\nStreets=Streets.dsc\n"
+      "[Codes.dsc]\nBaseType=RTF\nFileName=" +
+      dir.File("codes.rtf") +
+      "\n"
+      "[Streets.dsc]\nBaseType=ADO\nTitle=Streets\nConnect=Db\nAutorun=true\nParam1.Title=City\n"
+      "SQL1=select CODE, CITY, NAME from STREETS\nSQL2=where CITY = :*Param1\n"
+      "View1.FieldName=CODE\nView1.Title=Code\nView2.FieldName=CITY\nView2.Title=City\nView.FilterOn=CITY\n"
+      "[Db]\nDriver=SQLite3\nDatabase=" +
+      db.Path() + "\n");
 
   engine->ShowTopic("Codes.dsc");
   TViewRTFWindow* rtf = ClientWindowOf<TViewRTFWindow>(&Window());

@@ -105,30 +105,35 @@ class tStatementCheck {
     for (const tSection* s : d_.ReadSections()) {
       const std::string kind = d_.KindOf(*s);
       if (!tDescription::IsDatabaseKind(kind)) continue;
-      tDBSearchTopic* topic = d_.DBTopic(*s);
       const tSection* connection = d_.Find(s->Value("Connect"));
-      if (!topic || !connection) continue;  // reported without connecting
-      if (tConnection* c = ConnectionFor(*connection, kind, *topic); c && c->Connected()) PrepareTopic(*c, *s, *topic);
+      if (!connection) continue;  // reported without connecting
+      if (tConnection* c = ConnectionFor(*connection, kind, *s); c && c->Connected()) PrepareTopic(*c, *s);
     }
     counts_.Connections = static_cast<int>(connections_.size());
     return counts_;
   }
 
  private:
-  tConnection* ConnectionFor(const tSection& section, const std::string& kind, tDBSearchTopic& topic) {
+  // The connection is made once, with the database name and parameters as the kind reads
+  // them for the first topic that names it.
+  tConnection* ConnectionFor(const tSection& section, const std::string& kind, const tSection& topicSection) {
     auto key = std::make_pair(&section, kind);
     auto found = connections_.find(key);
-    if (found == connections_.end())
-      found = connections_.emplace(key, std::make_unique<tConnection>(d_, section, kind, topic)).first;
+    if (found == connections_.end()) {
+      tDBSearchTopic* topic = d_.DBTopic(topicSection);
+      if (!topic) return nullptr;
+      found = connections_.emplace(key, std::make_unique<tConnection>(d_, section, kind, *topic)).first;
+    }
     return found->second.get();
   }
 
-  void PrepareTopic(tConnection& connection, const tSection& s, tDBSearchTopic& topic) {
+  void PrepareTopic(tConnection& connection, const tSection& s) {
     const int fields = tDescription::ParamCount(s);
     TextList values;
     for (int n = 1; n <= fields; ++n) values.SetValue(ParamName(n), "x");
-    const std::string search = tDBSearchTopic::PrepareSQL(topic.GetSQLText(), values.CommaText());
-    if (!topic.GetSQLText().empty()) {
+    const std::string statement = tDescription::StatementText(s);
+    const std::string search = tDBSearchTopic::PrepareSQL(statement, values.CommaText());
+    if (!statement.empty()) {
       ++counts_.Statements;
       if (std::optional<std::string> failure = connection.Prepare(search)) {
         // Every SQL<N> is line N of the statement, the dropped lines staying as empty ones.

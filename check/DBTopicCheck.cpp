@@ -54,10 +54,9 @@ std::optional<int> MemberNumber(const tFamily& family, std::string_view key) {
 
 class tTopicCheck {
  public:
-  tTopicCheck(tDescription& d, const tSection& s) : d_(d), s_(s), topic_(d.DBTopic(s)) {}
+  tTopicCheck(tDescription& d, const tSection& s) : d_(d), s_(s) {}
 
   void Run() {
-    if (!topic_) return;
     CheckConnect();
     statementEnd_ = CheckFamily(kStatement);
     if (statementEnd_ == 1)
@@ -99,10 +98,11 @@ class tTopicCheck {
     while (!s_.Value(endingKey(end)).empty()) ++end;
     std::vector<const tLine*> hidden;
     for (const tLine& line : s_.Lines) {
-      // A misspelt key is reported as such, not as hidden.
-      if (!line.HasKey || line.Value.empty() || !IsKnownKey(tKeyPlace::DBTopic, line.Key)) continue;
+      if (!line.HasKey || line.Value.empty()) continue;
       std::optional<int> n = MemberNumber(family, line.Key);
-      if (n && (*n > end || (*n == end && !SameText(line.Key, endingKey(end))))) hidden.push_back(&line);
+      if (!n || *n < end || (*n == end && SameText(line.Key, endingKey(end)))) continue;
+      // A misspelt key is reported as such, not as hidden.
+      if (IsKnownKey(tKeyPlace::DBTopic, line.Key)) hidden.push_back(&line);
     }
     if (!hidden.empty()) {
       const std::string gap = endingKey(end) + (s_.Find(endingKey(end)) ? " is empty" : " is missing");
@@ -154,7 +154,7 @@ class tTopicCheck {
   void CheckNamedParameters() {
     TextList values;
     for (int n = 1; n <= fields_; ++n) values.SetValue(ParamName(n), "x");
-    const std::string statement = tDBSearchTopic::PrepareSQL(topic_->GetSQLText(), values.CommaText());
+    const std::string statement = tDBSearchTopic::PrepareSQL(tDescription::StatementText(s_), values.CommaText());
     std::set<std::string> reported;
     for (const std::string& name : RewriteNamedParameters(statement).Names) {
       std::optional<int> n = NumberedKey(name, "Param", "");
@@ -335,7 +335,6 @@ class tTopicCheck {
 
   tDescription& d_;
   const tSection& s_;
-  tDBSearchTopic* topic_;
   int statementEnd_ = 1;
   int fields_ = 0;
 };

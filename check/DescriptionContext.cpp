@@ -15,7 +15,9 @@ tDescription::tDescription(const std::string& path, tReport& report)
       bytes_(ReadWholeFile(path)),
       file_(bytes_),
       report_(report),
-      engine_(std::make_unique<tVindraEngine>(path)) {}
+      engine_(std::make_unique<tVindraEngine>(path)) {
+  for (const std::string& topic : engine_->Topics()) topicNames_.insert(AnsiUpperCase(topic));
+}
 
 // The topics go before the engine they were read through.
 tDescription::~tDescription() { topics_.clear(); }
@@ -27,10 +29,7 @@ std::vector<const tSection*> tDescription::ReadSections() const {
   return read;
 }
 
-bool tDescription::IsTopicName(std::string_view name) const {
-  const auto& topics = engine_->Topics();
-  return std::any_of(topics.begin(), topics.end(), [&](const std::string& t) { return SameText(t, name); });
-}
+bool tDescription::IsTopicName(std::string_view name) const { return topicNames_.count(AnsiUpperCase(name)) > 0; }
 
 // The menu's own rules: the root is "Main" (any letter case), a sub-menu any section whose
 // name holds ".menu" (letter case counts).
@@ -60,6 +59,15 @@ tDBSearchTopic* tDescription::DBTopic(const tSection& section) {
     found = topics_.emplace(&section, std::move(topic)).first;
   }
   return dynamic_cast<tDBSearchTopic*>(found->second.get());
+}
+
+std::string tDescription::StatementText(const tSection& section) {
+  std::string text;
+  for (int n = 1;; ++n) {
+    const std::string line = section.Value("SQL" + std::to_string(n));
+    if (line.empty()) return text;
+    text += line + "\r\n";
+  }
 }
 
 int tDescription::ParamCount(const tSection& section) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,13 @@ class tDescription {
   static bool IsDatabaseKind(std::string_view kind) { return kind == "IB" || kind == "ADO"; }
 
   // The database topic its kind makes from the section, with the description read as when the
-  // engine shows it; null for a section of another kind.
+  // engine shows it; null for a section of another kind. The engine reads the whole file for
+  // every section, so the checks make one only where the kind's own reading is needed (the
+  // connection), not one per topic.
   tDBSearchTopic* DBTopic(const tSection& section);
+  // The search statement as a database topic builds it: SQL1, SQL2, ... up to the first
+  // missing or empty one, each followed by CR LF.
+  static std::string StatementText(const tSection& section);
   // The parameter fields of a database topic section: Param1, Param2, ... up to the first
   // without a Title.
   static int ParamCount(const tSection& section);
@@ -64,6 +70,7 @@ class tDescription {
   tIniFile file_;
   tReport& report_;
   std::unique_ptr<tVindraEngine> engine_;
+  std::set<std::string> topicNames_;  // upper-cased, as the engine lists them
   std::map<const tSection*, std::unique_ptr<tCustomTopic>> topics_;
 };
 

@@ -8,9 +8,14 @@
 namespace vindra::check {
 
 const tLine* tSection::Find(std::string_view key) const {
-  for (const tLine& line : Lines)
-    if (line.HasKey && SameText(line.Key, key)) return &line;
-  return nullptr;
+  auto found = firstOfKey_.find(AnsiUpperCase(key));
+  return found == firstOfKey_.end() ? nullptr : &Lines[found->second];
+}
+
+void tSection::IndexKeys() {
+  firstOfKey_.clear();
+  for (size_t i = 0; i < Lines.size(); ++i)
+    if (Lines[i].HasKey) firstOfKey_.emplace(AnsiUpperCase(Lines[i].Key), i);
 }
 
 std::string tSection::Value(std::string_view key) const {
@@ -28,7 +33,9 @@ tIniFile::tIniFile(std::string_view bytes) {
     const IniSection& read = ini.Sections()[s];
     const IniSectionPlaces& where = places.sections[s];
     if (where.lines.size() != read.lines.size()) throw std::logic_error("the INI reader lost a line");
-    tSection section{read.name, where.header, {}};
+    tSection section;
+    section.Name = read.name;
+    section.Header = where.header;
     for (size_t i = 0; i < read.lines.size(); ++i) {
       tLine line;
       line.Text = read.lines[i];
@@ -40,14 +47,15 @@ tIniFile::tIniFile(std::string_view bytes) {
       }
       section.Lines.push_back(std::move(line));
     }
+    section.IndexKeys();
+    lastOfName_[AnsiUpperCase(section.Name)] = sections_.size();
     sections_.push_back(std::move(section));
   }
 }
 
 const tSection* tIniFile::Find(std::string_view name) const {
-  for (auto it = sections_.rbegin(); it != sections_.rend(); ++it)
-    if (SameText(it->Name, name)) return &*it;
-  return nullptr;
+  auto found = lastOfName_.find(AnsiUpperCase(name));
+  return found == lastOfName_.end() ? nullptr : &sections_[found->second];
 }
 
 namespace {

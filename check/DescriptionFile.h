@@ -3,6 +3,7 @@
 // the file that each section and line came from.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vindra::check {
@@ -24,6 +25,12 @@ struct tSection {
   const tLine* Find(std::string_view key) const;
   // The value a key lookup gives: that line's value, or the empty text.
   std::string Value(std::string_view key) const;
+
+  // Indexes the keys once the lines are complete (large files are checked in linear time).
+  void IndexKeys();
+
+ private:
+  std::unordered_map<std::string, size_t> firstOfKey_;  // upper-cased key -> line
 };
 
 class tIniFile {
@@ -39,6 +46,7 @@ class tIniFile {
 
  private:
   std::vector<tSection> sections_;
+  std::unordered_map<std::string, size_t> lastOfName_;  // upper-cased name -> section
   std::vector<int> orphans_;
 };
 

@@ -2,6 +2,8 @@
 // database (SQLite through ODBC, the local Firebird server) and never run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/check/CheckFixture.h"
 #include "tests/db/FirebirdFixture.h"
 #include "tests/db/SqliteFixture.h"
@@ -17,7 +19,6 @@ INSERT INTO STREETS VALUES (10, 1, 'Main street');
 )sql";
 
 // Topics over the connection section Db: every statement sound but one in each of two topics.
-// The statements would change the data if they ran: preparing must leave it as it was.
 std::string Topics(const std::string& connection) {
   return "[Main]\nStreets=Streets.dsc\nBroken=Broken.dsc\n"
          "[Streets.dsc]\nBaseType=" +
@@ -66,6 +67,23 @@ TEST_F(ConnectCheck, SqliteThroughOdbcPreparesEveryStatementAndReportsTheBrokenO
   EXPECT_EQ(counts.Statements, 5);
 }
 
+TEST_F(ConnectCheck, PreparingRunsNothing) {
+  // The SQLite driver takes no read-only mode: a statement that ran would empty the table.
+  SqliteDatabase db(kStreetsDdl);
+  std::vector<std::string> found = CheckConnected(
+      "[Main]\nWipe=Wipe.dsc\n[Wipe.dsc]\nBaseType=ADO\nConnect=Db\n"
+      "SQL1=delete from STREETS\n[Db]\nDriver=SQLite3\nDatabase=" +
+      db.Path() + "\n");
+  ExpectFindings(found, {"7: note: [Db] connected (ADO): "});
+  EXPECT_EQ(counts.Statements, 1);
+  FILE* pipe = popen(("sqlite3 '" + db.Path() + "' 'select count(*) from STREETS'").c_str(), "r");
+  ASSERT_TRUE(pipe);
+  char rows[16] = {};
+  ASSERT_TRUE(fgets(rows, sizeof rows, pipe));
+  pclose(pipe);
+  EXPECT_STREQ(rows, "1\n");
+}
+
 TEST_F(ConnectCheck, FirebirdServerPreparesEveryStatementAndPointsAtTheFailingLine) {
   ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
   const std::string database = FirebirdServer::Database("check", "WIN1251", kStreetsDdl);
@@ -83,23 +101,38 @@ TEST_F(ConnectCheck, FirebirdServerPreparesEveryStatementAndPointsAtTheFailingLi
   for (const std::string& f : found) EXPECT_EQ(f.find(FirebirdServer::Password()), std::string::npos) << f;
 }
 
-TEST_F(ConnectCheck, ConnectionsThatFailAreToldWithoutPasswords) {
+// Each kind in its own process: a failed Firebird attach followed by the ODBC driver manager
+// in one process leaves the leak checker of the sanitizer build reading thread-local storage
+// that a library gave back (it stops with "Tracer caught signal 11" after the test passed).
+TEST_F(ConnectCheck, FirebirdConnectionThatFailsIsToldWithoutThePassword) {
   ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
-  const std::string database = FirebirdServer::Database("check", "WIN1251", kStreetsDdl);
   const std::string wrong = "Wrong" + FirebirdServer::Password();
   std::vector<std::string> found = CheckConnected(
-      "[Main]\nFb=Fb.dsc\nAdo=Ado.dsc\n"
-      "[Fb.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n"
-      "[Ado.dsc]\nBaseType=ADO\nConnect=Ado\nSQL1=select 1\n"
+      "[Main]\nFb=Fb.dsc\n[Fb.dsc]\nBaseType=IB\nConnect=Fb\nSQL1=select 1 from RDB$DATABASE\n"
       "[Fb]\nDatabase=" +
-      database + "\nuser_name=SYSDBA\npassword=" + wrong +
-      "\n"  // 12
-      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" +
-      wrong + "\n");  // 16
-  ExpectFindings(found, {"12: error: [Fb] cannot connect (IB): ", "16: error: [Ado] cannot connect (ADO): "});
-  EXPECT_NE(found[1].find("SQLOLEDB"), std::string::npos) << found[1];
-  for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;
+      FirebirdServer::Database("check", "WIN1251", kStreetsDdl) + "\nuser_name=SYSDBA\npassword=" + wrong + "\n");
+  ExpectFindings(found, {"7: error: [Fb] cannot connect (IB): "});
+  EXPECT_NE(found[0].find("password=]"), std::string::npos) << found[0];  // what it connected with
+  EXPECT_EQ(found[0].find(wrong), std::string::npos) << found[0];
   EXPECT_EQ(counts.Statements, 0);
+}
+
+TEST_F(ConnectCheck, AdoConnectionThatFailsIsToldWithoutThePassword) {
+  const std::string wrong = "Wrong-Secret-17";
+  std::vector<std::string> found = CheckConnected(
+      "[Main]\nAdo=Ado.dsc\nOdbc=Odbc.dsc\n"
+      "[Ado.dsc]\nBaseType=ADO\nConnect=Ado\nSQL1=select 1\n"
+      "[Odbc.dsc]\nBaseType=ADO\nConnect=Odbc\nSQL1=select 1\n"
+      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" +
+      wrong +
+      "\n"  // 12
+      "[Odbc]\nDriver=SQLite3\nDatabase=" +
+      dir.File("none.db") + "\nNoCreat=1\nPWD=" + wrong + "\n");  // 16
+  ExpectFindings(found, {"12: error: [Ado] cannot connect (ADO): The provider 'SQLOLEDB.1' is not supported",
+                         "16: error: [Odbc] cannot connect (ADO): "});
+  // The translation the driver manager was given, the password left out.
+  EXPECT_NE(found[1].find("[Driver=SQLite3;Database={dir}none.db;NoCreat=1;PWD=]"), std::string::npos) << found[1];
+  for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;
 }
 
 }  // namespace

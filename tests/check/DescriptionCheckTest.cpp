@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "check/DescriptionContext.h"
+#include "db/vdrDBTopic.h"
 #include "tests/check/CheckFixture.h"
 
 namespace vindra::test {
@@ -224,6 +226,21 @@ TEST_F(CheckTest, FileInUtf8IsTold) {
                                 "these letters come out garbled; save it in the ANSI code page (1251 for Cyrillic)",
                                 "5: error: [Codes.dsc] the document 'codes.rtf' does not exist (looked for "
                                 "{dir}codes.rtf; a relative path is taken from the host's working directory)"}));
+}
+
+TEST_F(CheckTest, StatementIsTheOneTheKindsBuild) {
+  // The checks build the statement from the file's lines; the kinds' own reading agrees.
+  const std::string path = dir.Write("Vindra.ini", "[A.dsc]\nBaseType=ADO\nsql1=select 1\nSQL2=from T\nSQL2=x\n"
+                                                   "SQL4=never\n[B.dsc]\nBaseType=IB\nSQL1=\nSQL2=y\n[C.dsc]\nBaseType=IB\n");
+  check::tFindings findings;
+  check::tReport report(findings, path);
+  check::tDescription d(path, report);
+  for (const char* name : {"A.dsc", "B.dsc", "C.dsc"}) {
+    const check::tSection* section = d.Find(name);
+    ASSERT_TRUE(section && d.DBTopic(*section)) << name;
+    EXPECT_EQ(check::tDescription::StatementText(*section), d.DBTopic(*section)->GetSQLText()) << name;
+  }
+  EXPECT_EQ(check::tDescription::StatementText(*d.Find("A.dsc")), "select 1\r\nfrom T\r\n");
 }
 
 TEST_F(CheckTest, MissingFileIsAnError) {

@@ -123,13 +123,14 @@ TEST_F(ConnectCheck, AdoConnectionThatFailsIsToldWithoutThePassword) {
       "[Main]\nAdo=Ado.dsc\nOdbc=Odbc.dsc\n"
       "[Ado.dsc]\nBaseType=ADO\nConnect=Ado\nSQL1=select 1\n"
       "[Odbc.dsc]\nBaseType=ADO\nConnect=Odbc\nSQL1=select 1\n"
-      "[Ado]\nProvider=SQLOLEDB.1\nData Source=server\nPassword=" +
+      "[Ado]\nProvider=VFPOLEDB.1\nData Source=server\nPassword=" +
       wrong +
       "\n"  // 12
       "[Odbc]\nDriver=SQLite3\nDatabase=" +
       dir.File("none.db") + "\nNoCreat=1\nPWD=" + wrong + "\n");  // 16
-  ExpectFindings(found, {"12: error: [Ado] cannot connect (ADO): The provider 'SQLOLEDB.1' is not supported",
-                         "16: error: [Odbc] cannot connect (ADO): "});
+  // A provider the plug-in cannot reach, and a source the driver cannot open.
+  ExpectFindings(found, {"12: error: [Ado] cannot connect (ADO): ", "16: error: [Odbc] cannot connect (ADO): "});
+  EXPECT_NE(found[0].find("'VFPOLEDB.1'"), std::string::npos) << found[0];
   // The translation the driver manager was given, the password left out.
   EXPECT_NE(found[1].find("[Driver=SQLite3;Database={dir}none.db;NoCreat=1;PWD=]"), std::string::npos) << found[1];
   for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;

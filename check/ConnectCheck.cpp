@@ -2,6 +2,7 @@
 // connects, and every search statement (with all its optional lines) and every list statement
 // of the topics that use it is prepared on the database, never run.
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "base/AnsiText.h"

@@ -248,4 +248,25 @@ std::optional<std::string> WriteIniValues(std::string_view bytes, std::string_vi
   return editor.Take();
 }
 
+IniLinePlaces LocateIniLines(std::string_view bytes) {
+  IniLinePlaces places;
+  int number = 0;
+  ForEachLine(bytes, [&](std::string_view raw) {
+    ++number;
+    std::string_view text;
+    switch (ClassifyLine(raw, text)) {
+      case LineKind::Skip:
+        break;
+      case LineKind::Section:
+        places.sections.push_back(IniSectionPlaces{number, {}});
+        break;
+      case LineKind::Entry:
+        if (places.sections.empty()) places.beforeFirstSection.push_back(number);
+        else places.sections.back().lines.push_back(number);
+        break;
+    }
+  });
+  return places;
+}
+
 }  // namespace vindra

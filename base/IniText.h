@@ -82,4 +82,16 @@ void ForEachLine(std::string_view bytes, F&& onLine) {
 // The key of a normalised line, or an empty view when it has no "=".
 std::string_view IniLineKey(std::string_view line);
 
+// Where the lines that Parse keeps stand in the file, for tools that point at them: 1-based
+// line numbers, counted as ForEachLine ends lines.
+struct IniSectionPlaces {
+  int header = 0;          // the line "[name]"
+  std::vector<int> lines;  // one per line of the section, in the order of IniSection::lines
+};
+struct IniLinePlaces {
+  std::vector<int> beforeFirstSection;    // text lines that no reader sees
+  std::vector<IniSectionPlaces> sections;  // one per section, in the order of Sections()
+};
+IniLinePlaces LocateIniLines(std::string_view bytes);
+
 }  // namespace vindra

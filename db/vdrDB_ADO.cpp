@@ -21,6 +21,8 @@ class tOdbcSession : public tStatementSession {
     tOdbcTranslation odbc = TranslateAdoConnectionString(connectionString_, [this] {
       return tOdbcDriverList{InstalledOdbcDrivers(*environment_), OdbcDriversOfOtherBitnessOnly()};
     });
+    odbcString_ = odbc.ConnectionString;
+    if (!odbc.Driver.empty()) translation_ = " (the provider '" + odbc.Provider + "' through the ODBC driver '" + odbc.Driver + "')";
     try {
       connection_.emplace(*environment_, odbc.ConnectionString, odbc.LoginTimeoutSeconds);
     } catch (const tDbError& e) {
@@ -39,6 +41,9 @@ class tOdbcSession : public tStatementSession {
     statement_->Execute();
   }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  // The translation, so that a reader sees which source the ADO string reached.
+  std::string ConnectionText() const override { return HideConnectionPasswords(odbcString_) + translation_; }
   void Disconnect() noexcept override {
     statement_.reset();
     if (!connection_) return;
@@ -51,6 +56,8 @@ class tOdbcSession : public tStatementSession {
 
  private:
   std::string connectionString_;
+  std::string odbcString_;
+  std::string translation_;  // which driver a provider was translated for; empty for an ODBC string
   std::optional<tOdbcEnvironment> environment_;
   std::optional<tOdbcConnection> connection_;
   std::optional<tOdbcStatement> statement_;
@@ -76,6 +83,10 @@ const tModuleRules kADORules = {
 }  // namespace
 
 TADOData::TADOData() : FRun(*this, kADORules) {}
+
+std::unique_ptr<tStatementSession> TADOData::NewSession(const std::string& connectionString) {
+  return MakeOdbcSession({}, connectionString);
+}
 
 int TADOData::FillDataSet(const std::string& databaseName, const std::string& connectionString,
                           const std::string& sql, const std::string& paramValues, tDataSet* target) {

@@ -4,6 +4,7 @@
 // memory and disconnects; it writes trace records to the log. Connecting is part of running
 // a search's statement, so a failing connection gives -3; a failure outside the statement of
 // a search reaches the caller.
+#include <memory>
 #include <string>
 
 #include "db/vdrDataAccess.h"
@@ -37,6 +38,10 @@ class TADOData : public IDataAccess {
   bool FillMarkedCancelled() const override { return FRun.Stage() < 0; }
 
   int Stage() const { return FRun.Stage(); }
+
+  // A session as every call makes it, not yet connected: for tools that check statements
+  // without running them. Connecting translates the connection string as a search does.
+  static std::unique_ptr<tStatementSession> NewSession(const std::string& connectionString);
 
  private:
   tStatementRun FRun;

@@ -11,7 +11,7 @@ namespace {
 class tFbSession : public tStatementSession {
  public:
   tFbSession(const std::string& database, const std::string& connectionParams)
-      : lib_(tFbClientLibrary::Instance()), database_(database) {
+      : lib_(tFbClientLibrary::Instance()), database_(database), paramsText_(connectionParams) {
     params_.SetCommaText(connectionParams);
   }
 
@@ -28,6 +28,8 @@ class tFbSession : public tStatementSession {
     statement_->Execute();
   }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  std::string ConnectionText() const override { return database_ + " " + HidePasswordParams(paramsText_); }
   void Disconnect() noexcept override {
     statement_.reset();
     transaction_.reset();
@@ -42,6 +44,7 @@ class tFbSession : public tStatementSession {
  private:
   const tFbClientLibrary& lib_;
   std::string database_;
+  std::string paramsText_;
   TextList params_;
   std::optional<tFbConnection> connection_;
   std::optional<tFbTransaction> transaction_;
@@ -68,6 +71,11 @@ const tModuleRules kIBRules = {
 }  // namespace
 
 TIBData::TIBData() : FRun(*this, kIBRules) {}
+
+std::unique_ptr<tStatementSession> TIBData::NewSession(const std::string& databaseName,
+                                                      const std::string& connectionParams) {
+  return MakeFbSession(databaseName, connectionParams);
+}
 
 int TIBData::FillDataSet(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
                          const std::string& paramValues, tDataSet* target) {

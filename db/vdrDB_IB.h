@@ -2,6 +2,7 @@
 // The InterBase/Firebird data module: every call connects, runs one statement in a
 // read-only transaction, copies the whole result into memory and disconnects. Failures
 // outside the statement (connecting, above all) give -1 with a record naming the call.
+#include <memory>
 #include <string>
 
 #include "db/vdrDataAccess.h"
@@ -36,6 +37,11 @@ class TIBData : public IDataAccess {
   bool FillMarkedCancelled() const override { return FRun.Stage() < 0; }
 
   int Stage() const { return FRun.Stage(); }
+
+  // A session as every call makes it, not yet connected: for tools that check statements
+  // without running them. Throws when the client library cannot be loaded.
+  static std::unique_ptr<tStatementSession> NewSession(const std::string& databaseName,
+                                                       const std::string& connectionParams);
 
  private:
   tStatementRun FRun;

@@ -38,6 +38,13 @@ class tStatementSession {
   virtual tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) = 0;
   // Ends the connection; a failure is dropped, as the rows are in memory already.
   virtual void Disconnect() noexcept = 0;
+
+  // For tools that check statements without running them (after OpenStatement): prepares
+  // `sql` (positional markers); a statement the database refuses throws with its message.
+  virtual void Prepare(const std::string& sql) = 0;
+  // What the session connects with, as a log record may show it (no password value): the
+  // database and its parameters, or the connection string the driver manager is given.
+  virtual std::string ConnectionText() const = 0;
 };
 
 // Where the data modules differ.

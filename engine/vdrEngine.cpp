@@ -30,6 +30,13 @@ class TopicKindRegistry {
     return it != kinds_.end() && CompareText(it->first, kind) == 0 ? it->second : nullptr;
   }
 
+  std::vector<std::string> Names() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> names;
+    for (const Entry& e : kinds_) names.push_back(e.first);
+    return names;
+  }
+
   void Clear() {
     std::lock_guard<std::mutex> guard(lock_);
     kinds_.clear();
@@ -66,6 +73,8 @@ std::int32_t RegisterTopicKind(const std::string& kind, tTopicClass topicClass) 
 }
 
 tTopicClass FindTopicKind(const std::string& kind) { return kind.empty() ? nullptr : TopicKinds().Find(kind); }
+
+std::vector<std::string> RegisteredTopicKinds() { return TopicKinds().Names(); }
 
 tCustomTopic* DefaultTopic() { return g_defaultTopic; }
 void SetDefaultTopic(tCustomTopic* topic) { g_defaultTopic = topic; }

@@ -54,6 +54,8 @@ std::unique_ptr<tCustomTopic> CreateTopicOf(const std::string& name) {
 std::int32_t RegisterTopicKind(const std::string& kind, tTopicClass topicClass);
 // The class registered under the name (without regard to case), or null.
 tTopicClass FindTopicKind(const std::string& kind);
+// The names of the registered kinds, in the registry's order (sorted without regard to case).
+std::vector<std::string> RegisteredTopicKinds();
 
 // Shown for an empty topic name while no topic is current; not owned by the engine.
 tCustomTopic* DefaultTopic();

@@ -31,8 +31,9 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
 }
 
-// A whole text as a signed 32-bit integer: decimal, or hexadecimal after "0x"/"$".
-std::optional<long long> ParseInteger(std::string_view s) {
+}  // namespace
+
+std::optional<long long> ParseLngInteger(std::string_view s) {
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) negative = s[0] == '-', s.remove_prefix(1);
   int base = 10;
@@ -49,8 +50,6 @@ std::optional<long long> ParseInteger(std::string_view s) {
   }
   return negative ? -value : value;
 }
-
-}  // namespace
 
 void LoadLanguage() { SetLanguageFile(ChangeFileExt(OwnModulePath(), ".lng")); }
 
@@ -95,7 +94,7 @@ std::string DecodeLngValue(std::string_view text) {
 unsigned char LanguageCharSet(const IniText& file) {
   const IniSection* common = file.Find("Common");
   std::optional<std::string> text = common ? LastValueOf(*common, "CharSet") : std::nullopt;
-  std::optional<long long> value = text ? ParseInteger(*text) : std::nullopt;
+  std::optional<long long> value = text ? ParseLngInteger(*text) : std::nullopt;
   return static_cast<unsigned char>(value ? (*value & 0xFF) : 1);
 }
 

@@ -25,6 +25,10 @@ const IniText* LanguageFile();
 // Removes one pair of surrounding double quotes, then turns \n into CR LF and \t into a tab.
 std::string DecodeLngValue(std::string_view text);
 
+// A whole number as the language file writes it: decimal, or hexadecimal after "0x" or "$",
+// with an optional sign; nullopt for any other text and beyond 32 bits.
+std::optional<long long> ParseLngInteger(std::string_view text);
+
 // The "CharSet" value of "Common": decimal, or hexadecimal after "0x" or "$"; 1 when missing
 // or not a number; only the low 8 bits count.
 unsigned char LanguageCharSet(const IniText& file);

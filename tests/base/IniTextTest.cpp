@@ -42,6 +42,19 @@ TEST(IniText, ReadSectionAgreesWithTheFullParse) {
   EXPECT_EQ(TextList(ReadIniSection(kFile, "main")).Value("later.dsc"), "Second");  // first line of a key
 }
 
+TEST(IniText, LocatesEveryKeptLineOnTheFilesOwnLineNumbers) {
+  // CR LF, LF and a lone CR each end one line; skipped lines still count.
+  const IniLinePlaces places = LocateIniLines(kFile);
+  EXPECT_EQ(places.beforeFirstSection, std::vector<int>{1});
+  ASSERT_EQ(places.sections.size(), IniText::Parse(kFile).Sections().size());
+  EXPECT_EQ(places.sections[0].header, 2);
+  EXPECT_EQ(places.sections[0].lines, (std::vector<int>{3, 6}));
+  EXPECT_EQ(places.sections[1].header, 7);
+  EXPECT_EQ(places.sections[1].lines, std::vector<int>{8});
+  EXPECT_EQ(places.sections[2].header, 9);
+  EXPECT_EQ(places.sections[2].lines, (std::vector<int>{10, 11}));
+}
+
 TEST(IniText, BinaryBytesAndHugeLinesAreOrdinaryText) {
   std::string bytes = "[S]\nk=" + std::string(1 << 20, 'x') + "\n" + std::string("z=\0\x01\xFF", 5) + "\n";
   auto lines = ReadIniSection(bytes, "S");

@@ -24,6 +24,8 @@ TEST_F(RegistryTest, KindsAreFoundWithoutRegardToCaseAndNotReplaced) {
   for (const char* name : {"rtf", "Rtf", "RTF", "hTmL"}) EXPECT_EQ(FindTopicKind(name), CreateTopicOf<test::RecordingTopic>) << name;
   EXPECT_EQ(FindTopicKind(""), nullptr);
   EXPECT_EQ(FindTopicKind("IB"), nullptr);
+  // Listed as first registered, in the registry's order; the refused one is not among them.
+  EXPECT_EQ(RegisteredTopicKinds(), (std::vector<std::string>{"HTML", "RTF"}));
 }
 
 TEST_F(RegistryTest, ManyKindsStaySortedForBisection) {

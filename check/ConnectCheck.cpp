@@ -45,12 +45,12 @@ std::optional<int> StatementLineIn(const std::string& message) {
 // that field's value.
 std::string WithFieldsFilledIn(std::string sql, int fields) {
   for (int k = 1; k <= fields; ++k) {
-    const std::string marker = "(:" + ParamName(k) + ")";
+    const std::string marker = std::string("(:").append(ParamName(k)).append(1, ')');
     if (sql.find(marker) == std::string::npos) continue;
     const std::string upperMarker = AnsiUpperCase(marker);
     for (size_t at = AnsiUpperCase(sql).find(upperMarker); at != std::string::npos;
          at = AnsiUpperCase(sql).find(upperMarker, at + 1))
-      sql.replace(at, marker.size(), "0");
+      sql.replace(at, marker.size(), 1, '0');
   }
   return sql;
 }

@@ -124,6 +124,8 @@ class HangingSession : public tStatementSession {
   tCancellable& CancelTarget() override { throw tDbError("no statement without a connection"); }
   void Run(const std::string&, const std::vector<std::string>&) override {}
   tFetchEnd FetchInto(tDataSet&, const tRowGate&) override { return tFetchEnd::Complete; }
+  void Prepare(const std::string&) override { throw tDbError("no statement without a connection"); }
+  std::string ConnectionText() const override { return "a server that never answers"; }
   void Disconnect() noexcept override {
     if (state_.connecting) state_.disconnectedWhileConnecting = true;
   }

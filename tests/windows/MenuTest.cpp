@@ -9,6 +9,10 @@ using test::Cp;
 using test::WindowsTest;
 using Strings = std::vector<std::string>;
 
+// The name of the sub-menu section of level k, "L<k>.menu" (built by appending: GCC 12 warns
+// wrongly about a literal concatenated with a temporary).
+std::string Level(int k) { return std::string(1, 'L').append(std::to_string(k)).append(".menu"); }
+
 Strings Captions(ui::MenuItem& parent) {
   Strings out;
   for (int i = 0; i < parent.Count(); ++i) out.push_back(parent.Item(i).Caption());
@@ -114,7 +118,7 @@ TEST_F(WindowsTest, NestedMenusStopAtTheDepthLimitWithOneLogRecord) {
   // L1 opens L2 opens ... L40: every level beyond the limit is left out.
   std::string file = "[Main]\r\nDeep=L1.menu\r\nTopic=T.dsc\r\n";
   for (int k = 1; k <= 40; ++k)
-    file += "[L" + std::to_string(k) + ".menu]\r\nNext=L" + std::to_string(k + 1) + ".menu\r\nTopic=T.dsc\r\n";
+    file.append(1, '[').append(Level(k)).append("]\r\nNext=").append(Level(k + 1)).append("\r\nTopic=T.dsc\r\n");
   Start(file);
   StartLog();
   TMainVdrWindow& w = Window();
@@ -127,18 +131,18 @@ TEST_F(WindowsTest, NestedMenusStopAtTheDepthLimitWithOneLogRecord) {
     EXPECT_EQ(Captions(const_cast<ui::MenuItem&>(*menu)), (Strings{"&1  Next", "&2  Topic"}));
   }
   EXPECT_EQ(levels, kMaxMenuDepth);
-  EXPECT_EQ(menu->Item(0).Hint(), "L" + std::to_string(kMaxMenuDepth) + ".menu");  // stays, without its items
+  EXPECT_EQ(menu->Item(0).Hint(), Level(kMaxMenuDepth));  // stays, without its items
   StopLog();
   EXPECT_EQ(CountOf(LogText(), "lies deeper than"), 1u) << LogText();
-  EXPECT_NE(LogText().find("Menu section L" + std::to_string(kMaxMenuDepth) + ".menu lies deeper"), std::string::npos);
+  EXPECT_NE(LogText().find(std::string("Menu section ").append(Level(kMaxMenuDepth)).append(" lies deeper")), std::string::npos);
 }
 
 TEST_F(WindowsTest, SharedSubMenusStopAtTheItemLimitWithTheUpperLevelsWhole) {
   // Two items open L1, and each L<k> names L<k+1> twice: 2^18 items without a limit.
   std::string file = "[Main]\r\nA=L1.menu\r\nB=L1.menu\r\n";
   for (int k = 1; k <= 17; ++k) {
-    const std::string next = "L" + std::to_string(k + 1) + ".menu";
-    file += "[L" + std::to_string(k) + ".menu]\r\nX=" + next + "\r\nY=" + next + "\r\n";
+    const std::string next = Level(k + 1);
+    file.append(1, '[').append(Level(k)).append("]\r\nX=").append(next).append("\r\nY=").append(next).append("\r\n");
   }
   Start(file);
   StartLog();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "base/AnsiText.h"
 #include "base/FileHandles.h"
@@ -80,36 +81,7 @@ bool DirectoryExists(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-#ifdef _WIN32
-  Handle h(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.valid()) throw FileError("cannot open " + path);
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.get(), &size)) throw FileError("cannot read " + path);
-  std::string data(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!data.empty() && (!ReadFile(h.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr) ||
-                        got != data.size()))
-    throw FileError("cannot read " + path);
-  return data;
-#else
-  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) throw FileError("cannot open " + path);
-  struct stat st{};
-  if (fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FileError("cannot read " + path);
-  std::string data;
-  data.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  for (;;) {
-    if (done == data.size()) data.resize(data.size() + 4096);  // the file grew, or is a special file
-    ssize_t n = read(fd.get(), data.data() + done, data.size() - done);
-    if (n < 0) throw FileError("cannot read " + path);
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  data.resize(done);
-  return data;
-#endif
+  return ReadRegularFile(path, std::numeric_limits<std::size_t>::max() / 2);
 }
 
 std::string ReadRegularFile(const std::string& path, std::uint64_t maxBytes) {

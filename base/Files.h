@@ -15,7 +15,8 @@ class FileError : public std::runtime_error {
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 
-// The file's bytes; throws FileError when it is missing or cannot be read.
+// The bytes of a regular file, however large; throws FileError when it is missing, cannot be
+// read or is no regular file (a pipe would keep the reader waiting for its writer).
 std::string ReadWholeFile(const std::string& path);
 
 // The bytes of a regular file of at most `maxBytes`. Anything else a name can reach (a device

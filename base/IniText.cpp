@@ -122,7 +122,7 @@ class IniBytesEditor {
     const std::vector<LineSpan> lines = Lines();
     const std::string keyName = Trim(key);
     constexpr size_t kNone = static_cast<size_t>(-1);
-    size_t lastSection = kNone, lastKeyLine = kNone, insertAfter = kNone;
+    size_t lastSection = kNone, keyLine = kNone, insertAfter = kNone;
     bool inside = false;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string_view text;
@@ -133,19 +133,21 @@ class IniBytesEditor {
           inside = SameText(Decoded(text), section);
           if (inside) {  // the last section of a name is the one written
             lastSection = insertAfter = i;
-            lastKeyLine = kNone;
+            keyLine = kNone;
           }
           break;
         case LineKind::Entry:
           if (!inside) break;
           insertAfter = i;
-          if (std::string_view k = IniLineKey(text); !k.empty() && SameText(Decoded(TrimView(k)), keyName))
-            lastKeyLine = i;
+          // The first line of a key is the one a reader takes, so it is the one written.
+          if (std::string_view k = IniLineKey(text);
+              keyLine == kNone && !k.empty() && SameText(Decoded(TrimView(k)), keyName))
+            keyLine = i;
           break;
       }
     }
-    if (lastKeyLine != kNone) {
-      ReplaceValue(lines[lastKeyLine], Trim(value));
+    if (keyLine != kNone) {
+      ReplaceValue(lines[keyLine], Trim(value));
     } else if (lastSection != kNone) {
       InsertLineAfter(lines[insertAfter], keyName + "=" + Trim(value), lines);
     } else {

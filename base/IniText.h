@@ -55,8 +55,8 @@ using IniValues = std::vector<std::pair<std::string, std::string>>;
 
 // The file's bytes with `values` written into `section` (the last section of that name), each
 // key one line and its value one line:
-//  - the last line of a key in the section gets the new value; the key as the file spells it,
-//    the "=" and the blanks after it stay;
+//  - the first line of a key in the section, the one every reader takes, gets the new value;
+//    the key as the file spells it, the "=" and the blanks after it stay;
 //  - a key the section lacks is a new line after the section's last key line (or its header);
 //  - a missing section is appended at the end of the file, after an empty line.
 // Every other byte stays as it was: comments, blank lines, lines before the first section,

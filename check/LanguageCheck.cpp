@@ -4,9 +4,11 @@
 
 #include "base/AnsiText.h"
 #include "base/Files.h"
+#include "base/IniText.h"
 #include "check/CheckKeys.h"
 #include "check/DescriptionFile.h"
 #include "db/vdrDBView.h"
+#include "search/uDropdownSelector.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
@@ -19,7 +21,7 @@ namespace vindra::check {
 namespace {
 
 // The entries of the message table that the plug-in reads; the others stay empty.
-constexpr int kMessagesRead = msgDisplayName;
+constexpr int kMessagesRead = msgUnitHours;
 
 template <class Form>
 std::unique_ptr<ui::Form> MakeForm() {
@@ -135,7 +137,7 @@ class tLanguageCheck {
       if (!IsLastOfKey(s, line)) continue;
       if (*n > kMessagesRead) {
         report_.Warning(line.Number, s.Name,
-                        "nothing reads message " + line.Key + ": the plug-in shows messages 0001 to 0015");
+                        "nothing reads message " + line.Key + ": the plug-in shows messages 0001 to 0019");
         continue;
       }
       const std::string text = DecodeLngValue(line.Value);
@@ -236,6 +238,7 @@ const std::vector<tTranslatedForm>& TranslatedForms() {
       {"MainVdrWindow", MakeForm<TMainVdrWindow>},
       {"ViewDBWindow", MakeForm<TViewDBWindow>},
       {"frmDBSubTopic", MakeForm<TfrmDBSubTopic>},
+      {"frmDDSelector", MakeForm<TfrmDDSelector>},
   };
   return forms;
 }
@@ -244,7 +247,7 @@ void CheckLanguageFile(const std::string& path, tFindings& findings) {
   tReport report(findings, path);
   std::string bytes;
   try {
-    bytes = ReadWholeFile(path);
+    bytes = IniFileText(ReadWholeFile(path));  // as the plug-in reads it
   } catch (const FileError& e) {
     report.Error(0, {}, std::string("the file cannot be read: ") + e.what());
     return;

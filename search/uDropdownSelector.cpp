@@ -5,6 +5,7 @@
 
 #include "base/AnsiText.h"
 #include "search/vdrEditList.h"
+#include "support/uTranslatorWorks.h"
 
 namespace vindra {
 namespace {
@@ -49,6 +50,11 @@ TfrmDDSelector::TfrmDDSelector()
   SetColor(ui::clWhite);
   SetFont(MakeFont("Verdana", 16, false));
   LayOutDesign();
+  // The note rows speak the language file's language too; their labels then stand one after
+  // the other at their new widths.
+  TranslateForm(this);
+  PlaceNoteLabels(p2);
+  PlaceNoteLabels(pNote);
 }
 
 TfrmDDSelector::~TfrmDDSelector() {
@@ -116,7 +122,6 @@ void TfrmDDSelector::MakeNoteRow(ui::Panel& row, const char* first, const char* 
       canvas.LineTo(self.Width(), 0);
     }
   };
-  int left = 8;
   int n = 0;
   for (const char* text : {first, key, rest}) {
     auto& label = Make<ui::Label>(name + "Label" + std::to_string(++n));
@@ -124,12 +129,22 @@ void TfrmDDSelector::MakeNoteRow(ui::Panel& row, const char* first, const char* 
     label.SetFont(MakeFont("Tahoma", 11, text == key));
     label.SetShowAccelChar(false);
     label.SetCaption(Utf8ToCp1251(text));
-    label.SetLeft(left);
-    label.SetAutoSize(false);
-    label.SetTop(0);
-    label.SetHeight(kNoteHeight);
     label.SetLayout(ui::TextLayout::Center);
-    left += label.Width() + 4;
+  }
+  PlaceNoteLabels(row);
+}
+
+// The row's three labels at the widths of their texts, each 4 pixels after the one before,
+// as high as the row with their text centred.
+void TfrmDDSelector::PlaceNoteLabels(ui::Panel& row) {
+  int left = 8;
+  for (int n = 1; n <= 3; ++n) {
+    auto* label = dynamic_cast<ui::Label*>(FindComponent(row.Name() + "Label" + std::to_string(n)));
+    if (!label) continue;
+    label->SetAutoSize(true);  // measures the text
+    label->SetAutoSize(false);
+    label->SetBounds(left, 0, label->Width(), kNoteHeight);
+    left += label->Width() + 4;
   }
 }
 

@@ -73,6 +73,7 @@ class TfrmDDSelector : public ui::Form {
  private:
   void LayOutDesign();
   void MakeNoteRow(ui::Panel& row, const char* first, const char* key, const char* rest, int edge);
+  void PlaceNoteLabels(ui::Panel& row);
   void lbData(int index, std::string& text) const;
   void lbDataObject(int index, std::intptr_t& tag) const;
   int lbDataFind(const std::string& text) const;

@@ -21,6 +21,12 @@ enum MessageId : int {
   msgTitle = 13,
   msgFileNotFound = 14,
   msgDisplayName = 15,
+  // The units of a search's duration. They start empty, like every entry past 15, and the
+  // duration then uses the designed Russian units; a language file gives its own.
+  msgUnitMilliseconds = 16,
+  msgUnitSeconds = 17,
+  msgUnitMinutes = 18,
+  msgUnitHours = 19,
 };
 
 inline constexpr int kMessageCount = 50;

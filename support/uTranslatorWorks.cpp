@@ -4,6 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "base/Files.h"
+#include "base/IniText.h"
 #include "base/Paths.h"
 #include "support/uTranslatorStrings.h"
 
@@ -61,7 +62,9 @@ void SetLanguageFile(const std::string& fileName) {
 void OpenLanguageFile() {
   State().file.reset();
   if (State().fileName.empty() || !FileExists(State().fileName)) return;
-  State().file = IniText::Parse(ReadWholeFile(State().fileName));
+  // A byte-order mark decides the encoding, as for the description file: without that, the
+  // mark stood before the first section's "[" and hid the section.
+  State().file = IniText::Parse(IniFileText(ReadWholeFile(State().fileName)));
   LoadMessages();
 }
 

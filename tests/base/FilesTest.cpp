@@ -140,6 +140,17 @@ TEST(Files, ReadWholeFileFailsOnMissingFiles) {
   EXPECT_EQ(ReadWholeFile(dir.Write("empty", "")), "");
 }
 
+#ifndef _WIN32
+// A description or language file that is a pipe fails at once: opening it waited for a writer
+// that never came, and the host with it.
+TEST(Files, ReadWholeFileFailsOnAPipeWithoutWaiting) {
+  TempDir dir;
+  const std::string pipe = dir.File("Vindra.ini");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_THROW(ReadWholeFile(pipe), FileError);
+}
+#endif
+
 TEST(Files, ReadRegularFileReadsUpToItsLimit) {
   TempDir dir;
   const std::string ten = dir.Write("ten.txt", "0123456789");

@@ -105,11 +105,12 @@ TEST(IniText, WritingKeysChangesOnlyTheirLines) {
     IniValues values;
     const char* written;
   } cases[] = {
-      // Comments, blank lines and lines before the first section stay; the last line of a key
-      // gets the value with the key's spelling and spacing; a new key follows the last key line.
+      // Comments, blank lines and lines before the first section stay; the first line of a key,
+      // the one read, gets the value with the key's spelling and spacing (written into a later
+      // one, the value was never read back); a new key follows the last key line.
       {"; by hand\r\norphan=1\r\n\r\n[Form]\r\n  Top = 1  \r\n  TOP =  2 \r\n; size\r\n\r\n; next\r\n[Codes.dsc]\r\nx\r\n",
        position,
-       "; by hand\r\norphan=1\r\n\r\n[Form]\r\n  Top = 1  \r\n  TOP =  30\r\nLeft=5\r\n; size\r\n\r\n; next\r\n[Codes.dsc]\r\nx\r\n"},
+       "; by hand\r\norphan=1\r\n\r\n[Form]\r\n  Top = 30\r\n  TOP =  2 \r\nLeft=5\r\n; size\r\n\r\n; next\r\n[Codes.dsc]\r\nx\r\n"},
       // The file's own line ends, and no line end where its last line has none.
       {"[Form]\nTop=1", position, "[Form]\nTop=30\nLeft=5"},
       {"[Form]\rWidth=1\r", position, "[Form]\rWidth=1\rTop=30\rLeft=5\r"},

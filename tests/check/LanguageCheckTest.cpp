@@ -30,8 +30,8 @@ const LngCase kLngFaults[] = {
      "2: error: [Messages] '1' is no message number: the keys are 0001 to 0050"},
     {"MessageBeyondTheTable", "[Messages]\n0051=x\n",
      "2: error: [Messages] '0051' is no message number: the keys are 0001 to 0050"},
-    {"MessageNothingReads", "[Messages]\n0016=x\n",
-     "2: warning: [Messages] nothing reads message 0016: the plug-in shows messages 0001 to 0015"},
+    {"MessageNothingReads", "[Messages]\n0020=x\n",
+     "2: warning: [Messages] nothing reads message 0020: the plug-in shows messages 0001 to 0019"},
     {"SearchTimeWithoutItsPlace", "[Messages]\n0004=Search time\n",
      "2: warning: [Messages] the text has no %s: the search time does not show in it"},
     {"MessageGivenTwice", "[Messages]\n0002=Searching\n0002=Looking\n",
@@ -88,9 +88,7 @@ TEST_F(LanguageCheck, EnglishFilePasses) {
   const std::string path = VINDRA_SOURCE_DIR "/samples/English.lng";
   check::tFindings findings;
   check::CheckLanguageFile(path, findings);
-  EXPECT_EQ(findings.Count(check::tSeverity::Error), 0);
-  // The drop-down selector does not translate its texts yet: its section waits for it.
-  for (const check::tFinding& f : findings.Items()) EXPECT_EQ(f.Section, "frmDDSelector") << check::FormatFinding(f);
+  for (const check::tFinding& f : findings.Items()) ADD_FAILURE() << check::FormatFinding(f);
 }
 
 TEST_F(LanguageCheck, FormsCheckedAreThoseThePluginTranslates) {

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker stops the process at exit to scan it, and reading the thread-local storage
+// of the Firebird client and the ODBC driver manager, which those libraries have given back,
+// made its tracer crash now and then after every test had passed ("Tracer caught signal 11").
+// Without tracking that storage the scan is sound; heap leaks are found as before.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

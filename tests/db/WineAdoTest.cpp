@@ -13,6 +13,7 @@
 #include "db/vdrDB_ADO.h"
 #include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/OdbcClient.h"
+#include "tests/common/OdbcScript.h"
 #include "tests/db/AdoProviderTopics.h"
 #include "tests/dbaccess/OdbcDriverFolder.h"
 
@@ -26,38 +27,14 @@ const bool kOwnDriverFolder = (test::OdbcDriverFolder::Instance(), true);
 // A path on the host (wine's driver manager passes it to the host's SQLite driver as is).
 std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/wine-ado-test.db"; }
 
-// Runs statements through plain ODBC calls; false with the driver's message on failure.
-bool RunStatements(const std::string& odbc, const std::vector<std::wstring>& statements, std::string& error) {
-  SQLHENV env = nullptr;
-  SQLHDBC dbc = nullptr;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::wstring wide(odbc.begin(), odbc.end());
-  bool ok = SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(wide.c_str())),
-                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-  if (!ok) error = "cannot connect with " + odbc;
-  for (size_t i = 0; ok && i < statements.size(); ++i) {
-    SQLHSTMT stmt = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    ok = SQL_SUCCEEDED(SQLExecDirectW(stmt, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(statements[i].c_str())), SQL_NTS));
-    if (!ok) error = "statement " + std::to_string(i) + " failed";
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  }
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return ok;
-}
-
 TEST(WineAdo, FillsADataSetFromSqliteThroughOdbc32) {
   SetAnsiCodePage(1251);  // the system's texts are Russian, whatever the prefix's code page is
   std::string odbc = "Driver=SQLite3;Database=" + HostDatabasePath();
   std::string error;
-  ASSERT_TRUE(RunStatements(odbc,
-                            {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20), D DATE)",
-                             L"INSERT INTO T VALUES (1, 'one', '2024-02-29'), (2, '\x0414\x0432\x0430', NULL)"},
-                            error))
+  ASSERT_TRUE(test::RunOdbcStatements(odbc,
+                                      {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20), D DATE)",
+                                       L"INSERT INTO T VALUES (1, 'one', '2024-02-29'), (2, '\x0414\x0432\x0430', NULL)"},
+                                      &error))
       << error;
   TADOData dm;
   tDataSet ds;
@@ -91,10 +68,10 @@ TEST_P(WineAdoProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
   const std::string database =
       std::string(VINDRA_BUILD_DIR) + "/wine-ado-" + GetParam().Label + "-" + GetParam().FileName;
   std::string error;
-  ASSERT_TRUE(RunStatements("Driver=SQLite3;Database=" + database,
-                            {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
-                             L"INSERT INTO T VALUES (1, 'one'), (2, '\x0434\x0432\x0430')"},
-                            error))
+  ASSERT_TRUE(test::RunOdbcStatements("Driver=SQLite3;Database=" + database,
+                                      {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))",
+                                       L"INSERT INTO T VALUES (1, 'one'), (2, '\x0434\x0432\x0430')"},
+                                      &error))
       << error;
   const std::string connection = test::ConnectionStringOf(GetParam(), database);
 

@@ -1,10 +1,7 @@
 // Database topics of the 64-bit DLL in a host program under wine: an ADO topic over a SQLite
 // file made through the driver, searched, sorted, copied from, drilled into and cancelled with
 // real window messages, and read back through the component dump.
-#include "tests/e2e/PluginHarness.h"  // windows.h first: the ODBC headers need its types
-
-#include <sql.h>
-#include <sqlext.h>
+#include "tests/e2e/PluginHarness.h"
 
 #include <cctype>
 #include <chrono>
@@ -12,33 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/OdbcScript.h"
+
 namespace {
 using vindra::test::HostMessages;
 using vindra::test::json;
 using vindra::test::Pump;
-
-// Runs statements through plain ODBC; false when one fails.
-bool RunStatements(const std::string& odbc, const std::vector<std::wstring>& statements) {
-  SQLHENV env = nullptr;
-  SQLHDBC dbc = nullptr;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  std::wstring wide(odbc.begin(), odbc.end());
-  bool ok = SQL_SUCCEEDED(SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS, nullptr,
-                                            0, nullptr, SQL_DRIVER_NOPROMPT));
-  for (size_t i = 0; ok && i < statements.size(); ++i) {
-    SQLHSTMT stmt = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    std::wstring text = statements[i];
-    ok = SQL_SUCCEEDED(SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  }
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return ok;
-}
 
 // A path on the host: wine's driver manager hands it to the host's SQLite driver as it is.
 std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-search.db"; }
@@ -84,7 +60,7 @@ void MakeDatabase() {
   static bool made = false;
   if (made) return;
   std::remove(HostDatabasePath().c_str());
-  ASSERT_TRUE(RunStatements(
+  ASSERT_TRUE(vindra::test::RunOdbcStatements(
       "Driver=SQLite3;Database=" + HostDatabasePath(),
       {L"CREATE TABLE REGIONS (CODE INTEGER, NAME VARCHAR(40))",
        L"INSERT INTO REGIONS VALUES (1, '\x0421\x0435\x0432\x0435\x0440'), (2, '\x042e\x0433'), (3, 'West')",
@@ -97,8 +73,8 @@ void MakeDatabase() {
        L"CREATE TABLE BIG AS WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000) "
        L"SELECT X AS ID, 'Row ' || X AS NAME, X * 3 % 1000 AS AMOUNT, 'Town ' || (X % 97) AS TOWN FROM C"}));
   std::remove(LockDatabasePath().c_str());
-  ASSERT_TRUE(RunStatements("Driver=SQLite3;Database=" + LockDatabasePath(),
-                            {L"CREATE TABLE L (X INTEGER)", L"INSERT INTO L VALUES (1)"}));
+  ASSERT_TRUE(vindra::test::RunOdbcStatements("Driver=SQLite3;Database=" + LockDatabasePath(),
+                                              {L"CREATE TABLE L (X INTEGER)", L"INSERT INTO L VALUES (1)"}));
   made = true;
 }
 

@@ -3,12 +3,12 @@
 // the description file hold ASCII only, so every Cyrillic letter would be the plug-in's.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 #include "tests/db/DBTopicFixture.h"
+#include "search/uDropdownSelector.h"
 #include "topics/vdrRTFTopic.h"
+#include "ui/StdCtrls.h"
 #include "ui/Dump.h"
 
 namespace vindra::test {
@@ -24,21 +24,14 @@ bool HoldsCyrillic(const std::string& utf8) {
 }
 
 // The texts of a dump that hold Cyrillic, as "component: text".
-void CollectCyrillic(const json& node, const std::string& component, std::vector<std::string>& found,
-                     const std::string& key = {}) {
+void CollectCyrillic(const json& node, const std::string& component, std::vector<std::string>& found) {
   if (node.is_string()) {
-    std::string text = node.get<std::string>();
-    if (component == "lSearchTime" && key == "text") {
-      // The units of the search time ("5мсек ") are fixed in the search form, beyond the reach
-      // of a language file; the rest of the label is the translated message.
-      EXPECT_EQ(text.rfind("Search time: ", 0), 0u) << text;
-      text = std::regex_replace(text, std::regex("(мсек|сек|мин|ч) "), " ");
-    }
+    const std::string text = node.get<std::string>();
     if (HoldsCyrillic(text)) found.push_back(component + ": " + text);
   } else if (node.is_object()) {
     const std::string name =
         node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : component;
-    for (const auto& [field, value] : node.items()) CollectCyrillic(value, name, found, field);
+    for (const auto& [field, value] : node.items()) CollectCyrillic(value, name, found);
   } else if (node.is_array()) {
     for (const json& value : node) CollectCyrillic(value, component, found);
   }
@@ -72,13 +65,33 @@ class EnglishFile : public DBTopicTest {
 TEST_F(EnglishFile, EveryMessageDiffersFromItsRussianText) {
   int translated = 0;
   for (int n = 1; n <= kMessageCount; ++n) {
-    if (russian[n - 1].empty()) continue;  // no text of the plug-in reads the entry
+    // Entries past the time units start empty and nothing reads them.
+    if (n > msgUnitHours) continue;
     const std::string& english = MessageTable()[n];
     EXPECT_NE(english, russian[n - 1]) << n;
+    EXPECT_FALSE(english.empty()) << n;
     EXPECT_FALSE(HoldsCyrillic(Cp1251ToUtf8(english))) << n << ": " << english;
     ++translated;
   }
-  EXPECT_EQ(translated, msgDisplayName);
+  EXPECT_EQ(translated, msgUnitHours);
+}
+
+// The drop-down list's note rows in English, each label right after the one before at its
+// new width (placed at the Russian widths, "Press" left a gap before "Enter").
+TEST_F(EnglishFile, TheListsNoteRowsAreTranslatedAndCloseUp) {
+  TfrmDDSelector selector;
+  for (const std::string row : {"p2", "pNote"}) {
+    auto label = [&](int n) { return dynamic_cast<ui::Label*>(selector.FindComponent(row + "Label" + std::to_string(n))); };
+    ASSERT_TRUE(label(1) && label(2) && label(3)) << row;
+    EXPECT_EQ(label(1)->Caption(), "Press");
+    for (int n = 2; n <= 3; ++n) EXPECT_EQ(label(n)->Left(), label(n - 1)->Left() + label(n - 1)->Width() + 4) << row << n;
+  }
+  EXPECT_EQ(dynamic_cast<ui::Label*>(selector.FindComponent("pNoteLabel2"))->Caption(), "Esc");
+}
+
+// Hours, minutes, seconds and milliseconds each in the file's words.
+TEST_F(EnglishFile, TheSearchTimeSpeaksTheFilesUnits) {
+  EXPECT_EQ(TfrmDBSubTopic::FormatDuration(3661005), " 1h  1min  1s   5ms ");
 }
 
 TEST_F(EnglishFile, WindowsShowNoRussianText) {
@@ -109,6 +122,8 @@ TEST_F(EnglishFile, WindowsShowNoRussianText) {
   EXPECT_EQ(CyrillicIn(Window()), std::vector<std::string>{});
   EXPECT_EQ(CyrillicIn(*View()), std::vector<std::string>{});
   EXPECT_EQ(CyrillicIn(Form()), std::vector<std::string>{});
+  EXPECT_EQ(CyrillicIn(Form().Selector()), std::vector<std::string>{});
+  EXPECT_FALSE(Form().lSearchTime.Caption().empty());
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST_F(ListFieldTest, EnterWithTheListClosedSearchesUnlessAStrictFieldHoldsANonI
     Press(ui::vk::Return);
     EXPECT_EQ(List(1).IsDroppedDown(), c.opens) << c.keys << c.typed;
     EXPECT_EQ(Form().Searching(), !c.opens) << c.keys << c.typed;
-    if (c.opens) EXPECT_TRUE(Shown().empty());  // filtered by the text
+    if (c.opens) {
+      EXPECT_TRUE(Shown().empty());  // filtered by the text
+    }
     ASSERT_TRUE(WaitForSearches());
   }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/AnsiText.h"
 #include "base/Files.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
@@ -57,6 +58,14 @@ TEST_F(LanguageTest, MessagesAreReplacedTrimmedDecodedAndTheLastKeyCounts) {
   EXPECT_EQ(MessageTable()[msgTitle], "Second");
   EXPECT_EQ(MessageTable()[16], "Line\r\nbreak");
   EXPECT_EQ(MessageTable()[msgLoading], Cp("Загрузка..."));  // absent keys keep their text
+}
+
+// A file saved with a UTF-8 mark: its first section is seen and its texts come in the code page.
+TEST_F(LanguageTest, AUtf8MarkIsReadAsTheDescriptionFilesIs) {
+  SetAnsiCodePage(1251);
+  SetLanguageFile(dir.Write("Vindra.lng", "\xEF\xBB\xBF[Messages]\r\n0002=Ищу...\r\n"));
+  EXPECT_EQ(MessageTable()[msgSearching], Cp("Ищу..."));
+  SetAnsiCodePage(0);
 }
 
 TEST_F(LanguageTest, NoFileKeepsEverythingAndAFileThatCannotBeReadFails) {

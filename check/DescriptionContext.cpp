@@ -1,7 +1,6 @@
 #include "check/DescriptionContext.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/AnsiText.h"
 #include "base/Files.h"
@@ -85,15 +84,6 @@ std::optional<int> NumberedKey(std::string_view key, std::string_view prefix, st
   if (digits.empty() || digits.front() < '1' || digits.front() > '9' || digits.size() > 6) return std::nullopt;
   if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   return std::stoi(std::string(digits));
-}
-
-std::optional<int> ReadInteger(std::string_view text) {
-  text = TrimView(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }

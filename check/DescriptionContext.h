@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/IntegerText.h"  // ReadInteger, as the checks judge numbers
 #include "check/DescriptionCheck.h"
 #include "check/DescriptionFile.h"
 #include "check/Findings.h"
@@ -88,9 +89,6 @@ tDescriptionCounts CheckStatements(tDescription& d);
 // A key written as <prefix><number><suffix> (number 1, 2, ... without leading zeros), letter
 // case ignored: its number, else nullopt.
 std::optional<int> NumberedKey(std::string_view key, std::string_view prefix, std::string_view suffix);
-// A whole decimal integer with an optional sign, blanks around it allowed, as the search form
-// reads its numbers; nullopt otherwise.
-std::optional<int> ReadInteger(std::string_view text);
 // "Param3"
 std::string ParamName(int n);
 

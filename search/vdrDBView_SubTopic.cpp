@@ -1,10 +1,10 @@
 #include "search/vdrDBView_SubTopic.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "base/AnsiText.h"
+#include "base/IntegerText.h"
 #include "base/CommaText.h"
 #include "db/vdrDBTopic.h"
 #include "dbaccess/FilterExpression.h"
@@ -32,16 +32,6 @@ ui::Font MakeFont(const char* name, int pixels, bool bold, ui::Color color = ui:
   font.SetCharSet(ui::kRussianCharSet);
   font.SetColor(color);
   return font;
-}
-
-// An integer written in decimal, with an optional sign; nullopt for anything else.
-std::optional<int> ReadInteger(std::string_view text) {
-  text = TrimView(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string TrimRight(std::string text) {

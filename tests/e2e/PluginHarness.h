@@ -96,7 +96,9 @@ class PluginHarness : public testing::Test {
     Pump();
   }
   // The plug-in's main window: the top-level window of this thread whose dump names it.
-  HWND MainWindow() {
+  HWND MainWindow() { return FormNamed("MainVdrWindow"); }
+  // The plug-in's top-level form of this thread whose dump gives it the name `name`.
+  HWND FormNamed(const std::string& name) {
     std::vector<HWND> candidates;
     EnumThreadWindows(
         GetCurrentThreadId(),
@@ -108,7 +110,7 @@ class PluginHarness : public testing::Test {
         },
         reinterpret_cast<LPARAM>(&candidates));
     for (HWND w : candidates)
-      if (Dump(w).value("name", "") == "MainVdrWindow") return w;
+      if (Dump(w).value("name", "") == name) return w;
     return nullptr;
   }
   json Dump(HWND window) {

@@ -385,22 +385,8 @@ class ListWindows : public SearchWindows {
     ASSERT_NE(land, nullptr);
     ASSERT_EQ(Dump(main).value("activeControl", ""), "Param1");
   }
-  // The drop-down list's window: the plug-in's form whose dump names it.
-  HWND Selector() {
-    std::vector<HWND> forms;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-          wchar_t cls[64];
-          GetClassNameW(w, cls, 64);
-          if (std::wstring(cls) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&forms));
-    for (HWND w : forms)
-      if (Dump(w).value("name", "") == "frmDDSelector") return w;
-    return nullptr;
-  }
+  // The drop-down list's window.
+  HWND Selector() { return FormNamed("frmDDSelector"); }
   // The texts the open list shows, read from its dump.
   std::vector<std::string> ListItems(HWND selector) {
     const json dump = Dump(selector);

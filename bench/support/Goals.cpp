@@ -11,14 +11,16 @@
 
 namespace vindra::bench {
 
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 double MedianSeconds(const std::function<void()>& work, int runs) {
   work();
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  for (int i = 0; i < runs; ++i) times.push_back(Seconds(work));
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }
@@ -44,9 +46,7 @@ tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
   auto once = [](const tSide& side, std::vector<double>& wall, std::vector<double>& cpu) {
     if (side.prepare) side.prepare();
     const std::clock_t cpuStart = std::clock();
-    const auto start = std::chrono::steady_clock::now();
-    side.work();
-    wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    wall.push_back(Seconds(side.work));
     cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     if (side.check) side.check();
   };

@@ -5,6 +5,9 @@
 
 namespace vindra::bench {
 
+// Wall seconds of one call of `work`.
+double Seconds(const std::function<void()>& work);
+
 // Median time in seconds of `runs` calls of `work` (after one warm-up call).
 double MedianSeconds(const std::function<void()>& work, int runs = 7);
 

@@ -10,7 +10,7 @@ namespace {
 using P = tKeyPlace;
 
 const std::vector<tKeyInfo> kKeys = {
-    {"BaseType", P::AnyTopic, "the kind of the topic: RTF, HTML, IB or ADO"},
+    {"BaseType", P::AnyTopic, "RTF, HTML, IB or ADO: which kind of topic the section is"},
 
     {"FileName", P::RTFTopic, "the document, a path taken from the host's working directory when relative"},
     {"WordWrap", P::RTFTopic, "1 wraps long lines; any other value does not"},
@@ -23,7 +23,7 @@ const std::vector<tKeyInfo> kKeys = {
     {"View<N>.FieldName", P::DBTopic, "a result column given a heading; the first number missing or empty ends them"},
     {"View<N>.Title", P::DBTopic, "the heading of that column; empty or missing hides the column"},
     {"View.FilterOn", P::DBTopic, "comma text of result columns: the levels of the tree over the grid"},
-    {"Autorun", P::DBTopic, "true (in small letters): the search runs as soon as the topic is shown"},
+    {"Autorun", P::DBTopic, "true (in small letters): the topic searches at once when it is shown"},
     {"AutorunDep", P::DBTopic, "true (in small letters): a search that finds one record opens the dependent topic"},
     {"Dependency", P::DBTopic, "the section of the dependent topic that Enter on a row opens (an IB or ADO topic)"},
     {"DependencyParams", P::DBTopic,
@@ -40,8 +40,8 @@ const std::vector<tKeyInfo> kKeys = {
      "true or missing: only items of the list are taken; any other value: any text"},
     {"Param<N>.TopLeft", P::DBTopic,
      "left,top,width of the field in pixels; one field without it: all laid out automatically"},
-    {"Param<N>.CharCase", P::DBTopic, "1 (or missing) upper case, 2 lower case, any other number as typed"},
-    {"Param<N>.List", P::DBTopic, "comma text of fixed choices, each code=text or a text alone"},
+    {"Param<N>.CharCase", P::DBTopic, "1 (or missing) capitals, 2 small letters, any other number the text as typed"},
+    {"Param<N>.List", P::DBTopic, "the fixed choices as comma text, each code=text or a text alone"},
     {"Param<N>.SQL", P::DBTopic, "the statement whose rows are the choices (code and text, or text alone)"},
     {"Param<N>.ValueList", P::DBTopic, "the choices shown until a list statement that names another field runs"},
     {"Param<N>.Value", P::DBTopic,

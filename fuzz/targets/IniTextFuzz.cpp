@@ -8,6 +8,7 @@
 
 #include "base/AnsiText.h"
 #include "base/IniText.h"
+#include "base/TextList.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace vindra {
@@ -20,9 +21,9 @@ bool SameSections(const IniText& a, const IniText& b) {
   return true;
 }
 
-// What writing the key does to the parsed file: the last line of the key in the last section
-// of the name gets the value, with the key as the file spells it; else a line is added to the
-// section, or the section to the file.
+// What writing the key does to the parsed file: the first line of the key (the one readers
+// take) in the last section of the name gets the value, with the key as the file spells it;
+// else a line is added to the section, or the section to the file.
 IniText Expected(const IniText& before, std::string_view sectionName, std::string_view key, std::string_view value) {
   std::vector<IniSection> sections = before.Sections();
   auto section = std::find_if(sections.rbegin(), sections.rend(),
@@ -30,10 +31,10 @@ IniText Expected(const IniText& before, std::string_view sectionName, std::strin
   if (section == sections.rend()) {
     sections.push_back(IniSection{std::string(sectionName), {Trim(key) + "=" + Trim(value)}});
   } else {
-    auto line = std::find_if(section->lines.rbegin(), section->lines.rend(), [&](const std::string& l) {
+    auto line = std::find_if(section->lines.begin(), section->lines.end(), [&](const std::string& l) {
       return !IniLineKey(l).empty() && SameText(IniLineKey(l), Trim(key));
     });
-    if (line != section->lines.rend())
+    if (line != section->lines.end())
       *line = std::string(IniLineKey(*line)) + "=" + Trim(value);
     else
       section->lines.push_back(Trim(key) + "=" + Trim(value));
@@ -95,8 +96,11 @@ void CheckWriteValue(std::string_view bytes, std::string_view sectionName, std::
   FUZZ_CHECK(ChangedWithinOneLine(bytes, *written));
   FUZZ_CHECK(WriteIniValues(*written, sectionName, {{std::string(key), value}}) == written);
   // Text in UTF-8 goes through the code page, where not every byte comes back as it was.
-  if (encoding == IniEncoding::Ansi)
+  if (encoding == IniEncoding::Ansi) {
     FUZZ_CHECK(SameSections(IniText::Parse(*written), Expected(IniText::Parse(bytes), sectionName, key, value)));
+    // What was written is what a reader of the key gets back.
+    FUZZ_CHECK(TextList(ReadIniSection(*written, sectionName)).Value(Trim(key)) == Trim(value));
+  }
 }
 
 }  // namespace

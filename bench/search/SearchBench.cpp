@@ -13,6 +13,7 @@
 //              are timed and reported beside it.
 // Each goal's two sides take turns, so a change in the machine's load meets both alike.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -304,6 +305,11 @@ int main(int argc, char** argv) {
   // The user-interface thread waits while a search's worker fills, so the two do not compete
   // for the one processor.
   std::printf("search_bench: every thread on processor %d\n", PinToThisProcessor());
+  // One heap for every thread, as the plug-in has in a Windows process. The C library here
+  // gives a new thread an arena of its own, so a search's worker faulted in fresh pages for
+  // its million rows that the bare fill on this thread found ready: 10 to 20 % of processor
+  // time that says nothing about the search.
+  Require(mallopt(M_ARENA_MAX, 1) == 1, "one heap arena");
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);
   bool ok = true;

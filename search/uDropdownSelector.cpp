@@ -64,27 +64,19 @@ TfrmDDSelector::~TfrmDDSelector() {
 
 void TfrmDDSelector::LayOutDesign() {
   ui::AlignSuspension designing(*this);
-  p1.SetParent(this);
-  p1.SetBounds(0, 0, 431, 200);
-  p1.SetAlign(ui::Align::Client);
+  p1.Place({.parent = this, .left = 0, .top = 0, .width = 431, .height = 200, .align = ui::Align::Client});
   p1.SetBevels(ui::Bevel::Lowered, ui::Bevel::Raised);
   p1.SetColor(ui::clWhite);
   p1.SetCaption("");
 
-  pNote.SetParent(&p1);
-  pNote.SetBounds(2, 180, 427, kNoteHeight);
-  pNote.SetAlign(ui::Align::Bottom);
-  p2.SetParent(&p1);
-  p2.SetBounds(2, 162, 427, kNoteHeight);
-  p2.SetAlign(ui::Align::Bottom);
+  pNote.Place({.parent = &p1, .left = 2, .top = 180, .width = 427, .height = kNoteHeight, .align = ui::Align::Bottom});
+  p2.Place({.parent = &p1, .left = 2, .top = 162, .width = 427, .height = kNoteHeight, .align = ui::Align::Bottom});
   // "Press Enter to copy the chosen item into the field", "Press Esc to close the list
   // choosing nothing".
   MakeNoteRow(p2, "Нажмите", "Enter", "чтобы скопировать выбранный элемент списка в поле ввода", 1);
   MakeNoteRow(pNote, "Нажмите", "Esc", "чтобы закрыть список ничего не выбирая", 2);
 
-  lb.SetParent(&p1);
-  lb.SetBounds(2, 2, 427, 160);
-  lb.SetAlign(ui::Align::Client);
+  lb.Place({.parent = &p1, .left = 2, .top = 2, .width = 427, .height = 160, .align = ui::Align::Client});
   lb.SetStyle(ui::ListBoxStyle::VirtualOwnerDraw);
   lb.SetItemHeight(kItemHeight);
   lb.SetBorder(false);

@@ -102,27 +102,19 @@ TfrmDBSubTopic::TfrmDBSubTopic()
 
 void TfrmDBSubTopic::LayOutDesign() {
   ui::AlignSuspension designing(*this);
-  pSearch.SetParent(this);
-  pSearch.SetBounds(0, 0, 750, 125);
-  pSearch.SetAlign(ui::Align::Top);
+  pSearch.Place({.parent = this, .left = 0, .top = 0, .width = 750, .height = 125, .align = ui::Align::Top});
   pSearch.SetBevels(ui::Bevel::None, ui::Bevel::None);
   pSearch.SetColor(kFormColor);
 
-  p1.SetParent(&pSearch);
-  p1.SetBounds(0, 123, 750, 2);
-  p1.SetAlign(ui::Align::Bottom);
+  p1.Place({.parent = &pSearch, .left = 0, .top = 123, .width = 750, .height = 2, .align = ui::Align::Bottom});
   p1.SetBevels(ui::Bevel::None, ui::Bevel::Lowered);
   p1.SetColor(kSeparatorColor);
 
-  ScrollBox.SetParent(&pSearch);
-  ScrollBox.SetBounds(0, 0, 750, 123);
-  ScrollBox.SetAlign(ui::Align::Client);
+  ScrollBox.Place({.parent = &pSearch, .left = 0, .top = 0, .width = 750, .height = 123, .align = ui::Align::Client});
   ScrollBox.SetBorder(false);
   ScrollBox.SetColor(kFormColor);
 
-  tvPreview.SetParent(this);
-  tvPreview.SetBounds(0, 125, 750, 173);
-  tvPreview.SetAlign(ui::Align::Top);
+  tvPreview.Place({.parent = this, .left = 0, .top = 125, .width = 750, .height = 173, .align = ui::Align::Top});
   tvPreview.SetBorder(false);
   tvPreview.SetColor(kFormColor);
   tvPreview.SetImages(&TreeImageList);
@@ -131,22 +123,16 @@ void TfrmDBSubTopic::LayOutDesign() {
   tvPreview.SetChangeDelay(300);
   tvPreview.SetTabStop(true);
 
-  splTree.SetParent(this);
-  splTree.SetBounds(0, 298, 750, 4);
-  splTree.SetAlign(ui::Align::Top);
+  splTree.Place({.parent = this, .left = 0, .top = 298, .width = 750, .height = 4, .align = ui::Align::Top});
   splTree.SetColor(kSeparatorColor);
   splTree.SetCursor(ui::Cursor::VSplit);
   splTree.OnMoved = [this](ui::Control&) { PlaceHintBadges(); };
 
-  pStatus.SetParent(this);
-  pStatus.SetBounds(0, 469, 750, 23);
-  pStatus.SetAlign(ui::Align::Bottom);
+  pStatus.Place({.parent = this, .left = 0, .top = 469, .width = 750, .height = 23, .align = ui::Align::Bottom});
   pStatus.SetBevels(ui::Bevel::None, ui::Bevel::None);
   pStatus.SetColor(kFormColor);
 
-  p3.SetParent(&pStatus);
-  p3.SetBounds(0, 0, 750, 2);
-  p3.SetAlign(ui::Align::Top);
+  p3.Place({.parent = &pStatus, .left = 0, .top = 0, .width = 750, .height = 2, .align = ui::Align::Top});
   p3.SetBevels(ui::Bevel::None, ui::Bevel::Lowered);
   p3.SetColor(kSeparatorColor);
 
@@ -162,9 +148,7 @@ void TfrmDBSubTopic::LayOutDesign() {
   lSearchTime.SetFont(MakeFont("Verdana", 13, false));
   lSearchTime.SetAlign(ui::Align::Right);
 
-  grGrid.SetParent(this);
-  grGrid.SetBounds(0, 302, 750, 167);
-  grGrid.SetAlign(ui::Align::Client);
+  grGrid.Place({.parent = this, .left = 0, .top = 302, .width = 750, .height = 167, .align = ui::Align::Client});
   grGrid.SetBorder(false);
   grGrid.SetColor(kFormColor);
   grGrid.SetFixedColor(kSeparatorColor);

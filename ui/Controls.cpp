@@ -57,6 +57,12 @@ Form* Control::InputLockingForm() const {
   return nullptr;
 }
 
+void Control::Place(const Placement& p) {
+  SetParent(p.parent);
+  SetBounds(p.left, p.top, p.width, p.height);
+  SetAlign(p.align);
+}
+
 void Control::SetBounds(int left, int top, int width, int height) {
   Rect r = MakeRect(left, top, std::max(0, width), std::max(0, height));
   if (r == bounds_) return;

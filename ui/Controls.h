@@ -50,6 +50,14 @@ using MouseMoveEvent = std::function<void(Control& sender, ShiftState shift, int
 using KeyEvent = std::function<void(Control& sender, int& key, ShiftState shift)>;
 using KeyPressEvent = std::function<void(Control& sender, char& key)>;
 
+// Where a control stands in its parent's design: the parent, the bounds in its client area
+// (left, top, width, height) and the alignment. One call places a part of a form's design.
+struct Placement {
+  WinControl* parent = nullptr;
+  int left = 0, top = 0, width = 0, height = 0;
+  Align align = Align::None;
+};
+
 class Control : public Component {
  public:
   Control();
@@ -71,6 +79,8 @@ class Control : public Component {
   int Width() const { return bounds_.Width(); }
   int Height() const { return bounds_.Height(); }
   void SetBounds(int left, int top, int width, int height);
+  // SetParent, SetBounds and SetAlign in that order.
+  void Place(const Placement& p);
   void SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
   void SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
   void SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }

@@ -193,15 +193,7 @@ TEST_F(HostTest, LogServerBesideTheHostAndLogFilesOtherwise) {
     plugin.Get<DoneFn>("PluginDone")(nullptr);
   }
   CloseHandle(locked);
-  SYSTEMTIME after;
-  GetLocalTime(&after);
-  std::string logs;
-  for (const SYSTEMTIME& t : {before, after}) {
-    char name[64];
-    std::snprintf(name, sizeof name, "Logs\\%04d_%02d_%02d\\%02d_Vindra.dll.log", t.wYear, t.wMonth, t.wDay, t.wHour);
-    logs += Slurp(hostDir + name);
-  }
-  EXPECT_NE(logs.find("PluginInit: cannot open"), std::string::npos);
+  EXPECT_NE(HostLogSince(before).find("PluginInit: cannot open"), std::string::npos);
   fs::remove_all(hostDir + "Logs");
   fs::remove(hostDir + "LogClient.dll");
 }

@@ -26,9 +26,7 @@ TViewDBWindow::TViewDBWindow() : pBreadcrumb(Make<ui::Panel>("pBreadcrumb")), pc
   SetFont(font);
   SetKeyPreview(true);
 
-  pBreadcrumb.SetParent(this);
-  pBreadcrumb.SetBounds(0, 0, 750, 25);
-  pBreadcrumb.SetAlign(ui::Align::Top);
+  pBreadcrumb.Place({.parent = this, .left = 0, .top = 0, .width = 750, .height = 25, .align = ui::Align::Top});
   pBreadcrumb.SetAlignment(ui::Alignment::Left);
   pBreadcrumb.SetBevels(ui::Bevel::Lowered, ui::Bevel::Raised);
   pBreadcrumb.SetColor(ui::clBtnHighlight);
@@ -39,9 +37,7 @@ TViewDBWindow::TViewDBWindow() : pBreadcrumb(Make<ui::Panel>("pBreadcrumb")), pc
   crumbs.SetCharSet(ui::kRussianCharSet);
   pBreadcrumb.SetFont(crumbs);
 
-  pcTopics.SetParent(this);
-  pcTopics.SetBounds(0, 25, 750, 423);
-  pcTopics.SetAlign(ui::Align::Client);
+  pcTopics.Place({.parent = this, .left = 0, .top = 25, .width = 750, .height = 423, .align = ui::Align::Client});
   pcTopics.SetStyle(ui::TabStyle::FlatButtons);
   pcTopics.SetTabStop(false);
   FormCreate();

@@ -637,8 +637,10 @@ void ListBox::SetItemIndex(int index) {
   Notify(Change::Selection);
 }
 
+// The last page stays full, as the system's list keeps it: a top row past that would name rows
+// that the window does not show, and a click would choose an item other than the one under it.
 void ListBox::SetTopIndex(int index) {
-  topIndex_ = std::clamp(index, 0, std::max(0, Count() - 1));
+  topIndex_ = std::clamp(index, 0, std::max(0, Count() - VisibleRows()));
   Notify(Change::Scroll);
 }
 

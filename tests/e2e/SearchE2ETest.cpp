@@ -20,6 +20,16 @@ using vindra::test::Pump;
 std::string HostDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-search.db"; }
 std::string LockDatabasePath() { return std::string(VINDRA_BUILD_DIR) + "/e2e-lock.db"; }
 
+// Forty fixed choices, "0=Item0" to "39=Item39": more than the drop-down list shows at once.
+std::string LongList() {
+  std::string list;
+  for (int i = 0; i < 40; ++i) {
+    if (i) list += ',';
+    list.append(std::to_string(i)).append("=Item").append(std::to_string(i));
+  }
+  return list;
+}
+
 // A connection that holds the whole database locked while it lives.
 class DatabaseLock {
  public:
@@ -96,6 +106,8 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "Param1.Title=Name\r\n"
                  "[Locked.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Locked\r\nSQL1=select X from L\r\n"
                  "Param1.Title=Name\r\n"
+                 "[Long.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Long\r\nSQL1=select NAME from REGIONS\r\n"
+                 "Param1.Title=Item\r\nParam1.CharCase=0\r\nParam1.List=" + LongList() + "\r\n"
                  "[Towns.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Towns\r\n"
                  "SQL1=select NAME from TOWNS where CODE = :Param2\r\n"
                  "Param1.Title=Land\r\nParam1.SQL=select CODE, NAME from LANDS order by CODE\r\n"
@@ -487,6 +499,37 @@ TEST_F(ListWindows, LeavingTheLandFieldRefillsTheTownField) {
   Key(VK_TAB);
   EXPECT_EQ(FieldText("Param2"), "Westport");
   EXPECT_EQ(ListItems(selector), (std::vector<std::string>{"Westport", "Westbury"}));
+}
+
+// A list field of forty fixed choices, which has the focus.
+class LongListWindows : public ListWindows {
+ protected:
+  void SetUp() override {
+    SearchWindows::SetUp();
+    if (HasFatalFailure()) return;
+    Call(0, "Long.dsc");
+    main = MainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(Dump(main).value("activeControl", ""), "Param1");
+  }
+};
+
+// The list's scroll bar belongs to the system's list: after it moved the rows, a click still
+// chooses the item drawn under the mouse.
+TEST_F(LongListWindows, AClickAfterTheScrollBarMovedTheRowsChoosesTheItemUnderIt) {
+  Key(VK_DOWN);
+  HWND selector = Selector();
+  ASSERT_TRUE(selector && IsWindowVisible(selector));
+  HWND list = VisibleWindowOf(selector, L"ListBox");
+  ASSERT_NE(list, nullptr);
+  for (int i = 0; i < 15; ++i) SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+  Pump();
+  const int top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+  ASSERT_GT(top, 0);
+  RECT rows;
+  GetWindowRect(list, &rows);
+  ClickAt({rows.left + 30, rows.top + 2 * 20 + 10});  // the third row on screen
+  EXPECT_EQ(FieldText("Param1"), "Item" + std::to_string(top + 2));
 }
 
 TEST_F(ListWindows, AClickOnAnItemChoosesItAndTheFocusStaysInTheField) {

@@ -264,6 +264,11 @@ TEST_F(ControlsTest, AListScrollsWithTheWheelAndKeepsItsSelection) {
   EXPECT_EQ(list.ItemIndex(), 2);
   backend.Wheel(*form, {10, 10}, 5 * kWheelDelta);
   EXPECT_EQ(list.TopIndex(), 0);
+  // Far down, the last page stays full, and a click chooses the item drawn under it.
+  backend.Wheel(*form, {10, 10}, -10 * kWheelDelta);
+  EXPECT_EQ(list.TopIndex(), 15);
+  backend.Click(*form, {10, 2 + 2 * 16 + 8});  // the third row on screen, inside the border
+  EXPECT_EQ(list.ItemIndex(), 17);
 }
 
 TEST_F(ControlsTest, AComboBoxReportsTheUsersChoiceWithoutEchoingIt) {

@@ -114,10 +114,19 @@ class ListBoxPeer : public WindowPeer {
   // A list that a press does not focus (one on a form that never activates) leaves presses to
   // the model, which chooses the item: the system's list would take the focus with them.
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
+    if (message == WM_VSCROLL) return ScrolledByTheSystem(wParam, lParam, handled);
     const LRESULT result = WindowPeer::OnMessage(message, wParam, lParam, handled);
     const bool press = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
                        message == WM_MBUTTONDOWN;
     if (press && !model_.FocusedByPress()) handled = true;
+    return result;
+  }
+  // The scroll bar is the system's: it moves the window's top row, which the model then takes,
+  // so that the model's rows are the ones on screen (a click is placed by them).
+  LRESULT ScrolledByTheSystem(WPARAM wParam, LPARAM lParam, bool& handled) {
+    const LRESULT result = DefSubclassProc(Hwnd(), WM_VSCROLL, wParam, lParam);
+    handled = true;
+    List().SetTopIndex(static_cast<int>(SendMessageW(Hwnd(), LB_GETTOPINDEX, 0, 0)));
     return result;
   }
   void OnCommand(WORD code) override {

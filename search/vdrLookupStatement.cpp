@@ -154,11 +154,13 @@ class tMarkerBinder {
       out_ += '"' + ReplaceMarkers(inside, '"') + '"';
       return run.end;
     }
-    DropIntroducer();
+    const std::string typedAs = DropTypeKeyword();
+    if (typedAs.empty()) DropIntroducer();
     if (!out_.empty() && IsNameChar(out_.back())) out_.push_back(' ');
     const std::string value = ReplaceMarkers(Undouble(inside, '\''), '\0');
     const std::string name = NewParameter(value);
-    if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
+    if (!typedAs.empty()) out_ += "CAST(:" + name + " AS " + typedAs + ")";
+    else if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
     else out_ += ":" + name;
     if (run.end < sql_.size() && IsNameChar(sql_[run.end])) out_.push_back(' ');
     return run.end;
@@ -176,6 +178,21 @@ class tMarkerBinder {
     const std::string_view word = std::string_view(out_).substr(start);
     if (word.empty() || (start > 0 && out_[start - 1] == ':')) return;
     if (word == "N" || word == "n" || word.front() == '_') out_.erase(start);
+  }
+
+  // A typed literal (DATE '...', TIME '...', TIMESTAMP '...') takes only a quoted text after
+  // its keyword: with a parameter in the literal's place the keyword goes, and the parameter is
+  // cast to that type instead. The type's name, or empty when no such keyword stands there.
+  std::string DropTypeKeyword() {
+    size_t end = out_.size();
+    while (end > 0 && IsBlank(out_[end - 1])) --end;
+    size_t start = end;
+    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    if (start > 0 && (out_[start - 1] == ':' || out_[start - 1] == '.' || out_[start - 1] == '"')) return {};
+    const std::string word = AnsiUpperCase(std::string_view(out_).substr(start, end - start));
+    if (word != "DATE" && word != "TIME" && word != "TIMESTAMP") return {};
+    out_.erase(start);
+    return word;
   }
 
   std::string NewParameter(const std::string& value) {

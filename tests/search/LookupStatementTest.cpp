@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"where N = _WIN1251'(:Param2)' or N = N'(:Param2)'", "where N = :LookupParam1 or N = :LookupParam2",
                  {"LookupParam1=Moscow", "LookupParam2=Moscow"}},
         BindCase{"where N like'%(:Param2)'escape'\\'", "where N like :LookupParam1 escape'\\'", {"LookupParam1=%Moscow"}},
+        // A typed literal's keyword takes only a quoted text: the parameter is cast to its type.
+        BindCase{"where D = DATE '(:Param1)' or T >= timestamp'(:Param1) 00:00' or E.DATE = '(:Param1)'",
+                 "where D = CAST(:LookupParam1 AS DATE) or T >= CAST(:LookupParam2 AS TIMESTAMP) or E.DATE = "
+                 ":LookupParam3",
+                 {"LookupParam1=77", "LookupParam2=77 00:00", "LookupParam3=77"}},
         // Identifiers take the value inside their quotes; comments, other names and unclosed
         // literals stay as they are.
         BindCase{"select \"C_(:Param1)\" from T", "select \"C_77\" from T", {}},

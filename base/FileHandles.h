@@ -19,18 +19,30 @@ inline std::wstring Wide(const std::string& path) {
   return std::wstring(w.begin(), w.end());
 }
 
-class Handle {
+// A file-system handle whose failure value is INVALID_HANDLE_VALUE, freed by `Traits::Free`.
+template <class Traits>
+class FileSystemHandle {
  public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { if (valid()) CloseHandle(h_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
+  explicit FileSystemHandle(HANDLE h) : h_(h) {}
+  ~FileSystemHandle() { if (valid()) Traits::Free(h_); }
+  FileSystemHandle(const FileSystemHandle&) = delete;
+  FileSystemHandle& operator=(const FileSystemHandle&) = delete;
   bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
 
  private:
   HANDLE h_;
 };
+
+struct CloseFileHandle {
+  static void Free(HANDLE h) { CloseHandle(h); }
+};
+struct CloseFileSearch {
+  static void Free(HANDLE h) { FindClose(h); }
+};
+// An open file; a directory search (FindFirstFileW).
+using Handle = FileSystemHandle<CloseFileHandle>;
+using FindHandle = FileSystemHandle<CloseFileSearch>;
 #else
 class Fd {
  public:

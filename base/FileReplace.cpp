@@ -46,21 +46,9 @@ std::basic_string<Char> TemporaryName(const std::basic_string<Char>& target, uns
 }
 
 #ifdef _WIN32
+using files::FindHandle;
 using files::Handle;
 using files::Wide;
-
-class FindHandle {
- public:
-  explicit FindHandle(HANDLE h) : h_(h) {}
-  ~FindHandle() { if (valid()) FindClose(h_); }
-  FindHandle(const FindHandle&) = delete;
-  FindHandle& operator=(const FindHandle&) = delete;
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return h_; }
-
- private:
-  HANDLE h_;
-};
 
 std::wstring DirectoryOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L"\\/");

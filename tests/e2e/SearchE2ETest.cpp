@@ -190,11 +190,11 @@ TEST_F(SearchWindows, AutorunShowsRowsAndEnterDrillsDownWithABreadcrumb) {
   EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
 }
 
-// Visible windows of a class among the main window's descendants, with their screen rectangles.
-std::vector<RECT> VisibleWindows(HWND main, const wchar_t* className) {
+// The visible descendants of `main` of a window class, in the order the system lists them.
+std::vector<HWND> VisibleWindowsOf(HWND main, const wchar_t* className) {
   struct Search {
     const wchar_t* name;
-    std::vector<RECT> found;
+    std::vector<HWND> found;
   } search{className, {}};
   EnumChildWindows(
       main,
@@ -202,12 +202,27 @@ std::vector<RECT> VisibleWindows(HWND main, const wchar_t* className) {
         auto& s = *reinterpret_cast<Search*>(p);
         wchar_t cls[64];
         GetClassNameW(w, cls, 64);
-        RECT r;
-        if (std::wstring(cls) == s.name && IsWindowVisible(w) && GetWindowRect(w, &r)) s.found.push_back(r);
+        if (std::wstring(cls) == s.name && IsWindowVisible(w)) s.found.push_back(w);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// Their screen rectangles.
+std::vector<RECT> VisibleWindows(HWND main, const wchar_t* className) {
+  std::vector<RECT> rects;
+  for (HWND w : VisibleWindowsOf(main, className)) {
+    RECT r;
+    if (GetWindowRect(w, &r)) rects.push_back(r);
+  }
+  return rects;
+}
+
+// The window of a control of the form: the first visible descendant of that class.
+HWND VisibleWindowOf(HWND main, const wchar_t* className) {
+  const std::vector<HWND> found = VisibleWindowsOf(main, className);
+  return found.empty() ? nullptr : found.front();
 }
 
 TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
@@ -240,26 +255,6 @@ TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
   wchar_t cls[64] = L"";
   GetClassNameW(shown, cls, 64);
   EXPECT_EQ(std::wstring(cls), L"VindraPanel");
-}
-
-// The window of a control of the form: the visible descendant of the main window of that class.
-HWND VisibleWindowOf(HWND main, const wchar_t* className) {
-  struct Search {
-    const wchar_t* name;
-    HWND found;
-  } search{className, nullptr};
-  EnumChildWindows(
-      main,
-      [](HWND w, LPARAM p) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(p);
-        wchar_t cls[64];
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) != s.name || !IsWindowVisible(w)) return TRUE;
-        s.found = w;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 TEST_F(SearchWindows, TheTreeStandsAboveTheGridAndANodeChosenFiltersIt) {

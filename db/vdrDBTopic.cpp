@@ -169,6 +169,7 @@ tDBSearchTopic::~tDBSearchTopic() {
       FDependentTopic->Close(closeRelease);
     } catch (...) {
       // A failing dependent topic must not keep this one from going.
+      LogTeardownFailure("Closing the dependent topic");
     }
     FDependentTopic.reset();
   }
@@ -179,6 +180,7 @@ tDBSearchTopic::~tDBSearchTopic() {
       view->RemoveTopicPage(*this);
       if (TMainVdrWindow* main = FWindows->MainWindow.Get()) main->SetStatusBarVisible(view->TopicPageCount() == 0);
     } catch (...) {
+      LogTeardownFailure("Removing the topic's page");
     }
   }
 }
@@ -209,6 +211,10 @@ std::string tDBSearchTopic::GetViewFields() {
     fields.SetValue(name, FDescription.Value(prefix + ".Title") + " ");
   }
   return fields.CommaText();
+}
+
+void tDBSearchTopic::LogTeardownFailure(const std::string& step) {
+  Log(step + " failed: " + CurrentFailureMessage());
 }
 
 TfrmDBSubTopic* tDBSearchTopic::SearchForm() const { return FWindows->SearchForm.Get(); }
@@ -329,62 +335,57 @@ bool tDBSearchTopic::ProcessInputValues(const std::string& values) {
   FWindows->Busy = std::make_unique<ui::BusyCursor>();
   form->ClearResult();
   form->SetSearching(true);
-  tSearchRun::tRequest request{GetDatabaseName(), GetConnectionParams(), PrepareSQL(GetSQLText(), values), values};
+  tSearchRequest request{GetDatabaseName(), GetConnectionParams(), PrepareSQL(GetSQLText(), values), values};
   try {
-    FSearch = std::make_unique<tSearchRun>(std::move(module), std::move(request), [this, t0](tSearchRun::tOutcome& outcome) {
-      if (!outcome.Raised && outcome.Count >= 0)
-        if (TfrmDBSubTopic* f = SearchForm()) f->dsGrid.Adopt(std::move(outcome.Rows));
-      FinishSearch(outcome.Count, outcome.EndTick - t0, outcome.Raised ? outcome.Failure : std::string());
+    FSearch = std::make_unique<tSearchRun>(std::move(module), std::move(request), [this, t0](tSearchRun::tResult& result) {
+      if (result.Outcome.HasRows())
+        if (TfrmDBSubTopic* f = SearchForm()) f->dsGrid.Adopt(std::move(result.Rows));
+      FinishSearch(result.Outcome, result.EndTick - t0);
     });
-  } catch (...) {
-    FinishSearch(drUnknownError, TickCount() + 1 - t0, CurrentFailureMessage());
+  } catch (const std::exception& e) {  // no thread for the search
+    Log(std::string("The search could not start: ") + e.what());
+    FinishSearch({.End = tSearchEnd::Failed, .Code = drUnknownError, .Failure = {.Text = e.what()}},
+                 TickCount() + 1 - t0);
   }
   return true;
 }
 
-void tDBSearchTopic::FinishSearch(int count, std::int64_t elapsed, const std::string& failure) {
+void tDBSearchTopic::FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsed) {
   FWindows->Busy.reset();
   TfrmDBSubTopic* form = SearchForm();
   if (!form) return;
   form->SetSearching(false);
-  if (!failure.empty()) {
-    // A failure the module raised instead of returning is shown as the failed search it is.
-    Log("The search failed: " + failure);
-    form->ShowSearchFinished(MessageTable()[msgError] + failure, -1);
-    return;
-  }
-  IDataAccess* module = getDataModule();
-  const std::string text = module ? module->GetErrorText(count) : std::string();
-  ShowSearchResult(*form, count, static_cast<int>(elapsed), text);
+  ShowSearchResult(*form, outcome, static_cast<int>(elapsed));
 }
 
 void tDBSearchTopic::CancelSearch() {
   if (!SearchRunning()) return;
   FSearch->Drop();
   Log("The search was cancelled");
-  FinishSearch(drQueryFailed, 0, {});
+  FinishSearch({.End = tSearchEnd::Cancelled}, 0);
 }
 
 void tDBSearchTopic::EndSearch() {
   if (!FSearch) return;
   const bool running = FSearch->Pending();
   CancelSearch();
-  // A fill that stops soon is waited for; one that does not is left to end alone.
+  // A search that stops soon is waited for; one that does not is left to end alone.
   if (running) FSearch->WaitForWorker(tSearchRun::kStopWait);
   FSearch.reset();
 }
 
-void tDBSearchTopic::ShowSearchResult(TfrmDBSubTopic& form, int count, int elapsedMs, const std::string& errorText) {
+void tDBSearchTopic::ShowSearchResult(TfrmDBSubTopic& form, const tSearchOutcome& outcome, int elapsedMs) {
   try {
-    if (count < 0) {
-      form.ShowSearchFinished(MessageTable()[msgError] + errorText, -1);
+    if (!outcome.HasRows()) {
+      form.ShowSearchFinished(SearchStatusText(outcome), -1);
       return;
     }
     form.ApplyResultView(GetFilterOn(), GetViewFields());
-    form.ShowSearchFinished(MessageTable()[msgRecordsFound] + std::to_string(count), elapsedMs);
+    form.ShowSearchFinished(SearchStatusText(outcome), elapsedMs);
     form.TakeFocus();
-    if (count == 1 && IsAutorunDep() && !GetDependency().empty()) form.OpenDependency();
+    if (outcome.Code == 1 && IsAutorunDep() && !GetDependency().empty()) form.OpenDependency();
   } catch (...) {
+    // Runs from a posted call: nothing may unwind into the message loop.
     Log("Showing the search result failed: " + CurrentFailureMessage());
   }
 }
@@ -433,6 +434,7 @@ void tDBSearchTopic::Close(tCloseReason reason) {
     try {
       FDependentTopic->Close(closeRelease);  // it takes itself out of this link
     } catch (...) {
+      LogTeardownFailure("Closing the dependent topic");
     }
   }
   FDependentTopic.reset();
@@ -440,6 +442,7 @@ void tDBSearchTopic::Close(tCloseReason reason) {
     try {
       if (IDataAccess* module = getDataModule()) module->ForceClose();
     } catch (...) {
+      LogTeardownFailure("Stopping the data module");
     }
     RemovePage();
     if (tDBSearchTopic* parent = FParentTopic) {
@@ -465,6 +468,7 @@ bool tDBSearchTopic::OpenDependentTopic(const std::string& overrides) {
     try {
       FDependentTopic->Close(closeRelease);
     } catch (...) {
+      LogTeardownFailure("Closing the dependent topic");
     }
     FDependentTopic.reset();
   }

@@ -75,10 +75,12 @@ class tDBSearchTopic : public tCustomTopic {
   // Starts a search with the values: false without a data module (nothing shown), else true;
   // the result step follows on the user-interface thread when the fill ends.
   bool ProcessInputValues(const std::string& values);
-  virtual void ShowSearchResult(TfrmDBSubTopic& form, int count, int elapsedMs, const std::string& errorText);
+  // The result step: the status line of the outcome, and for rows the result view, the focus
+  // on the grid and the dependent topic of a one-record result when AutorunDep asks for it.
+  virtual void ShowSearchResult(TfrmDBSubTopic& form, const tSearchOutcome& outcome, int elapsedMs);
   bool SearchRunning() const;
-  // Stops a running search at once: the module is asked to stop, the form shows the failure,
-  // and whatever the fill still delivers is dropped.
+  // Stops a running search at once: its run state is stopped, the form shows that it was
+  // (msgQueryAborted), and whatever the search still delivers is dropped.
   void CancelSearch();
 
   // --- The chain.
@@ -102,8 +104,10 @@ class tDBSearchTopic : public tCustomTopic {
 
  private:
   class tScreen;
-  void FinishSearch(int count, std::int64_t startTick, const std::string& failure);
+  void FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsedMs);
   int ChainDepth() const;
+  // Inside a catch while tearing down: a failure there must not stop the rest, and is logged.
+  void LogTeardownFailure(const std::string& step);
   void RemovePage();
 
   TextList FParamValues;

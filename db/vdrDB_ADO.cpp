@@ -29,19 +29,17 @@ class tOdbcSession : public tStatementSession {
       if (odbc.Driver.empty()) throw;
       // The driver's message alone would not tell which driver the provider was mapped to.
       throw tDbError(std::string(e.what()) + "\r\nThe provider '" + odbc.Provider +
-                     "' was translated for the ODBC driver '" + odbc.Driver +
-                     "': " + HideConnectionPasswords(odbc.ConnectionString));
+                         "' was translated for the ODBC driver '" + odbc.Driver +
+                         "': " + HideConnectionPasswords(odbc.ConnectionString),
+                     e.SqlState, e.NativeCode);
     }
   }
   void OpenStatement() override { statement_.emplace(*connection_); }
   tCancellable& CancelTarget() override { return *statement_; }
-  void Run(const std::string& sql, const std::vector<std::string>& values) override {
-    statement_->Prepare(sql);
-    statement_->BindTexts(values);
-    statement_->Execute();
-  }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
+  void Execute() override { statement_->Execute(); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
   // The translation, so that a reader sees which source the ADO string reached.
   std::string ConnectionText() const override { return HideConnectionPasswords(odbcString_) + translation_; }
   void Disconnect() noexcept override {
@@ -73,8 +71,9 @@ const tModuleRules kADORules = {
     .SetUpStage = TADOData::stStarted,
     .RunningStage = TADOData::stRunning,
     .FetchedStage = TADOData::stRunning,
-    .ConnectsWithTheStatement = true,
-    .FillFailureHead = nullptr,
+    .Connecting = tConnecting::WithTheStatement,
+    .FillOutsideFailure = tOutsideFailure::ReachesTheCaller,
+    .FillFailureHead = "Error in FillDataSet:\r\n",
     .LookupFailureHead = "Error in FillLookupList:\r\n",
     .HidePasswords = HideConnectionStringPasswords,
     .MakeSession = MakeOdbcSession,
@@ -82,20 +81,11 @@ const tModuleRules kADORules = {
 
 }  // namespace
 
-TADOData::TADOData() : FRun(*this, kADORules) {}
+TADOData::TADOData() : tDataModule(kADORules) {}
 
 std::unique_ptr<tStatementSession> TADOData::NewSession(const std::string& connectionString) {
   return MakeOdbcSession({}, connectionString);
 }
 
-int TADOData::FillDataSet(const std::string& databaseName, const std::string& connectionString,
-                          const std::string& sql, const std::string& paramValues, tDataSet* target) {
-  return FRun.FillDataSet(databaseName, connectionString, sql, paramValues, target);
-}
-
-int TADOData::FillLookupList(const std::string& databaseName, const std::string& connectionString,
-                            const std::string& sql, const std::string& paramValues, TextList* list) {
-  return FRun.FillLookupList(databaseName, connectionString, sql, paramValues, list);
-}
 
 }  // namespace vindra

@@ -22,13 +22,10 @@ class tFbSession : public tStatementSession {
   }
   // The client stops whatever runs on the attachment.
   tCancellable& CancelTarget() override { return *connection_; }
-  void Run(const std::string& sql, const std::vector<std::string>& values) override {
-    statement_->Prepare(sql);
-    statement_->BindTexts(values);
-    statement_->Execute();
-  }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
+  void Execute() override { statement_->Execute(); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
   std::string ConnectionText() const override { return database_ + " " + HidePasswordParams(paramsText_); }
   void Disconnect() noexcept override {
     statement_.reset();
@@ -56,12 +53,12 @@ std::unique_ptr<tStatementSession> MakeFbSession(const std::string& database, co
 }
 
 const tModuleRules kIBRules = {
-    .TraceName = nullptr,
     .ClosingStage = TIBData::stClosing,
     .SetUpStage = TIBData::stSetUp,
     .RunningStage = TIBData::stConnected,
     .FetchedStage = TIBData::stFetched,
-    .ConnectsWithTheStatement = false,
+    .Connecting = tConnecting::BeforeTheStatement,
+    .FillOutsideFailure = tOutsideFailure::GivesUnknownError,
     .FillFailureHead = "Error executing FillDataSet\r\n",
     .LookupFailureHead = "Error executing FillLookupList\r\n",
     .HidePasswords = HidePasswordParams,
@@ -70,21 +67,12 @@ const tModuleRules kIBRules = {
 
 }  // namespace
 
-TIBData::TIBData() : FRun(*this, kIBRules) {}
+TIBData::TIBData() : tDataModule(kIBRules) {}
 
 std::unique_ptr<tStatementSession> TIBData::NewSession(const std::string& databaseName,
                                                       const std::string& connectionParams) {
   return MakeFbSession(databaseName, connectionParams);
 }
 
-int TIBData::FillDataSet(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
-                         const std::string& paramValues, tDataSet* target) {
-  return FRun.FillDataSet(databaseName, connectionParams, sql, paramValues, target);
-}
-
-int TIBData::FillLookupList(const std::string& databaseName, const std::string& connectionParams,
-                            const std::string& sql, const std::string& paramValues, TextList* list) {
-  return FRun.FillLookupList(databaseName, connectionParams, sql, paramValues, list);
-}
 
 }  // namespace vindra

@@ -5,46 +5,24 @@
 #include <memory>
 #include <string>
 
-#include "db/vdrDataAccess.h"
-#include "db/vdrStatementRun.h"
+#include "db/vdrDataModule.h"
 
 namespace vindra {
 
-class TIBData : public IDataAccess {
+class TIBData : public tDataModule {
  public:
-  // Progress of a running FillDataSet.
-  static constexpr int stStarted = tStatementRun::stStarted, stClosing = 1, stSetUp = 2, stConnected = 5,
+  // Stages of a running search.
+  static constexpr int stStarted = tSearchControl::stStarted, stClosing = 1, stSetUp = 2, stConnected = 5,
                        stFetched = 6;
-  static constexpr int stCancelled = tStatementRun::stCancelled,
-                       stCancelledWhileFetching = tStatementRun::stCancelledWhileRunning;
+  static constexpr int stCancelled = tSearchControl::stCancelled,
+                       stCancelledWhileFetching = tSearchControl::stCancelledWhileRunning;
 
   TIBData();
-  ~TIBData() override = default;
-  TIBData(const TIBData&) = delete;
-  TIBData& operator=(const TIBData&) = delete;
-
-  void BeginWork() override {}
-  void EndWork() override {}
-  int GetLastDuration() override { return FRun.LastDuration(); }
-  int FillDataSet(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
-                  const std::string& paramValues, tDataSet* target) override;
-  using IDataAccess::FillLookupList;
-  int FillLookupList(const std::string& databaseName, const std::string& connectionParams, const std::string& sql,
-                     const std::string& paramValues, TextList* list) override;
-  std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
-  void ForceClose() override { FRun.ForceClose(); }
-  bool LastFillCancelled() const override { return FRun.LastFillCancelled(); }
-  bool FillMarkedCancelled() const override { return FRun.Stage() < 0; }
-
-  int Stage() const { return FRun.Stage(); }
 
   // A session as every call makes it, not yet connected: for tools that check statements
   // without running them. Throws when the client library cannot be loaded.
   static std::unique_ptr<tStatementSession> NewSession(const std::string& databaseName,
                                                        const std::string& connectionParams);
-
- private:
-  tStatementRun FRun;
 };
 
 }  // namespace vindra

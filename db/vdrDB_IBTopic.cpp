@@ -8,10 +8,7 @@ namespace vindra {
 tIBSearchTopic::~tIBSearchTopic() {
   // The search stops before the module goes; a fill left running keeps its own reference.
   EndSearch();
-  try {
-    FDM.reset();
-  } catch (...) {
-  }
+  FDM.reset();
 }
 
 std::string tIBSearchTopic::GetDatabaseName() { return Connection().Value("Database"); }

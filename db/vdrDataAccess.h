@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/TextList.h"
+#include "db/vdrSearchControl.h"
+#include "db/vdrSearchOutcome.h"
 #include "dbaccess/DataSet.h"
 
 namespace vindra {
@@ -22,20 +24,22 @@ inline constexpr int drParamsFailedLast = -120;
 // A plain interface: nothing counts references; the topic that makes a data module owns it.
 //
 // Threads. A search may run on a worker thread while the user-interface thread goes on:
-// - FillDataSet: on any one thread, one at a time per module, into a data set that no other
-//   thread touches until it returns (a fresh one, adopted afterwards on the user-interface
-//   thread). It calls BeginWork and EndWork on its own thread. What it uses besides is safe
-//   from any thread: the log (records are written whole or dropped, also while the log
-//   stops), the code-page conversions (fixed tables), the client libraries (loaded once, on
-//   first use, by whichever thread comes first) and a connection, transaction and statement
-//   of its own. It reads no message-table text.
-// - ForceClose: from any thread at any time, during a fill or not; it asks the driver to stop
-//   and does not wait for the fill. Whoever then drops its interest in the result must still
-//   keep the module alive until the fill has returned (ForceClose makes that soon).
-// - LastFillCancelled, GetLastDuration: from any thread; they describe the last fill that
-//   returned (read them on the thread that learnt of its return).
+// - Search: on any thread, into a data set that no other thread touches until it returns (a
+//   fresh one, adopted afterwards on the user-interface thread), under a run state of its own
+//   (tSearchControl) that the caller owns. Several may run at once on one module: a stopped
+//   search left to end alone shares nothing with the next. It calls BeginWork and EndWork on
+//   its own thread. What it uses besides is safe from any thread: the log (records are
+//   written whole or dropped, also while the log stops), the code-page conversions (fixed
+//   tables), the client libraries (loaded once, on first use, by whichever thread comes
+//   first) and a connection, transaction and statement of its own. It reads no message-table
+//   text.
+// - FillDataSet: the same search under a run state of its own, with the result codes of old.
+// - ForceClose: from any thread at any time; it stops every search of the module now running
+//   and its lookup, and does not wait for them. Whoever then drops its interest in a result
+//   must still keep the module alive until the search has returned (a stop makes that soon).
+// - GetLastDuration: describes the last FillDataSet that returned.
 // - FillLookupList, GetErrorText: on the user-interface thread. A lookup may run there while a
-//   search runs on a worker; ForceClose stops both.
+//   search runs on a worker.
 class IDataAccess {
  public:
   virtual ~IDataAccess() = default;
@@ -55,20 +59,12 @@ class IDataAccess {
     return FillLookupList(databaseName, connectionParams, sql, std::string(), list);
   }
   virtual std::string GetErrorText(int code) = 0;
-  // Callable from another thread while a fill runs: the fill stops at its next check and the
+  // Callable from another thread while searches run: each stops at its next check and the
   // driver is asked to stop the statement now running.
   virtual void ForceClose() = 0;
-  // Whether the last FillDataSet ended without its rows after ForceClose had marked it
-  // cancelled: before its statement ran (it returned 0 and left the target as it was) or
-  // while it connected or ran (it returned its failure: -3 with its record and the target
-  // closed when the statement was stopped). False when it completed, when it failed with no
-  // ForceClose, and while none has run. The result codes stay as they are; this tells a
-  // cancelled search from a failed or an empty one.
-  virtual bool LastFillCancelled() const = 0;
-  // From any thread: whether ForceClose has marked the fill now running (or the last one)
-  // cancelled. A fill that starts afterwards begins unmarked, so a canceller that came too
-  // early sees it here and asks again.
-  virtual bool FillMarkedCancelled() const = 0;
+  // The search a topic runs: FillDataSet's search, ended with its outcome, under `control`,
+  // which a stop may reach from any thread before, while or after it runs.
+  virtual tSearchOutcome Search(const tSearchRequest& request, tSearchControl& control, tDataSet& target) = 0;
 };
 
 // The message-table text of a result code: empty for 0.

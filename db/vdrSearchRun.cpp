@@ -1,69 +1,51 @@
 #include "db/vdrSearchRun.h"
 
-#include <atomic>
-#include <thread>
-
 #include "base/Failure.h"
 #include "db/vdrDBUnits.h"
+#include "support/uLog.h"
 #include "ui/Forms.h"
 
 namespace vindra {
 
-// Shared by the worker, the posted delivery and the owner. `Dropped` and `OnDone` belong to
-// the user-interface thread; the worker writes `Outcome` before it posts the delivery, and the
-// backend's queue orders the two.
+// Shared by the worker, the posted delivery and the owner. `Dropped`, `Delivered` and
+// `OnDone` belong to the user-interface thread; the worker writes `Result` before it posts
+// the delivery, and the backend's queue orders the two. `Control` is the search's own.
 struct tSearchRun::tJob {
   std::shared_ptr<IDataAccess> Module;
-  tRequest Request;
-  tOutcome Outcome;
+  tSearchRequest Request;
+  tSearchControl Control;
+  tResult Result;
   tOnDone OnDone;
   bool Dropped = false;
   bool Delivered = false;
-  std::atomic<bool> Stopping{false};  // set by Drop, read by the worker and the canceller
-  std::atomic<bool> Finished{false};  // set by the worker when the fill has returned
 
-  void Fill() {
-    if (Stopping) {  // dropped before the worker got here: nothing to run
-      Outcome.Count = drQueryFailed;
-      Finished = true;
-      return;
-    }
+  void Search() {
     try {
-      Outcome.Count = Module->FillDataSet(Request.DatabaseName, Request.ConnectionParams, Request.Sql,
-                                          Request.Values, &Outcome.Rows);
+      Result.Outcome = Module->Search(Request, Control, Result.Rows);
     } catch (...) {
-      Outcome.Raised = true;
-      Outcome.Failure = CurrentFailureMessage();
+      // A module breaks its word to end every search with an outcome: the search failed.
+      Result.Outcome = {.End = tSearchEnd::Failed, .Code = drUnknownError,
+                        .Failure = {.Text = CurrentFailureMessage()}};
+      LogMessage("The search failed: " + Result.Outcome.Failure.Text);
     }
-    Outcome.EndTick = TickCount() + 1;
-    Finished = true;
-  }
-
-  // Asks the module to stop until the fill has taken the request or has returned, for a
-  // bounded time: a driver that cannot be interrupted keeps its mark and is not asked again.
-  void KeepStopping() {
-    constexpr auto kStep = std::chrono::milliseconds(20);
-    for (int i = 0; i < 1500 && !Finished; ++i) {
-      if (!Module->FillMarkedCancelled()) Module->ForceClose();
-      std::this_thread::sleep_for(kStep);
-    }
+    Result.EndTick = TickCount() + 1;
   }
 
   void Deliver() {
     if (Dropped || Delivered) return;
     Delivered = true;
     tOnDone done = std::move(OnDone);
-    if (done) done(Outcome);
+    if (done) done(Result);
   }
 };
 
-tSearchRun::tSearchRun(std::shared_ptr<IDataAccess> module, tRequest request, tOnDone onDone)
+tSearchRun::tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone)
     : job_(std::make_shared<tJob>()) {
   job_->Module = std::move(module);
   job_->Request = std::move(request);
   job_->OnDone = std::move(onDone);
   worker_ = std::make_unique<tWorkerThread>([job = job_] {
-    job->Fill();
+    job->Search();
     // Through whatever backend is installed by then: with none the outcome has nobody to go to.
     ui::Post([job] { job->Deliver(); });
   });
@@ -81,13 +63,7 @@ void tSearchRun::Drop() {
   if (!Pending()) return;
   job_->Dropped = true;
   job_->OnDone = nullptr;
-  job_->Stopping = true;
-  try {
-    job_->Module->ForceClose();
-    if (!job_->Finished) canceller_ = std::make_unique<tWorkerThread>([job = job_] { job->KeepStopping(); });
-  } catch (...) {
-    // Stopping is a request; a module that cannot stop is left to end by itself.
-  }
+  job_->Control.Stop();
 }
 
 void WaitForSearchWorkers() {

@@ -1,14 +1,14 @@
 #pragma once
 // One search on a worker thread. The data module fills a data set of the search's own while
 // the user-interface thread goes on; the outcome comes back to the user-interface thread as a
-// posted call. The worker owns what it uses (the module through a shared reference, its
-// statement, its rows), so a search that is dropped can be left to end by itself: nothing it
-// touches is destroyed under it, and its outcome is thrown away.
+// posted call. The search owns its run state (tSearchControl) and the worker owns what it uses
+// (the module through a shared reference, its statement, its rows), so a search that is
+// dropped can be left to end by itself: nothing it touches is destroyed under it, nothing it
+// writes is read by the next search, and its outcome is thrown away.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
@@ -18,25 +18,16 @@ namespace vindra {
 
 class tSearchRun {
  public:
-  struct tRequest {
-    std::string DatabaseName;
-    std::string ConnectionParams;
-    std::string Sql;
-    std::string Values;
-  };
-  struct tOutcome {
-    int Count = 0;                 // the module's result: rows found, or a negative code
-    std::int64_t EndTick = 0;      // TickCount() + 1 when the fill returned
-    bool Raised = false;           // the fill threw instead of returning a code
-    std::string Failure;           // the text of what it threw
-    tDataSet Rows;                 // what the fill delivered
+  struct tResult {
+    tSearchOutcome Outcome;
+    std::int64_t EndTick = 0;  // TickCount() + 1 when the search returned
+    tDataSet Rows;             // what the search delivered
   };
   // Runs on the user-interface thread, once, unless the search was dropped first.
-  using tOnDone = std::function<void(tOutcome&)>;
+  using tOnDone = std::function<void(tResult&)>;
 
-  // Starts the fill at once. The module must be safe to fill from another thread and to stop
-  // with ForceClose from this one.
-  tSearchRun(std::shared_ptr<IDataAccess> module, tRequest request, tOnDone onDone);
+  // Starts the search at once. The module must be safe to search from another thread.
+  tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone);
   // Drops the search: stopped, waited for a moment, then left to end alone.
   ~tSearchRun();
   tSearchRun(const tSearchRun&) = delete;
@@ -44,21 +35,19 @@ class tSearchRun {
 
   // True until the outcome has been delivered or the search dropped.
   bool Pending() const;
-  // Asks the module to stop the fill and drops the outcome; returns at once.
+  // Stops the search and drops its outcome; returns at once. The stop is held by the search's
+  // run state until the driver call it is meant for begins.
   void Drop();
   // Waits for the worker without dispatching anything; true when it has ended.
   bool WaitForWorker(std::chrono::milliseconds timeout) const { return worker_ ? worker_->Wait(timeout) : true; }
 
-  // How long closing paths wait for a stopped fill to end before leaving it behind.
+  // How long closing paths wait for a stopped search to end before leaving it behind.
   static constexpr std::chrono::milliseconds kStopWait{1500};
 
  private:
   struct tJob;
   std::shared_ptr<tJob> job_;
   std::unique_ptr<tWorkerThread> worker_;
-  // Repeats the stop request until the fill has taken it (a request made before the fill
-  // began is forgotten when it begins); ends with the fill.
-  std::unique_ptr<tWorkerThread> canceller_;
 };
 
 }  // namespace vindra

@@ -1,8 +1,10 @@
 #include "db/vdrStatementRun.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "base/Failure.h"
 #include "base/WorkerThread.h"
@@ -23,8 +25,28 @@ void ResetTarget(tDataSet& target) {
   target.SetFilter("");
 }
 
-void LogStatementFailure(const std::string& sql) {
-  LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
+void LogStatementFailure(const std::string& sql, const std::string& text) {
+  LogMessage("Error executing SQL:\r\n" + sql + "\r\n\r\n" + text);
+}
+
+// The failure now being handled, at `step`, with what the driver told of it.
+tSearchFailure CurrentFailure(tSearchStep step) {
+  tSearchFailure failure{.Step = step, .Text = CurrentFailureMessage()};
+  try {
+    throw;
+  } catch (const tDbError& e) {
+    failure.SqlState = e.SqlState;
+    failure.NativeCode = e.NativeCode;
+  } catch (...) {
+    // Not the driver's: its text is all there is.
+  }
+  return failure;
+}
+
+tSearchOutcome Cancelled(int code) { return {.End = tSearchEnd::Cancelled, .Code = code}; }
+
+tSearchOutcome Failed(int code, tSearchFailure failure) {
+  return {.End = tSearchEnd::Failed, .Code = code, .Failure = std::move(failure)};
 }
 
 // A connect that a canceller can walk away from. While a client waits for a server to answer
@@ -80,105 +102,169 @@ class tConnectAttempt : public tCancellable {
 
 }  // namespace
 
-void tStatementRun::Trace(const std::string& step) const {
-  if (rules_.TraceName) LogMessage(rules_.TraceName + ("." + step));
+// ---------------------------------------------------------------- run state
+
+void tSearchControl::Stop() noexcept {
+  // A search stopped while it runs stays so when it is stopped again.
+  int current = stage_.load();
+  for (;;) {
+    const bool running = current == runningStage_ || current == stCancelledWhileRunning;
+    if (stage_.compare_exchange_weak(current, running ? stCancelledWhileRunning : stCancelled)) break;
+  }
+  slot_.Cancel();
 }
 
-bool tStatementRun::Advance(int stage) {
+bool tSearchControl::Advance(int stage) {
   int current = stage_.load();
   while (current >= 0)
     if (stage_.compare_exchange_weak(current, stage)) return true;
   return false;
 }
 
+// A search the module's ForceClose reaches while it runs.
+class tStatementRun::tActiveSearch {
+ public:
+  tActiveSearch(tStatementRun& run, tSearchControl& control) : run_(run), control_(control) {
+    std::lock_guard lock(run_.activeMutex_);
+    run_.active_.push_back(&control_);
+  }
+  ~tActiveSearch() {
+    std::lock_guard lock(run_.activeMutex_);
+    std::erase(run_.active_, &control_);
+  }
+  tActiveSearch(const tActiveSearch&) = delete;
+  tActiveSearch& operator=(const tActiveSearch&) = delete;
+
+ private:
+  tStatementRun& run_;
+  tSearchControl& control_;
+};
+
+void tStatementRun::Trace(const std::string& step) const {
+  if (!rules_.TraceName.empty()) LogMessage(std::string(rules_.TraceName) + "." + step);
+}
+
 // ---------------------------------------------------------------- search
+
+tSearchOutcome tStatementRun::Search(const tSearchRequest& request, tSearchControl& control, tDataSet& target) {
+  return Run(request, control, target, tOutsideFailure::GivesUnknownError);
+}
 
 int tStatementRun::FillDataSet(const std::string& database, const std::string& params, const std::string& sql,
                                const std::string& paramValues, tDataSet* target) {
-  Trace("FillDataSet IN");
-  stage_ = stStarted;
-  target_ = target;
-  lastFillCancelled_ = false;
-  std::optional<int> result;
-  try {
+  if (!target) {
+    Trace("FillDataSet IN");
     tWorkScope work(module_);
     lastDuration_ = 0;
-    if (!target) {
-      target_ = nullptr;
-      return drNoDataTarget;
-    }
-    std::int64_t t0 = TickCount();
-    result = RunSearch(database, params, sql, paramValues, *target);
-    if (result) lastDuration_ = static_cast<int>(TickCount() + 1 - t0);
-    lastFillCancelled_ = !result || (*result < 0 && Cancelled());
-  } catch (...) {
-    target_ = nullptr;
-    lastFillCancelled_ = Cancelled();
-    if (!rules_.FillFailureHead) throw;
-    LogMessage(rules_.FillFailureHead + ("DBName=" + database) + "\r\n" + "DBParams=" + rules_.HidePasswords(params) +
-               "\r\n" + "Params=" + paramValues + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
-    return drUnknownError;
+    return drNoDataTarget;
   }
-  target_ = nullptr;
-  Trace("FillDataSet OUT");
-  return result.value_or(0);
+  tSearchControl control;
+  lastDuration_ = 0;
+  const tSearchOutcome outcome = Run({database, params, sql, paramValues}, control, *target, rules_.FillOutsideFailure);
+  lastDuration_ = outcome.DurationMs;
+  return outcome.Code;
 }
 
-std::optional<int> tStatementRun::RunSearch(const std::string& database, const std::string& params,
-                                            const std::string& sql, const std::string& paramValues, tDataSet& target) {
-  // Nothing stays open between calls, so closing is only a stage.
-  if (!Advance(rules_.ClosingStage) || !Advance(rules_.SetUpStage)) return std::nullopt;
-  tPositionalSql statement = RewriteNamedParameters(sql);
-  std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
-  if (Cancelled()) return std::nullopt;
+tSearchOutcome tStatementRun::Run(const tSearchRequest& request, tSearchControl& control, tDataSet& target,
+                                  tOutsideFailure outsideFailure) {
+  Trace("FillDataSet IN");
+  tActiveSearch active(*this, control);
+  control.SetRunningStage(rules_.RunningStage);
+  tSearchOutcome outcome;
+  {
+    tWorkScope work(module_);
+    const std::int64_t t0 = TickCount();
+    try {
+      outcome = RunSearch(request, control, target);
+      // A search that a stop ended before its statement has no duration.
+      const bool endedBeforeItsStatement = outcome.End == tSearchEnd::Cancelled && outcome.Code == 0;
+      if (!endedBeforeItsStatement) outcome.DurationMs = static_cast<int>(TickCount() + 1 - t0);
+    } catch (...) {
+      if (outsideFailure == tOutsideFailure::ReachesTheCaller) throw;
+      outcome = Failed(drUnknownError, CurrentFailure(tSearchStep::Connect));
+      if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
+    }
+  }
+  LogOutcome(request, outcome);
+  Trace("FillDataSet OUT");
+  return outcome;
+}
 
-  std::shared_ptr<tStatementSession> session = rules_.MakeSession(database, params);
+tSearchOutcome tStatementRun::RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target) {
+  // Nothing stays open between calls, so closing is only a stage.
+  if (!control.Advance(rules_.ClosingStage) || !control.Advance(rules_.SetUpStage)) return Cancelled(0);
+  tPositionalSql statement = RewriteNamedParameters(request.Sql);
+  std::vector<std::string> values = ValuesByName(statement.Names, request.Values);
+  if (control.Stopped()) return Cancelled(0);
+
+  std::shared_ptr<tStatementSession> session = rules_.MakeSession(request.DatabaseName, request.ConnectionParams);
   // Unless the statement connects, a failure to connect is one of the module (-1), and a
-  // ForceClose while connecting stops the search before its statement.
-  if (!rules_.ConnectsWithTheStatement && !ConnectUnlessCancelled(session)) return std::nullopt;
-  if (!Advance(rules_.RunningStage)) return std::nullopt;
-  bool connected = !rules_.ConnectsWithTheStatement;
-  int result = RunStatement(session, statement, values, sql, target, connected);
+  // stop while connecting ends the search before its statement.
+  const bool connectsFirst = rules_.Connecting == tConnecting::BeforeTheStatement;
+  if (connectsFirst && !ConnectUnlessStopped(session, control)) return Cancelled(0);
+  if (!control.Advance(rules_.RunningStage)) return Cancelled(0);
+  if (!rules_.TraceName.empty()) LogMessage("SQL: " + request.Sql);
+  bool connected = connectsFirst;
+  tSearchOutcome outcome = RunStatement(session, statement, values, control, target, connected);
   // A connect that was let go still runs on its connector, which owns the session until then.
   if (connected) session->Disconnect();
-  return result;
+  return outcome;
 }
 
-bool tStatementRun::ConnectUnlessCancelled(const std::shared_ptr<tStatementSession>& session) {
+bool tStatementRun::ConnectUnlessStopped(const std::shared_ptr<tStatementSession>& session, tSearchControl& control) {
   tConnectAttempt attempt;
-  tCancelSlot::tRegistration cancellable(searchCancel_, attempt);
-  // A ForceClose before the registration found nothing to stop: it is seen here.
-  if (Cancelled()) return false;
+  tSearchControl::tCallScope call(control, attempt);
+  // A stop before the scope found nothing to stop: it is seen here.
+  if (control.Stopped()) return false;
   return attempt.Run(session);
 }
 
-int tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& session, const tPositionalSql& statement,
-                                const std::vector<std::string>& values, const std::string& sql, tDataSet& target,
-                                bool& connected) {
+tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& session,
+                                           const tPositionalSql& statement, const std::vector<std::string>& values,
+                                           tSearchControl& control, tDataSet& target, bool& connected) {
+  tSearchStep step = tSearchStep::Connect;
   try {
-    if (rules_.TraceName) LogMessage("SQL: " + sql);
     if (!connected) {
-      if (!ConnectUnlessCancelled(session)) throw tDbError("The connection was cancelled");
+      if (!ConnectUnlessStopped(session, control)) throw tDbError("The connection was cancelled");
       connected = true;
     }
     ResetTarget(target);
     session->OpenStatement();
-    tCancelSlot::tRegistration cancellable(searchCancel_, session->CancelTarget());
-    // A ForceClose before the registration found nothing to stop: it is seen here.
-    if (Cancelled()) throw tDbError("The statement was cancelled before it ran");
-    session->Run(statement.Sql, values);
-    tFetchEnd end = session->FetchInto(target, [this] { return !Cancelled(); });
+    tSearchControl::tCallScope call(control, session->CancelTarget());
+    // A stop before the scope found nothing to stop: it is seen here.
+    if (control.Stopped()) throw tDbError("The statement was cancelled before it ran");
+    step = tSearchStep::Prepare;
+    session->Prepare(statement.Sql);
+    step = tSearchStep::Execute;
+    session->Bind(values);
+    if (control.Stopped()) throw tDbError("The statement was cancelled before it ran");
+    session->Execute();
+    step = tSearchStep::Fetch;
+    tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); });
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
-    Advance(rules_.FetchedStage);
-    return static_cast<int>(target.RecordCount());
+    control.Advance(rules_.FetchedStage);
+    return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount())};
   } catch (const tBindError& e) {
     target.Close();
-    return drParamsFailed - e.Index;
+    return Failed(drParamsFailed - e.Index, CurrentFailure(step));
   } catch (...) {
     target.Close();  // rows read before the failure are no result
-    LogStatementFailure(sql);
-    return drQueryFailed;
+    tSearchOutcome outcome = Failed(drQueryFailed, CurrentFailure(step));
+    if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
+    return outcome;
   }
+}
+
+void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome) const {
+  const std::string& text = outcome.Failure.Text;
+  if (outcome.Code == drQueryFailed) {
+    LogStatementFailure(request.Sql, text);
+  } else if (outcome.Code == drUnknownError) {
+    LogMessage(std::string(rules_.FillFailureHead) + "DBName=" + request.DatabaseName + "\r\n" +
+               "DBParams=" + rules_.HidePasswords(request.ConnectionParams) + "\r\n" + "Params=" + request.Values +
+               "\r\n" + "SQL=\r\n" + request.Sql + "\r\n\r\n" + text);
+  }
+  // Rows, a stop before the statement and a value that could not be bound need no record.
 }
 
 // ---------------------------------------------------------------- lookup
@@ -199,8 +285,9 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
     session->Disconnect();
   } catch (...) {
     result = drUnknownError;
-    LogMessage(rules_.LookupFailureHead + ("DBName=" + database) + "\r\n" + "DBParams=" + rules_.HidePasswords(params) +
-               "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
+    LogMessage(std::string(rules_.LookupFailureHead) + "DBName=" + database + "\r\n" +
+               "DBParams=" + rules_.HidePasswords(params) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" +
+               CurrentFailureMessage());
   }
   Trace("FillLookupList OUT");
   return result;
@@ -212,11 +299,13 @@ int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& s
   try {
     session.OpenStatement();
     cancellable.emplace(lookupCancel_, session.CancelTarget());
-    session.Run(statement.Sql, values);
+    session.Prepare(statement.Sql);
+    session.Bind(values);
+    session.Execute();
   } catch (const tBindError& e) {
     return drParamsFailed - e.Index;
   } catch (...) {
-    LogStatementFailure(sql);
+    LogStatementFailure(sql, CurrentFailureMessage());
     return drQueryFailed;
   }
   try {
@@ -234,14 +323,10 @@ int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& s
 
 void tStatementRun::ForceClose() noexcept {
   Trace("ForceClose IN");
-  // A search cancelled while it runs stays so when ForceClose comes again.
-  auto cancelledStage = [this](int stage) {
-    return stage == rules_.RunningStage || stage == stCancelledWhileRunning ? stCancelledWhileRunning : stCancelled;
-  };
-  int current = stage_.load();
-  while (!stage_.compare_exchange_weak(current, cancelledStage(current))) {
+  {
+    std::lock_guard lock(activeMutex_);
+    for (tSearchControl* control : active_) control->Stop();
   }
-  searchCancel_.Cancel();
   lookupCancel_.Cancel();
   Trace("ForceClose OUT");
 }

@@ -136,6 +136,8 @@ using isc_get_segment_t = ISC_STATUS(VDR_STDCALL*)(ISC_STATUS*, FB_API_HANDLE*, 
                                                    char*);
 using isc_close_blob_t = ISC_STATUS(VDR_STDCALL*)(ISC_STATUS*, FB_API_HANDLE*);
 using fb_interpret_t = ISC_LONG(VDR_STDCALL*)(char*, unsigned int, const ISC_STATUS**);
+// Writes the SQLSTATE (five characters and a zero) of a status vector.
+using fb_sqlstate_t = void(VDR_STDCALL*)(char*, const ISC_STATUS*);
 using fb_cancel_operation_t = ISC_STATUS(VDR_STDCALL*)(ISC_STATUS*, FB_API_HANDLE*, ISC_USHORT);
 
 }  // namespace vindra::fb

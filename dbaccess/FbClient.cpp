@@ -55,6 +55,7 @@ tFbClientLibrary::tFbClientLibrary(DynamicLibrary library) : library_(std::move(
   need(close_blob, "isc_close_blob");
   need(interpret, "fb_interpret");
   cancel_operation = library_.Function<fb::fb_cancel_operation_t>("fb_cancel_operation");
+  sqlstate = library_.Function<fb::fb_sqlstate_t>("fb_sqlstate");
 }
 
 // ---------------------------------------------------------------- status
@@ -71,7 +72,14 @@ std::string tFbStatus::Text(const tFbClientLibrary& lib) const {
 }
 
 void tFbStatus::Check(const tFbClientLibrary& lib) {
-  if (Failed()) throw tDbError(Text(lib));
+  if (!Failed()) return;
+  std::string state;
+  if (lib.sqlstate) {
+    char buffer[8] = {};
+    lib.sqlstate(buffer, vector_);
+    state = buffer;
+  }
+  throw tDbError(Text(lib), state, Code());
 }
 
 // ---------------------------------------------------------------- connection

@@ -39,6 +39,7 @@ class tFbClientLibrary {
   fb::isc_close_blob_t close_blob = nullptr;
   fb::fb_interpret_t interpret = nullptr;
   fb::fb_cancel_operation_t cancel_operation = nullptr;  // absent before Firebird 2.5
+  fb::fb_sqlstate_t sqlstate = nullptr;                  // absent before Firebird 2.5
 
  private:
   explicit tFbClientLibrary(DynamicLibrary library);

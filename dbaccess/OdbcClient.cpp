@@ -24,9 +24,12 @@ namespace {
 
 SQLWCHAR* Wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
-// The driver's diagnostic records as "[state] message" lines.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+// The driver's diagnostic records as a failure: "[state] message" lines, with the state and the
+// driver's own code of the first record.
+tDbError Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
   std::string text;
+  std::string firstState;
+  std::int64_t firstNative = 0;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLWCHAR state[6] = {};
     SQLWCHAR message[1024] = {};
@@ -34,16 +37,22 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &nativeError, message, 1024, &length);
     if (!SQL_SUCCEEDED(rc)) break;
+    const std::string stateText = Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5));
+    if (record == 1) {
+      firstState = stateText;
+      firstNative = nativeError;
+    }
     if (!text.empty()) text += "\r\n";
-    text += "[" + Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(state), 5)) + "] " +
+    text += "[" + stateText + "] " +
             Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(message),
                                             std::min<SQLSMALLINT>(length, 1023)));
   }
-  return text.empty() ? "ODBC call failed" : text;
+  if (text.empty()) return tDbError("ODBC call failed");
+  return tDbError(text, firstState, firstNative);
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
-  if (!SQL_SUCCEEDED(rc)) throw tDbError(Diagnostics(type, handle));
+  if (!SQL_SUCCEEDED(rc)) throw Diagnostics(type, handle);
 }
 
 // A source that never answers must not hold the search, or a lookup and the host with it, for

@@ -9,6 +9,7 @@
 
 #include "db/vdrDB_ADO.h"
 #include "support/uLog.h"
+#include "support/uTranslatorStrings.h"
 #include "tests/db/AdoProviderTopics.h"
 #include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
@@ -101,7 +102,6 @@ TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
 
 TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
-  EXPECT_FALSE(dm.LastFillCancelled());
   auto records = log.Records();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[2].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[2];
@@ -272,12 +272,26 @@ TEST_F(ADODataTest, LookupWithAFailingStatementTracesAndGivesMinus3) {
   EXPECT_EQ(records[2], "tADOData.FillLookupList OUT");
 }
 
-TEST_F(ADODataTest, ForceCloseTracesAndMarksTheStage) {
+TEST_F(ADODataTest, ForceCloseTracesAndLeavesTheNextSearchWhole) {
   dm.ForceClose();
-  EXPECT_EQ(dm.Stage(), TADOData::stCancelled);
   EXPECT_EQ(log.Records(), (Texts{"tADOData.ForceClose IN", "tADOData.ForceClose OUT"}));
-  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);  // the next search starts afresh
-  EXPECT_FALSE(dm.LastFillCancelled());
+  tSearchControl control;
+  const tSearchOutcome outcome = dm.Search({"", connection, "SELECT SEQ FROM T_CODES", ""}, control, ds);
+  EXPECT_EQ(outcome.End, tSearchEnd::Rows);
+  EXPECT_EQ(outcome.Code, 3);
+}
+
+// A failed search tells where it stopped and what the driver said; the status line shows the
+// driver's first line without the state the log carries.
+TEST_F(ADODataTest, AFailedSearchsOutcomeCarriesItsStepStateAndText) {
+  tSearchControl control;
+  const tSearchOutcome outcome = dm.Search({"", connection, "SELECT NOPE FROM T_CODES", ""}, control, ds);
+  EXPECT_EQ(outcome.End, tSearchEnd::Failed);
+  EXPECT_EQ(outcome.Code, -3);
+  EXPECT_EQ(outcome.Failure.Step, tSearchStep::Prepare);
+  EXPECT_EQ(outcome.Failure.SqlState, "HY000");
+  EXPECT_EQ(outcome.Failure.Text.rfind("[HY000] ", 0), 0u) << outcome.Failure.Text;
+  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + "[SQLite]no such column: NOPE (1)");
 }
 
 // ForceClose from another thread once the search has begun, before it connects: it leaves
@@ -285,13 +299,15 @@ TEST_F(ADODataTest, ForceCloseTracesAndMarksTheStage) {
 TEST_F(ADODataTest, ForceCloseBeforeTheSearchConnectsLeavesTheTargetAsItWas) {
   ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
   test::HeldModule<TADOData> held;
-  auto running =
-      std::async(std::launch::async, [&] { return held.FillDataSet("", connection, "SELECT NAME FROM T_CODES", "", &ds); });
+  tSearchControl control;
+  auto running = std::async(std::launch::async,
+                            [&] { return held.Search({"", connection, "SELECT NAME FROM T_CODES", ""}, control, ds); });
   held.WaitUntilHeld();
   held.ForceClose();
   held.Release();
-  EXPECT_EQ(running.get(), 0);
-  EXPECT_TRUE(held.LastFillCancelled());
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, 0);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
   EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
   auto records = log.Records();
   ASSERT_EQ(records.size(), 7u) << log.All();  // the first search wrote three
@@ -307,19 +323,22 @@ const char* kSlowFirstRow =
 class ADORunningFill : public ADODataTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ADORunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
-  auto running = std::async(std::launch::async, [this] { return Fill(GetParam()); });
-  while (dm.Stage() != TADOData::stRunning && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+  tSearchControl control;
+  auto running = std::async(std::launch::async,
+                            [&] { return dm.Search({"", connection, GetParam(), ""}, control, ds); });
+  while (control.Stage() != TADOData::stRunning &&
+         running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the statement get under way
   dm.ForceClose();
   dm.ForceClose();  // a second one (Escape, then closing the topic) keeps it cancelled
-  EXPECT_EQ(dm.Stage(), TADOData::stCancelledWhileRunning);
-  EXPECT_EQ(running.get(), -3);
-  EXPECT_TRUE(dm.LastFillCancelled());
+  EXPECT_EQ(control.Stage(), TADOData::stCancelledWhileRunning);
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, -3);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
   EXPECT_FALSE(ds.Active());
   EXPECT_NE(log.All().find("Error executing SQL:"), std::string::npos);
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
-  EXPECT_FALSE(dm.LastFillCancelled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, ADORunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));

@@ -202,7 +202,9 @@ TEST_P(DBSearchTest, AutorunSearchesAtOnceAndAFailingStatementIsReported) {
   EXPECT_EQ(GridRows().size(), 3u);
   engine->ShowTopic("Bad.dsc");
   ASSERT_TRUE(WaitForSearches());
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  // The driver's own first line: the user sees why.
+  const std::string why = GetParam() == "IB" ? "Dynamic SQL Error" : "[SQLite]near \"NOTHING\": syntax error (1)";
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: ") + why);
   EXPECT_EQ(Form().lSearchTime.Caption(), "");
   EXPECT_TRUE(GridRows().empty());
 }
@@ -218,11 +220,41 @@ TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement is under way
   Press(ui::vk::Escape);
   EXPECT_FALSE(Form().Searching());
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
   EXPECT_TRUE(Window().Visible());  // the Escape stopped the search, not the topic
   EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60))) << "the stopped fill did not end";
   backend.ProcessMessages();  // its late result is dropped
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
+}
+
+// A statement that counts for a while and then gives one row.
+std::string CountingStatement(const std::string& kind, int size) {
+  if (kind == "IB")
+    return "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, (SELECT FIRST " + std::to_string(size / 50000 + 1) +
+           " * FROM RDB$TYPES) C";
+  return "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < " + std::to_string(size) +
+         ") SELECT MAX(X) FROM C";
+}
+
+// Escape and Enter at once, again and again: a stopped search ends alone beside the next one
+// on the same data module and never touches it, so the last one shows its row. (The SQLite
+// driver cannot stop while it counts; the Firebird server stops at once.)
+TEST_P(DBSearchTest, EscapeThenEnterAgainAndAgainEndsWithTheLastSearchsRows) {
+  StartOn(Section("Count.dsc", GetParam(), "Title=Count\r\nSQL1=" + CountingStatement(GetParam(), 200000)));
+  engine->ShowTopic("Count.dsc");
+  for (int i = 0; i < 50; ++i) {
+    Form().RunSearch();
+    ASSERT_TRUE(Form().Searching());
+    Press(ui::vk::Escape);
+    ASSERT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
+  }
+  Form().RunSearch();
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
+  EXPECT_EQ(GridRows().size(), 1u);
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(120)));
+  backend.ProcessMessages();  // the stopped ones' late outcomes are dropped
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
 }
 
 TEST_P(DBSearchTest, ClosingDuringASearchStopsItAndWaitsForIt) {
@@ -360,6 +392,22 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   EXPECT_EQ(View()->TopicPageCount(), 0);
 }
 
+// A search whose driver cannot stop at once (SQLite counting): Escape, then Enter at once. The
+// stopped search still runs when the next one starts, and its stop must not reach the next.
+TEST_F(DBLifecycleTest, AStopThatTheDriverCannotTakeAtOnceLeavesTheNextSearchAlone) {
+  StartOn("ADO", Section("Slow.dsc", "ADO", "Title=Slow\r\nSQL1=" + CountingStatement("ADO", 3000000)));
+  engine->ShowTopic("Slow.dsc");
+  Form().RunSearch();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement is under way
+  Press(ui::vk::Escape);
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
+  ASSERT_GT(tWorkerThread::Running(), 0) << "the stopped search ended too soon to meet the next one";
+  Form().RunSearch();
+  ASSERT_TRUE(WaitForSearches(std::chrono::seconds(120)));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
+  EXPECT_EQ(GridRows(), (Rows{{"3000000"}}));
+}
+
 // A server that accepts the connection and never answers: Escape gives the form back at once,
 // whatever the client still waits for, and the late outcome is thrown away.
 TEST_F(DBLifecycleTest, EscapeGivesTheFormBackAtOnceWhileTheServerNeverAnswers) {
@@ -375,13 +423,13 @@ TEST_F(DBLifecycleTest, EscapeGivesTheFormBackAtOnceWhileTheServerNeverAnswers) 
   EXPECT_FALSE(Form().Searching());
   EXPECT_FALSE(Form().InputLocked());
   EXPECT_EQ(backend.ScreenCursor(), ui::Cursor::Default);
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
   EXPECT_TRUE(Window().Visible());
   EXPECT_TRUE(server.ClientStillWaiting());
   server.Close();
   EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
   backend.ProcessMessages();  // the late outcome finds the search dropped
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: Ошибка при выполнении запроса."));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
   EXPECT_FALSE(Form().Searching());
 }
 
@@ -431,8 +479,9 @@ class RaisingModule : public IDataAccess {
   }
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override {}
-  bool LastFillCancelled() const override { return false; }
-  bool FillMarkedCancelled() const override { return false; }
+  tSearchOutcome Search(const tSearchRequest&, tSearchControl&, tDataSet&) override {
+    throw std::runtime_error("the client library broke down");
+  }
 };
 
 class RaisingTopic : public tDBSearchTopic {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
-#include "db/vdrStatementRun.h"
+#include "db/vdrDataModule.h"
 #include "dbaccess/DataSetError.h"
 #include "support/uTranslatorStrings.h"
 #include "tests/dbaccess/DataSetBuilder.h"
@@ -122,9 +124,10 @@ class HangingSession : public tStatementSession {
   }
   void OpenStatement() override { throw tDbError("no statement without a connection"); }
   tCancellable& CancelTarget() override { throw tDbError("no statement without a connection"); }
-  void Run(const std::string&, const std::vector<std::string>&) override {}
-  tFetchEnd FetchInto(tDataSet&, const tRowGate&) override { return tFetchEnd::Complete; }
   void Prepare(const std::string&) override { throw tDbError("no statement without a connection"); }
+  void Bind(const std::vector<std::string>&) override {}
+  void Execute() override {}
+  tFetchEnd FetchInto(tDataSet&, const tRowGate&) override { return tFetchEnd::Complete; }
   std::string ConnectionText() const override { return "a server that never answers"; }
   void Disconnect() noexcept override {
     if (state_.connecting) state_.disconnectedWhileConnecting = true;
@@ -138,53 +141,48 @@ std::unique_ptr<tStatementSession> MakeHangingSession(const std::string&, const 
   return std::make_unique<HangingSession>(*g_hanging);
 }
 
-class QuietModule : public IDataAccess {
+// A data module on the rules a test gives.
+class ModuleOn : public tDataModule {
  public:
-  void BeginWork() override {}
-  void EndWork() override {}
-  int GetLastDuration() override { return 0; }
-  int FillDataSet(const std::string&, const std::string&, const std::string&, const std::string&, tDataSet*) override {
-    return 0;
-  }
-  int FillLookupList(const std::string&, const std::string&, const std::string&, const std::string&, TextList*) override {
-    return 0;
-  }
-  std::string GetErrorText(int) override { return {}; }
-  void ForceClose() override {}
-  bool LastFillCancelled() const override { return false; }
-  bool FillMarkedCancelled() const override { return false; }
+  explicit ModuleOn(const tModuleRules& rules) : tDataModule(rules) {}
 };
 
+tModuleRules RulesWith(tConnecting connecting, std::unique_ptr<tStatementSession> (*makeSession)(const std::string&,
+                                                                                                 const std::string&)) {
+  return {.ClosingStage = 1,
+          .SetUpStage = 2,
+          .RunningStage = 5,
+          .FetchedStage = 6,
+          .Connecting = connecting,
+          .FillOutsideFailure = tOutsideFailure::GivesUnknownError,
+          .FillFailureHead = "Error executing FillDataSet\r\n",
+          .LookupFailureHead = "Error executing FillLookupList\r\n",
+          .HidePasswords = HidePasswordParams,
+          .MakeSession = makeSession};
+}
+
 struct ConnectRule {
-  bool connectsWithTheStatement;
+  tConnecting connecting;
   int result;  // of a search let go while it connects
 };
 
 class CancelledConnect : public ::testing::TestWithParam<ConnectRule> {};
 
-// ForceClose lets the search go while the connect still runs; the connect ends on its own
+// A stop lets the search go while the connect still runs; the connect ends on its own
 // thread, which alone touches the session until then and releases it afterwards.
 TEST_P(CancelledConnect, LetsTheSearchGoAndLeavesTheSessionToTheConnector) {
   HangingConnect state;
   g_hanging = &state;
-  const tModuleRules rules{.TraceName = nullptr,
-                           .ClosingStage = 1,
-                           .SetUpStage = 2,
-                           .RunningStage = 5,
-                           .FetchedStage = 6,
-                           .ConnectsWithTheStatement = GetParam().connectsWithTheStatement,
-                           .FillFailureHead = "Error executing FillDataSet\r\n",
-                           .LookupFailureHead = "Error executing FillLookupList\r\n",
-                           .HidePasswords = HidePasswordParams,
-                           .MakeSession = MakeHangingSession};
-  QuietModule module;
-  tStatementRun run(module, rules);
+  const tModuleRules rules = RulesWith(GetParam().connecting, MakeHangingSession);
+  ModuleOn module(rules);
+  tSearchControl control;
   tDataSet target;
-  auto search = std::async(std::launch::async, [&] { return run.FillDataSet("db", "", "SELECT 1", "", &target); });
+  auto search = std::async(std::launch::async, [&] { return module.Search({"db", "", "SELECT 1", ""}, control, target); });
   state.entered.get_future().wait();
-  run.ForceClose();
-  EXPECT_EQ(search.get(), GetParam().result);
-  EXPECT_TRUE(run.LastFillCancelled());
+  control.Stop();
+  const tSearchOutcome outcome = search.get();
+  EXPECT_EQ(outcome.Code, GetParam().result);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
   EXPECT_TRUE(state.connecting);  // still waiting for its server
   state.release.set_value();
   EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
@@ -194,10 +192,120 @@ TEST_P(CancelledConnect, LetsTheSearchGoAndLeavesTheSessionToTheConnector) {
 }
 
 // Firebird: stopped before its statement (0); ODBC, which connects with its statement: -3.
-INSTANTIATE_TEST_SUITE_P(Modules, CancelledConnect, ::testing::Values(ConnectRule{false, 0}, ConnectRule{true, -3}),
+INSTANTIATE_TEST_SUITE_P(Modules, CancelledConnect,
+                         ::testing::Values(ConnectRule{tConnecting::BeforeTheStatement, 0},
+                                           ConnectRule{tConnecting::WithTheStatement, -3}),
                          [](const auto& info) {
-                           return info.param.connectsWithTheStatement ? "ConnectingWithTheStatement" : "ConnectingFirst";
+                           return info.param.connecting == tConnecting::WithTheStatement ? "ConnectingWithTheStatement"
+                                                                                         : "ConnectingFirst";
                          });
+
+// ---------------------------------------------------------------- searches side by side
+
+// A driver that cannot be stopped: its statement runs until the test lets it end, whatever
+// cancel asks, and then gives one row naming the search.
+struct GatedDriver {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int executing = 0;
+  bool open = false;
+
+  void WaitUntilExecuting(int count) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return executing >= count; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+GatedDriver* g_gated = nullptr;
+
+class IgnoredCancel : public tCancellable {
+ public:
+  void Cancel() noexcept override {}
+};
+
+class GatedSession : public tStatementSession {
+ public:
+  void Connect() override {}
+  void OpenStatement() override {}
+  tCancellable& CancelTarget() override { return cancel_; }
+  void Prepare(const std::string& sql) override { sql_ = sql; }
+  void Bind(const std::vector<std::string>&) override {}
+  void Execute() override {
+    std::unique_lock lock(g_gated->mutex);
+    ++g_gated->executing;
+    g_gated->changed.notify_all();
+    g_gated->changed.wait(lock, [] { return g_gated->open; });
+  }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override {
+    test::FillDataSet(target, {{"SQL"}}, {{sql_}});
+    return gate && !gate() ? tFetchEnd::Stopped : tFetchEnd::Complete;
+  }
+  std::string ConnectionText() const override { return "a driver that cannot be stopped"; }
+  void Disconnect() noexcept override {}
+
+ private:
+  IgnoredCancel cancel_;
+  std::string sql_;
+};
+
+std::unique_ptr<tStatementSession> MakeGatedSession(const std::string&, const std::string&) {
+  return std::make_unique<GatedSession>();
+}
+
+// Two searches on one module, the first stopped while its driver cannot stop: the stop, and
+// the module's ForceClose before a search begins, reach only the searches they were meant for.
+TEST(SearchesSideBySide, AStopReachesOnlyItsOwnSearch) {
+  GatedDriver driver;
+  g_gated = &driver;
+  const tModuleRules rules = RulesWith(tConnecting::BeforeTheStatement, MakeGatedSession);
+  ModuleOn module(rules);
+  tSearchControl first, second;
+  tDataSet firstRows, secondRows;
+  auto one = std::async(std::launch::async, [&] { return module.Search({"", "", "SELECT 1", ""}, first, firstRows); });
+  driver.WaitUntilExecuting(1);
+  first.Stop();  // the driver goes on regardless
+  auto two = std::async(std::launch::async, [&] { return module.Search({"", "", "SELECT 2", ""}, second, secondRows); });
+  driver.WaitUntilExecuting(2);
+  driver.Open();
+  const tSearchOutcome stopped = one.get(), finished = two.get();
+  EXPECT_EQ(stopped.End, tSearchEnd::Cancelled);
+  EXPECT_EQ(stopped.Code, drQueryFailed);
+  EXPECT_FALSE(firstRows.Active());
+  EXPECT_EQ(finished.End, tSearchEnd::Rows);
+  EXPECT_EQ(finished.Code, 1);
+  EXPECT_EQ(test::ViewTexts(secondRows, "SQL"), (std::vector<std::string>{"SELECT 2"}));
+  EXPECT_GT(finished.DurationMs, 0);
+
+  // ForceClose with nothing running marks nothing: the next search runs whole.
+  module.ForceClose();
+  tSearchControl third;
+  tDataSet thirdRows;
+  EXPECT_EQ(module.Search({"", "", "SELECT 3", ""}, third, thirdRows).End, tSearchEnd::Rows);
+  g_gated = nullptr;
+}
+
+// A stop before the search begins is held by its run state: the statement never runs.
+TEST(SearchesSideBySide, AStopBeforeTheSearchBeginsEndsItBeforeItsStatement) {
+  GatedDriver driver;
+  g_gated = &driver;
+  const tModuleRules rules = RulesWith(tConnecting::BeforeTheStatement, MakeGatedSession);
+  ModuleOn module(rules);
+  tSearchControl control;
+  control.Stop();
+  tDataSet target;
+  test::FillDataSet(target, {{"OLD"}}, {{"kept"}});
+  const tSearchOutcome outcome = module.Search({"", "", "SELECT 1", ""}, control, target);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
+  EXPECT_EQ(outcome.Code, 0);
+  EXPECT_EQ(outcome.DurationMs, 0);
+  EXPECT_EQ(driver.executing, 0);
+  EXPECT_EQ(test::ViewTexts(target, "OLD"), (std::vector<std::string>{"kept"}));
+  g_gated = nullptr;
+}
 
 // The rows as if each were set into the list in turn: keys repeated in other letter case, an
 // empty text removing its item (a later one comes back at the end), names holding "=".

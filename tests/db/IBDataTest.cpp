@@ -9,6 +9,7 @@
 #include "base/WorkerThread.h"
 #include "db/vdrDB_IB.h"
 #include "dbaccess/FbClient.h"
+#include "support/uTranslatorStrings.h"
 #include "tests/db/FirebirdFixture.h"
 #include "tests/db/HeldModule.h"
 #include "tests/db/LogCapture.h"
@@ -43,6 +44,10 @@ class IBDataTest : public ::testing::Test {
   }
   int Fill(const std::string& sql, const std::string& values = "") {
     return dm.FillDataSet(database, params, sql, values, &ds);
+  }
+  // The search a topic runs, under `control`.
+  tSearchOutcome Search(const std::string& sql, tSearchControl& control) {
+    return dm.Search({database, params, sql, ""}, control, ds);
   }
   TIBData dm;
   tDataSet ds;
@@ -138,7 +143,6 @@ TEST_F(IBDataTest, ValueThatCannotBeSetGivesMinus100MinusItsPosition) {
 
 TEST_F(IBDataTest, RejectedStatementGivesMinus3AndOneLogRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
-  EXPECT_FALSE(dm.LastFillCancelled());
   auto records = log.Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].rfind("Error executing SQL:\r\nSELECT NOPE FROM T_CODES\r\n\r\n", 0), 0u) << records[0];
@@ -146,6 +150,19 @@ TEST_F(IBDataTest, RejectedStatementGivesMinus3AndOneLogRecord) {
   EXPECT_FALSE(ds.Active());
   // The connection was let go: the next call works.
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
+}
+
+// A failed search tells where it stopped and what the server said, in its own words and codes.
+TEST_F(IBDataTest, AFailedSearchsOutcomeCarriesItsStepStateAndText) {
+  tSearchControl control;
+  const tSearchOutcome outcome = Search("SELECT NOPE FROM T_CODES", control);
+  EXPECT_EQ(outcome.End, tSearchEnd::Failed);
+  EXPECT_EQ(outcome.Code, -3);
+  EXPECT_EQ(outcome.Failure.Step, tSearchStep::Prepare);
+  EXPECT_EQ(outcome.Failure.SqlState, "42S22");  // column unknown
+  EXPECT_EQ(outcome.Failure.NativeCode, 335544569);  // isc_dsql_error
+  EXPECT_NE(outcome.Failure.Text.find("NOPE"), std::string::npos);
+  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + "Dynamic SQL Error");
 }
 
 TEST_F(IBDataTest, WritingIsRefusedByTheReadOnlyTransaction) {
@@ -336,37 +353,41 @@ const char* kSlowFirstRow = "SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RD
 
 class IBRunningFill : public IBDataTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  std::future<int> StartFill(const char* sql) {
-    auto running = std::async(std::launch::async, [this, sql] { return Fill(sql); });
-    while (dm.Stage() != TIBData::stConnected && running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+  std::future<tSearchOutcome> StartSearch(const char* sql) {
+    auto running = std::async(std::launch::async, [this, sql] { return Search(sql, control); });
+    while (control.Stage() != TIBData::stConnected &&
+           running.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
     }
     // Let the statement get under way.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return running;
   }
+  tSearchControl control;
 };
 
 TEST_P(IBRunningFill, ForceCloseFromAnotherThreadStopsItAsCancelled) {
-  auto running = StartFill(GetParam());
+  auto running = StartSearch(GetParam());
   dm.ForceClose();
   dm.ForceClose();  // a second one (Escape, then closing the topic) keeps it cancelled
-  EXPECT_EQ(dm.Stage(), TIBData::stCancelledWhileFetching);
-  EXPECT_EQ(running.get(), -3);
-  EXPECT_TRUE(dm.LastFillCancelled());
+  EXPECT_EQ(control.Stage(), TIBData::stCancelledWhileFetching);
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, -3);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
   EXPECT_FALSE(ds.Active());
   EXPECT_NE(log.All().find("Error executing SQL:"), std::string::npos);
-  // The next fill starts afresh.
-  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
-  EXPECT_FALSE(dm.LastFillCancelled());
+  // The next search starts afresh.
+  tSearchControl next;
+  EXPECT_EQ(Search("SELECT SEQ FROM T_CODES", next).End, tSearchEnd::Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statements, IBRunningFill, ::testing::Values(kEndlessRows, kSlowFirstRow));
 
-TEST_F(IBDataTest, ForceCloseBeforeAFillOnlyMarksTheStage) {
+TEST_F(IBDataTest, ForceCloseBeforeASearchLeavesTheNextOneWhole) {
   dm.ForceClose();
-  EXPECT_EQ(dm.Stage(), TIBData::stCancelled);
-  EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
-  EXPECT_FALSE(dm.LastFillCancelled());
+  tSearchControl control;
+  const tSearchOutcome outcome = Search("SELECT SEQ FROM T_CODES", control);
+  EXPECT_EQ(outcome.End, tSearchEnd::Rows);
+  EXPECT_EQ(outcome.Code, 3);
 }
 
 // ForceClose from another thread once the fill has begun, before it connects: the fill leaves
@@ -374,14 +395,16 @@ TEST_F(IBDataTest, ForceCloseBeforeAFillOnlyMarksTheStage) {
 TEST_F(IBDataTest, ForceCloseBeforeTheFillConnectsLeavesTheTargetAsItWas) {
   ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
   test::HeldModule<TIBData> held;
+  tSearchControl control;
   auto running = std::async(std::launch::async,
-                            [&] { return held.FillDataSet(database, params, "SELECT NAME FROM T_CODES", "", &ds); });
+                            [&] { return held.Search({database, params, "SELECT NAME FROM T_CODES", ""}, control, ds); });
   held.WaitUntilHeld();
   held.ForceClose();
   held.Release();
-  EXPECT_EQ(running.get(), 0);
-  EXPECT_TRUE(held.LastFillCancelled());
-  EXPECT_EQ(held.GetLastDuration(), 0);
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, 0);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
+  EXPECT_EQ(outcome.DurationMs, 0);
   EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));
   EXPECT_TRUE(log.Records().empty()) << log.All();
 }
@@ -403,13 +426,15 @@ class IBSilentServer : public IBDataTest {
 TEST_F(IBSilentServer, ForceCloseWhileConnectingEndsTheCallAsCancelled) {
   ASSERT_EQ(Fill("SELECT SEQ FROM T_CODES"), 3);
   // A timeout far beyond the test's own limit: only ForceClose can end this call.
+  tSearchControl control;
   auto running = std::async(std::launch::async, [&] {
-    return dm.FillDataSet(server.Database(), ParamsWithTimeout(3600), "SELECT NAME FROM T_CODES", "", &ds);
+    return dm.Search({server.Database(), ParamsWithTimeout(3600), "SELECT NAME FROM T_CODES", ""}, control, ds);
   });
   ASSERT_TRUE(server.WaitForClient());
   dm.ForceClose();
-  EXPECT_EQ(running.get(), 0);
-  EXPECT_TRUE(dm.LastFillCancelled());
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, 0);
+  EXPECT_EQ(outcome.End, tSearchEnd::Cancelled);
   EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3"}));  // left as it was
   EXPECT_TRUE(log.Records().empty()) << log.All();
   // The connect itself goes on alone until the server goes (at the end of the test); the
@@ -419,8 +444,12 @@ TEST_F(IBSilentServer, ForceCloseWhileConnectingEndsTheCallAsCancelled) {
 }
 
 TEST_F(IBSilentServer, TheSectionsConnectTimeoutEndsSearchAndLookupAsFailed) {
-  EXPECT_EQ(dm.FillDataSet(server.Database(), ParamsWithTimeout(1), "SELECT SEQ FROM T_CODES", "", &ds), -1);
-  EXPECT_FALSE(dm.LastFillCancelled());
+  tSearchControl control;
+  const tSearchOutcome outcome =
+      dm.Search({server.Database(), ParamsWithTimeout(1), "SELECT SEQ FROM T_CODES", ""}, control, ds);
+  EXPECT_EQ(outcome.Code, -1);
+  EXPECT_EQ(outcome.End, tSearchEnd::Failed);
+  EXPECT_EQ(outcome.Failure.Step, tSearchStep::Connect);
   TextList list;
   EXPECT_EQ(dm.FillLookupList(server.Database(), ParamsWithTimeout(1), "SELECT CODE FROM T_CODES", &list), -1);
   auto records = log.Records();
@@ -458,9 +487,12 @@ class IBLostServer : public IBRunningFill {
 };
 
 TEST_F(IBLostServer, ServerStoppingMidFetchGivesAnErrorAndTheNextCallWorksOnceItIsBack) {
-  auto running = StartFill(kEndlessRows);
+  auto running = StartSearch(kEndlessRows);
   FirebirdServer::Stop();
-  EXPECT_EQ(running.get(), -3);
+  const tSearchOutcome outcome = running.get();
+  EXPECT_EQ(outcome.Code, -3);
+  EXPECT_EQ(outcome.End, tSearchEnd::Failed);
+  EXPECT_EQ(outcome.Failure.Step, tSearchStep::Fetch);
   EXPECT_FALSE(ds.Active());
   EXPECT_EQ(Fill("SELECT SEQ FROM T_CODES"), -1);  // nothing to connect to
   FirebirdServer::Start();

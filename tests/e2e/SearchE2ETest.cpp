@@ -350,7 +350,7 @@ TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {
   EXPECT_NE(positions.front(), positions.back());
   Key(VK_ESCAPE);
   json dump = Dump(main);
-  EXPECT_EQ(LastPageResult(dump)->at("text"), "Ошибка: Ошибка при выполнении запроса.");
+  EXPECT_EQ(LastPageResult(dump)->at("text"), "Запрос прерван!");
   EXPECT_TRUE(IsWindowVisible(main));
 }
 

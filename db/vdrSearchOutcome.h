@@ -1,0 +1,47 @@
+#pragma once
+// What a search asks for and how it ended, told one way: its rows, its failure (at which step,
+// with the driver's SQLSTATE, code and text), or its cancel, and how long it took.
+#include <cstdint>
+#include <string>
+
+namespace vindra {
+
+struct tSearchRequest {
+  std::string DatabaseName;
+  std::string ConnectionParams;
+  std::string Sql;
+  std::string Values;  // comma text of name=value items
+};
+
+enum class tSearchEnd { Rows, Failed, Cancelled };
+
+// Where a failed search stopped.
+enum class tSearchStep { Connect, Prepare, Execute, Fetch };
+
+struct tSearchFailure {
+  tSearchStep Step = tSearchStep::Connect;
+  std::string SqlState;  // five characters, or empty when the driver gave none
+  std::int64_t NativeCode = 0;
+  std::string Text;  // the driver's whole text, no password value in it
+};
+
+struct tSearchOutcome {
+  tSearchEnd End = tSearchEnd::Rows;
+  // The module's result code as FillDataSet gives it: the rows found, or a negative code.
+  int Code = 0;
+  tSearchFailure Failure;  // when End is Failed
+  // Milliseconds plus one; 0 when the search ended before its statement.
+  int DurationMs = 0;
+
+  bool HasRows() const { return End == tSearchEnd::Rows; }
+};
+
+// "connect", "prepare", "execute", "fetch".
+const char* SearchStepName(tSearchStep step);
+
+// The one text the status line shows for an ended search, from the message table:
+// "Найдено записей: N"; "Запрос прерван!" when it was cancelled; "Ошибка: " and the first line
+// of the driver's text when it failed (the code's own text when the driver gave none).
+std::string SearchStatusText(const tSearchOutcome& outcome);
+
+}  // namespace vindra

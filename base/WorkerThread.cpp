@@ -9,6 +9,8 @@
 #include <windows.h>
 #endif
 
+#include "base/Failure.h"
+
 namespace vindra {
 
 struct tWorkerThread::tState {
@@ -22,6 +24,7 @@ struct tWorkerThread::tState {
       work();
     } catch (...) {
       // The work reports its own failures; nothing may unwind out of a thread.
+      ReportDroppedFailure("A worker's task");
     }
     work = nullptr;  // what the work captured goes now, on this thread
     {

@@ -47,7 +47,7 @@ class tOdbcSession : public tStatementSession {
     if (!connection_) return;
     try {
       connection_->Disconnect();
-    } catch (...) {
+    } catch (const tDbError&) {
       // The source went away; the handle is released all the same.
     }
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dbaccess/DataSetError.h"
 #include "dbaccess/FbClient.h"
 
 namespace vindra {
@@ -33,7 +34,7 @@ class tFbSession : public tStatementSession {
     if (!connection_) return;
     try {
       connection_->Detach();
-    } catch (...) {
+    } catch (const tDbError&) {
       // The server went away; the handle is released all the same.
     }
   }

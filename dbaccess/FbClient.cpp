@@ -179,7 +179,7 @@ tFbConnection::tFbConnection(const tFbClientLibrary& lib, const std::string& dat
 tFbConnection::~tFbConnection() {
   try {
     Detach();
-  } catch (...) {
+  } catch (const tDbError&) {
     // Detaching at the end may fail when the server went away; the handle is released anyway.
   }
 }

@@ -176,7 +176,7 @@ tOdbcConnection::tOdbcConnection(const tOdbcEnvironment& environment, const std:
 tOdbcConnection::~tOdbcConnection() {
   try {
     Disconnect();
-  } catch (...) {
+  } catch (const tDbError&) {
     // A connection that went away is released all the same.
   }
   SQLFreeHandle(SQL_HANDLE_DBC, handle_);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "base/Files.h"
 #include "base/IniText.h"
 #include "support/uLog.h"
@@ -157,7 +158,8 @@ void tVindraEngine::ShowTopic(const std::string& name) {
     try {
       g_defaultTopic->Show(*this, "");
     } catch (...) {
-      // the menu's own failures never reach the host
+      // The menu's own failures never reach the host.
+      ReportDroppedFailure("Showing the menu");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "base/Failure.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Profile.h"
@@ -214,8 +215,12 @@ void StopLog() {
 tUniLog* GlobalLog() { return State().globalLog.get(); }
 
 namespace uLog {
-void Initialize() { State(); }
+void Initialize() {
+  State();
+  SetDroppedFailureSink([](const std::string& text) { LogMessage(text); });
+}
 void Finalize() {
+  SetDroppedFailureSink(nullptr);
   StopLog();  // a host that never called PluginDone still gets DLL_Finalize and its library released
   std::unique_lock lock(State().lifetime);
   State().hostExeName.clear();

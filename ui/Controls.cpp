@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Failure.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
 
@@ -492,6 +493,7 @@ void WinControl::PaintWindowlessChildren(Canvas& canvas) {
       c->Paint(canvas);
     } catch (...) {
       // A failure while drawing must not take the window down; the next paint tries again.
+      ReportDroppedFailure("Drawing " + c->Name());
     }
     canvas.EndChild();
   }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/Failure.h"
 #include "ui/StdCtrls.h"
 
 namespace vindra::ui {
@@ -19,6 +20,7 @@ Form::~Form() {
       OnDestroy(*this);
     } catch (...) {
       // Tearing down goes on whatever a handler does.
+      ReportDroppedFailure("A form's destroy handler");
     }
   }
   active_ = nullptr;

@@ -12,14 +12,6 @@ ClientSiteState& State() {
   return state;
 }
 
-// Takes the view out of its entry and destroys it; a failure while it goes is dropped.
-void DestroyQuietly(std::unique_ptr<TCustomClientSite> view) {
-  try {
-    view.reset();
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 TCustomClientSite::TCustomClientSite() {
@@ -36,9 +28,9 @@ TCustomClientSite::TCustomClientSite() {
 
 tClientWndList::~tClientWndList() {
   while (!entries_.empty()) {
+    // Out of its entry before it goes, so the list never holds a view being destroyed.
     std::unique_ptr<TCustomClientSite> view = std::move(entries_.front().view);
     entries_.erase(entries_.begin());
-    DestroyQuietly(std::move(view));
   }
 }
 
@@ -61,7 +53,6 @@ void tClientWndList::delClientWindow(TMainVdrWindow* mainWindow) {
     }
     std::unique_ptr<TCustomClientSite> view = std::move(it->view);
     it = entries_.erase(it);
-    DestroyQuietly(std::move(view));
   }
 }
 

@@ -483,10 +483,7 @@ tMainWndList::~tMainWndList() {
     tVindraEngine* engine = node.key();
     engine->ClearTopics();
     engine->OnDestroy = nullptr;
-    try {
-      node.mapped().reset();
-    } catch (...) {
-    }
+    node.mapped().reset();
   }
 }
 
@@ -507,10 +504,7 @@ void tMainWndList::delMainWindow(tVindraEngine* engine) {
   if (it == windows_.end()) return;
   std::unique_ptr<TMainVdrWindow> window = std::move(it->second);
   windows_.erase(it);
-  try {
-    window.reset();
-  } catch (...) {
-  }
+  window.reset();
 }
 
 tMainWndList* MainWindows() { return State().mainWindows.get(); }

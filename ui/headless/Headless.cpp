@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -192,7 +193,8 @@ class HeadlessBackend::Peer : public ui::Peer {
     try {
       control_.PaintWithChildren(*canvas);
     } catch (...) {
-      // As on Windows: a failure while drawing is not reported; the next painting tries again.
+      // As on Windows: a failure while drawing goes no further; the next painting tries again.
+      ReportDroppedFailure("Drawing " + control_.Name());
     }
     backend_.paintings_[&control_] = std::move(canvas);
     painting_ = false;

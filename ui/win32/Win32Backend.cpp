@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -337,6 +338,7 @@ LRESULT CALLBACK Win32Backend::MenuOwnerProc(HWND window, UINT message, WPARAM w
     }
   } catch (...) {
     // Failures while drawing are not allowed to break the menu's loop.
+    ReportDroppedFailure("Drawing a menu item");
     return TRUE;
   }
   return DefWindowProcW(window, message, wParam, lParam);

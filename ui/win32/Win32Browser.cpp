@@ -6,6 +6,7 @@
 #include <oleidl.h>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "ui/win32/GdiCanvas.h"
 
 namespace vindra::ui::win32 {
@@ -112,6 +113,7 @@ class EmbeddedBrowser::Site final : public IOleClientSite, public IOleInPlaceSit
       onComplete_(text);
     } catch (...) {
       // An event handler's failure must not travel into the browser.
+      ReportDroppedFailure("The web page's completion handler");
     }
     return S_OK;
   }

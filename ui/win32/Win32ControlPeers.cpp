@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
@@ -148,7 +149,8 @@ class ListBoxPeer : public WindowPeer {
     try {
       List().DrawItem(canvas, static_cast<int>(d->itemID), r, state);
     } catch (...) {
-      // Drawing failures are not reported.
+      // A failure while drawing goes no further.
+      ReportDroppedFailure("Drawing a list item");
     }
     return true;
   }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "ui/Application.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
@@ -139,7 +140,8 @@ void WindowPeer::PaintOwn() {
     try {
       model_.PaintWithChildren(canvas);
     } catch (...) {
-      // Failures while drawing are not reported; the next paint tries again.
+      // A failure while drawing goes no further; the next paint tries again.
+      ReportDroppedFailure("Drawing " + model_.Name());
     }
     const RECT& d = ps.rcPaint;
     BitBlt(dc, d.left, d.top, d.right - d.left, d.bottom - d.top, buffer.Dc(), d.left, d.top, SRCCOPY);

@@ -9,7 +9,7 @@
 #include "base/Paths.h"
 #include "base/TextList.h"
 #include "engine/vdrEngine.h"
-#include "plugin/vdrPGNCallback.h"
+#include "host/vdrPGNCallback.h"
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"

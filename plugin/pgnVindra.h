@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/Platform.h"
-#include "plugin/pgnTypes.h"
+#include "host/pgnTypes.h"
 
 namespace vindra {
 class tVindraEngine;

@@ -4,7 +4,7 @@
 #include "db/vdrDB_IBTopic.h"
 #include "engine/vdrEngine.h"
 #include "plugin/pgnVindra.h"
-#include "plugin/vdrPGNCallback.h"
+#include "host/vdrPGNCallback.h"
 #include "support/uLog.h"
 #include "topics/vdrHTMLTopic.h"
 #include "topics/vdrRTFTopic.h"

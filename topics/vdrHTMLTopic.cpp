@@ -1,7 +1,7 @@
 #include "topics/vdrHTMLTopic.h"
 
-#include "plugin/pgnMSGs.h"
-#include "plugin/vdrPGNCallback.h"
+#include "host/pgnMSGs.h"
+#include "host/vdrPGNCallback.h"
 #include "support/uTranslatorStrings.h"
 #include "windows/vdrMainWnd.h"
 

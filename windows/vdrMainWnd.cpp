@@ -10,8 +10,8 @@
 
 #include "base/AnsiText.h"
 #include "base/Failure.h"
-#include "plugin/pgnMSGs.h"
-#include "plugin/vdrPGNCallback.h"
+#include "host/pgnMSGs.h"
+#include "host/vdrPGNCallback.h"
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"

@@ -5,7 +5,7 @@
 
 #include "base/Paths.h"
 #include "plugin/pgnVindra.h"
-#include "plugin/vdrPGNCallback.h"
+#include "host/vdrPGNCallback.h"
 #include "plugin/vdrUnits.h"
 #include "support/uTranslatorStrings.h"
 #include "tests/common/FakeClock.h"

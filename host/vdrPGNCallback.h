@@ -2,7 +2,7 @@
 // Holder of the host's callback: the plug-in's only way to reach the host.
 #include <cstdint>
 
-#include "plugin/pgnTypes.h"
+#include "host/pgnTypes.h"
 
 namespace vindra {
 

@@ -1,4 +1,4 @@
-#include "plugin/vdrPGNCallback.h"
+#include "host/vdrPGNCallback.h"
 
 namespace vindra {
 namespace {

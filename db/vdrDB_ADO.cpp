@@ -78,6 +78,7 @@ const tModuleRules kADORules = {
     .LookupFailureHead = "Error in FillLookupList:\r\n",
     .HidePasswords = HideConnectionStringPasswords,
     .MakeSession = MakeOdbcSession,
+    .SqlDialectOf = SqlDialectOfConnectionString,
 };
 
 }  // namespace

@@ -128,7 +128,7 @@ std::optional<int> tStatementRun::RunSearch(const std::string& database, const s
                                             const std::string& sql, const std::string& paramValues, tDataSet& target) {
   // Nothing stays open between calls, so closing is only a stage.
   if (!Advance(rules_.ClosingStage) || !Advance(rules_.SetUpStage)) return std::nullopt;
-  tPositionalSql statement = RewriteNamedParameters(sql);
+  tPositionalSql statement = RewriteNamedParameters(sql, rules_.SqlDialectOf(params));
   std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
   if (Cancelled()) return std::nullopt;
 
@@ -191,7 +191,7 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
     tWorkScope work(module_);
     if (!list) return drNoDataTarget;
     list->Clear();
-    tPositionalSql statement = RewriteNamedParameters(sql);
+    tPositionalSql statement = RewriteNamedParameters(sql, rules_.SqlDialectOf(params));
     std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
     std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
     session->Connect();

@@ -69,6 +69,8 @@ struct tModuleRules {
   std::string (*HidePasswords)(std::string_view params) = nullptr;
   // A session for the database name and connection parameters; may throw (client missing).
   std::unique_ptr<tStatementSession> (*MakeSession)(const std::string& database, const std::string& params) = nullptr;
+  // How the statements read for the connection parameters: where quotes and comments are.
+  tSqlDialect (*SqlDialectOf)(std::string_view params) = [](std::string_view) { return tSqlDialect::Standard; };
 };
 
 // The state a data module keeps between its calls, and the calls themselves.

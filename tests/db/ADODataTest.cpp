@@ -99,6 +99,16 @@ TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
   ASSERT_EQ(Fill("SELECT ID FROM T_TYPES WHERE VC = :V", "\"V=" + Cp("Привет, мир") + "\""), 1) << log.All();
 }
 
+TEST_F(ADODataTest, QuotedIdentifiersAndCommentsHoldNoParameters) {
+  // SQLite takes every kind of quoted identifier: a colon inside one is part of the name.
+  ASSERT_EQ(Fill("SELECT SEQ AS [a:b], SEQ AS \"c:d\", SEQ AS `e:f` FROM T_CODES /* :Gone */\n"
+                 "WHERE CODE = :Code -- :Gone\nORDER BY SEQ",
+                 "Code=1"),
+            2)
+      << log.All();
+  for (const char* column : {"a:b", "c:d", "e:f"}) EXPECT_EQ(test::ViewTexts(ds, column), (Texts{"1", "3"})) << column;
+}
+
 TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
   EXPECT_FALSE(dm.LastFillCancelled());

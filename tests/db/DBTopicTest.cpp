@@ -88,6 +88,9 @@ TEST(PrepareSQL, KeepsALineOnlyWhileItsMarkedParametersHaveValues) {
            {"and X = :*Param", "Param=a", "and X = :Param\r\n"},
            {"and X = :*param1", "Param1=a", "and X = :*param1\r\n"},  // other letter case: no marker
            {"a :*Param1 b :*Param1", "Param1=v", "a :Param1 b :Param1\r\n"},
+           // In a quote or a comment of its line a marker is none.
+           {"and X = ':*Param1' -- or :*Param2\r\nand Y = /* :*Param1 */ :*Param2", "Param2=v",
+            "and X = ':*Param1' -- or :*Param2\r\nand Y = /* :*Param1 */ :Param2\r\n"},
            {"", "", ""},
        }) {
     EXPECT_EQ(tDBSearchTopic::PrepareSQL(c.statement, c.values), c.expected) << c.statement;

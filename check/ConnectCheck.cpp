@@ -56,7 +56,7 @@ std::string WithFieldsFilledIn(const std::string& sql, int fields, tDBSearchTopi
 class tConnection {
  public:
   tConnection(tDescription& d, const tSection& section, std::string kind, tDBSearchTopic& topic)
-      : d_(d), section_(section), kind_(std::move(kind)), topic_(topic), dialect_(topic.SqlDialect()) {
+      : d_(d), section_(section), kind_(std::move(kind)), topic_(topic) {
     try {
       session_ = kind_ == "IB" ? TIBData::NewSession(topic.GetDatabaseName(), topic.GetConnectionParams())
                                : TADOData::NewSession(topic.GetConnectionParams());
@@ -83,7 +83,7 @@ class tConnection {
   std::optional<std::string> Prepare(const std::string& sql) {
     try {
       session_->OpenStatement();
-      session_->Prepare(RewriteNamedParameters(sql, dialect_).Sql);
+      session_->Prepare(RewriteNamedParameters(sql, topic_.SqlDialect()).Sql);
       return std::nullopt;
     } catch (...) {
       return OneLine(CurrentFailureMessage());
@@ -95,7 +95,6 @@ class tConnection {
   const tSection& section_;
   std::string kind_;
   tDBSearchTopic& topic_;
-  tSqlDialect dialect_;
   std::unique_ptr<tStatementSession> session_;
   bool connected_ = false;
 };
@@ -149,7 +148,8 @@ class tStatementCheck {
       const tLine* sql = s.Find(ParamName(n) + ".SQL");
       if (!sql || sql->Value.empty() || s.Find(ParamName(n) + ".List")) continue;
       ++counts_.Statements;
-      if (std::optional<std::string> failure = connection.Prepare(WithFieldsFilledIn(sql->Value, fields, connection.Topic())))
+      const std::string list = WithFieldsFilledIn(sql->Value, fields, connection.Topic());
+      if (std::optional<std::string> failure = connection.Prepare(list))
         d_.Report().Error(sql->Number, s.Name, "the list statement fails: " + *failure);
     }
   }

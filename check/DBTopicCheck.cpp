@@ -204,7 +204,7 @@ class tTopicCheck {
     static constexpr std::string_view kMarker = "(:Param";
     std::string upper = AnsiUpperCase(sql.Value);
     for (const tSqlSpan& span : ScanSql(sql.Value, Dialect()))
-      if (span.Kind == tSqlSpanKind::Comment) upper.replace(span.Begin, span.End - span.Begin, span.End - span.Begin, ' ');
+      if (span.Kind == tSqlSpanKind::Comment) std::fill(upper.begin() + span.Begin, upper.begin() + span.End, ' ');
     bool follows = false;
     std::vector<std::string> problems;
     for (size_t at = upper.find("(:PARAM"); at != std::string::npos; at = upper.find("(:PARAM", at + 1)) {

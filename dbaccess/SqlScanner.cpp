@@ -8,7 +8,6 @@ bool IsNameStart(char c) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u >= 0x80;
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 
 // The run from `i` (its opening mark) up to `close`; a doubled `close` stays inside, and with
 // `escapes` a backslash takes the next character.
@@ -31,10 +30,10 @@ tSqlSpan Quoted(std::string_view sql, size_t i, tSqlSpanKind kind, char close, b
 
 // The length of the dollar-quote tag ("$$", "$body$") that starts at `i`, or 0.
 size_t DollarTagAt(std::string_view sql, size_t i) {
-  if (sql[i] != '$' || (i > 0 && IsNameChar(sql[i - 1]))) return 0;
+  if (sql[i] != '$' || (i > 0 && IsSqlNameChar(sql[i - 1]))) return 0;
   size_t end = i + 1;
   if (end < sql.size() && IsNameStart(sql[end]))
-    while (end < sql.size() && IsNameChar(sql[end]) && sql[end] != '$') ++end;
+    while (end < sql.size() && IsSqlNameChar(sql[end]) && sql[end] != '$') ++end;
   return end < sql.size() && sql[end] == '$' ? end + 1 - i : 0;
 }
 
@@ -71,6 +70,8 @@ bool NonCodeAt(std::string_view sql, size_t i, tSqlDialect dialect, tSqlSpan& sp
 
 }  // namespace
 
+bool IsSqlNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+
 std::vector<tSqlSpan> ScanSql(std::string_view sql, tSqlDialect dialect) {
   std::vector<tSqlSpan> spans;
   size_t code = 0;
@@ -98,9 +99,9 @@ std::vector<tNamedParameter> FindNamedParameters(std::string_view sql, tSqlDiale
         ++i;
         continue;
       }
-      if (!IsNameStart(sql[i + 1]) || (i > 0 && IsNameChar(sql[i - 1]))) continue;
+      if (!IsNameStart(sql[i + 1]) || (i > 0 && IsSqlNameChar(sql[i - 1]))) continue;
       size_t end = i + 2;
-      while (end < span.End && IsNameChar(sql[end])) ++end;
+      while (end < span.End && IsSqlNameChar(sql[end])) ++end;
       found.push_back({i, end});
       i = end - 1;
     }

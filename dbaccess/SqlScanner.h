@@ -53,6 +53,10 @@ struct tNamedParameter {
 // The named parameters in the order they stand.
 std::vector<tNamedParameter> FindNamedParameters(std::string_view sql, tSqlDialect dialect = tSqlDialect::Standard);
 
+// Whether `c` may stand in a name after its first character: a letter, a digit, "_", "$" or a
+// byte above 127.
+bool IsSqlNameChar(char c);
+
 // The text a closed literal (a span's text, quotes or tags included) stands for: a doubled
 // quote read as one and, in MySql, each backslash escape as MySQL reads it.
 std::string SqlLiteralText(std::string_view literal, tSqlDialect dialect);

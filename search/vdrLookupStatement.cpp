@@ -14,9 +14,6 @@ bool IsMarkerNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A character of an SQL name, as the parameter rewriting reads names.
-bool IsNameChar(char c) { return IsMarkerNameChar(c) || c == '$' || static_cast<unsigned char>(c) >= 0x80; }
-
 std::string Doubled(std::string_view text, char quote) {
   std::string out;
   for (char c : text) {
@@ -135,13 +132,13 @@ class tMarkerBinder {
     }
     const std::string typedAs = DropTypeKeyword();
     if (typedAs.empty()) DropIntroducer();
-    if (!out_.empty() && IsNameChar(out_.back())) out_.push_back(' ');
+    if (!out_.empty() && IsSqlNameChar(out_.back())) out_.push_back(' ');
     const std::string value = ReplaceMarkers(SqlLiteralText(Text(span), dialect_), '\0');
     const std::string name = NewParameter(value);
     if (!typedAs.empty()) out_ += "CAST(:" + name + " AS " + typedAs + ")";
     else if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
     else out_ += ":" + name;
-    if (span.End < sql_.size() && IsNameChar(sql_[span.End])) out_.push_back(' ');
+    if (span.End < sql_.size() && IsSqlNameChar(sql_[span.End])) out_.push_back(' ');
   }
 
   // Characters of the literal's type: those of the value (each byte is one in the code page),
@@ -152,7 +149,7 @@ class tMarkerBinder {
   // belongs to the literal, which a parameter now stands for.
   void DropIntroducer() {
     size_t start = out_.size();
-    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    while (start > 0 && IsSqlNameChar(out_[start - 1])) --start;
     const std::string_view word = std::string_view(out_).substr(start);
     if (word.empty() || (start > 0 && out_[start - 1] == ':')) return;
     if (word == "N" || word == "n" || word.front() == '_') out_.erase(start);
@@ -165,7 +162,7 @@ class tMarkerBinder {
     size_t end = out_.size();
     while (end > 0 && IsBlank(out_[end - 1])) --end;
     size_t start = end;
-    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    while (start > 0 && IsSqlNameChar(out_[start - 1])) --start;
     if (start > 0 && (out_[start - 1] == ':' || out_[start - 1] == '.' || out_[start - 1] == '"')) return {};
     const std::string word = AnsiUpperCase(std::string_view(out_).substr(start, end - start));
     if (word != "DATE" && word != "TIME" && word != "TIMESTAMP") return {};

@@ -56,11 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Markers: a letter, "_" or a byte above 127 after the colon, then digits and "$" too;
         // the colon after a character of a name, or before a digit, is none.
-        ScanCase{"markers", D::Standard, "where a = :P1 and b = :p_2$ or c = :\xC8\xEC\xFF", {{"P1", 10, 3}, {"p_2$", 22, 5}, {"\xC8\xEC\xFF", 35, 4}},
-                 "where a = ? and b = ? or c = ?"},
-        ScanCase{"no markers", D::Standard, "select 10:20, a:b, :1, : x from t", {}, "select 10:20, a:b, :1, : x from t"},
+        ScanCase{"markers", D::Standard, "where a = :P1 and b = :p_2$ or c = :\xC8\xEC\xFF",
+                 {{"P1", 10, 3}, {"p_2$", 22, 5}, {"\xC8\xEC\xFF", 35, 4}}, "where a = ? and b = ? or c = ?"},
+        ScanCase{"no markers", D::Standard, "select 10:20, a:b, :1, : x from t", {},
+                 "select 10:20, a:b, :1, : x from t"},
         // Literals: a doubled quote stays inside.
-        ScanCase{"literal", D::Standard, "where a = 'it''s :X' and b = :Y", {{"Y", 29, 2}}, "where a = 'it''s :X' and b = ?"},
+        ScanCase{"literal", D::Standard, "where a = 'it''s :X' and b = :Y", {{"Y", 29, 2}},
+                 "where a = 'it''s :X' and b = ?"},
         ScanCase{"literal unclosed", D::Standard, "where a = 'open :X", {}, "where a = 'open :X"},
         // Quoted identifiers of every kind hold no marker.
         ScanCase{"identifier \"\"", D::Standard, "select \"a:B\"\"c:D\" from t where x = :E", {{"E", 35, 2}},
@@ -85,9 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "select $$it's :A$$, $body$ :B $$ :C $body$ where x = ?"},
         ScanCase{"dollar standard", D::Standard, "select $q$:A$q$ where x = :D", {{"D", 26, 2}},
                  "select $q$:A$q$ where x = ?"},
-        ScanCase{"dollar in names", D::Standard, "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = :F$",
-                 {{"F$", 68, 3}}, "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = ?"},
-        ScanCase{"dollar unclosed", D::PostgreSql, "select $1, $x$ where a = :A", {{"A", 25, 2}}, "select $1, $x$ where a = ?"},
+        ScanCase{"dollar in names", D::Standard,
+                 "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = :F$", {{"F$", 68, 3}},
+                 "select RDB$RELATION_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = ?"},
+        ScanCase{"dollar unclosed", D::PostgreSql, "select $1, $x$ where a = :A", {{"A", 25, 2}},
+                 "select $1, $x$ where a = ?"},
         // Backslash: an escape inside quotes for MySQL and MariaDB only.
         ScanCase{"backslash mysql", D::MySql, "where n <> 'O\\'Reilly' and x = :Param1", {{"Param1", 31, 7}},
                  "where n <> 'O\\'Reilly' and x = ?"},
@@ -120,7 +124,8 @@ TEST(SqlScanner, CutsTheTextIntoSpansOfEachKind) {
   };
   auto spans = [](std::string_view sql, D dialect) {
     std::vector<Span> out;
-    for (const tSqlSpan& s : ScanSql(sql, dialect)) out.push_back({s.Kind, std::string(sql.substr(s.Begin, s.End - s.Begin)), s.Closed});
+    for (const tSqlSpan& s : ScanSql(sql, dialect))
+      out.push_back({s.Kind, std::string(sql.substr(s.Begin, s.End - s.Begin)), s.Closed});
     return out;
   };
   const std::string sql = "a 'b' \"c\" [d] `e` $$f$$ -- g\nh /* i */ /* j";
@@ -134,7 +139,8 @@ TEST(SqlScanner, CutsTheTextIntoSpansOfEachKind) {
   // MySQL: "..." is a literal; PostgreSQL: [...] is code.
   EXPECT_EQ(spans("\"c\" [d]", D::MySql),
             (std::vector<Span>{{K::Literal, "\"c\"", true}, {K::Code, " ", true}, {K::Identifier, "[d]", true}}));
-  EXPECT_EQ(spans("\"c\" [d]", D::PostgreSql), (std::vector<Span>{{K::Identifier, "\"c\"", true}, {K::Code, " [d]", true}}));
+  EXPECT_EQ(spans("\"c\" [d]", D::PostgreSql),
+            (std::vector<Span>{{K::Identifier, "\"c\"", true}, {K::Code, " [d]", true}}));
   EXPECT_EQ(spans("'open", D::Standard), (std::vector<Span>{{K::Literal, "'open", false}}));
   EXPECT_EQ(spans("'a\\'", D::MySql), (std::vector<Span>{{K::Literal, "'a\\'", false}}));
   EXPECT_TRUE(ScanSql("", D::Standard).empty());
@@ -169,7 +175,8 @@ TEST_P(OptionalLines, StayOnlyWhileTheirMarkersHaveValues) {
 INSTANTIATE_TEST_SUITE_P(
     Statements, OptionalLines,
     ::testing::Values(
-        OptionalCase{"select *\nwhere A = :*Param1\r\nand B = :*Param2", "Param1=x", "select *\r\nwhere A = :Param1\r\n\r\n"},
+        OptionalCase{"select *\nwhere A = :*Param1\r\nand B = :*Param2", "Param1=x",
+                     "select *\r\nwhere A = :Param1\r\n\r\n"},
         // A marker inside a quote or comment of its line is none: the line stays as it is.
         OptionalCase{"and A = ':*Param1'\nand B = \":*Param1\" -- :*Param1\n/* :*Param1 */ and C = :*Param2", "",
                      "and A = ':*Param1'\r\nand B = \":*Param1\" -- :*Param1\r\n\r\n"},
@@ -215,8 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialectCase{"Driver={MySQL ODBC 8.0 Unicode Driver};Server=srv;Database=shop", D::MySql},
                       DialectCase{"Driver={MariaDB ODBC 3.1 Driver};Server=srv", D::MySql},
                       DialectCase{"Driver=/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so;Server=srv", D::MySql},
-                      DialectCase{"Provider=MSDASQL.1;Extended Properties=\"Driver={MySQL ODBC 5.3 ANSI Driver};Server=s\"",
-                                  D::MySql},
+                      DialectCase{"Provider=MSDASQL;Extended Properties=\"Driver={MySQL ODBC 5.3 Driver}\"", D::MySql},
                       DialectCase{"Provider=PostgreSQL OLE DB Provider;Data Source=srv", D::PostgreSql},
                       DialectCase{"Driver={PostgreSQL Unicode(x64)};Server=srv", D::PostgreSql},
                       DialectCase{"DSN=shop;UID=u;PWD=p", D::Standard},

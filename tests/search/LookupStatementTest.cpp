@@ -22,7 +22,8 @@ class LookupMarkers : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(LookupMarkers, BecomeParametersWithTheValuesTheTextWouldHaveHad) {
   const Values values = {{"Param1", "77"}, {"Param2", "Moscow"}};
-  const tBoundLookup bound = BindLookupMarkers(GetParam().sql, values, tLiteralParameters::Bare, GetParam().dialect);
+  const tBoundLookup bound =
+      BindLookupMarkers(GetParam().sql, values, tLiteralParameters::Bare, GetParam().dialect);
   EXPECT_EQ(bound.Sql, GetParam().boundSql);
   TextList params;
   params.SetCommaText(bound.ParamValues);

@@ -216,6 +216,17 @@ TEST_P(ADOProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
   EXPECT_EQ(log.All().find(test::kTopicPassword), std::string::npos) << log.All();
 }
 
+// The module reads a statement as the database its connection reaches reads it. SQLite stands
+// in for each database here and reads a backslash as an ordinary character, so the text it
+// returns shows the module's reading: where a backslash escapes the quote after it (MySQL),
+// :Code stands between two literals and becomes a parameter; elsewhere it is inside the
+// middle literal and stays as it is.
+TEST_P(ADOProviderTopic, ReadsItsStatementAsItsDatabaseDoes) {
+  const bool mySql = GetParam().Driver.find("MySQL") != std::string::npos;
+  ASSERT_EQ(dm.FillDataSet("", connection, "SELECT 'x\\' || ' :Code ' || '\\' AS T", "Code=1", &ds), 1) << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, "T"), (Texts{mySql ? "x\\ ? \\" : "x\\ :Code \\"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ADOProviderTopic, ::testing::ValuesIn(test::ProviderTopics()),
                          [](const auto& info) { return info.param.Label; });
 

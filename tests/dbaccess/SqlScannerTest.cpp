@@ -3,6 +3,7 @@
 // connection string tells.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "db/vdrDB_ADO.h"
 #include "db/vdrDB_IB.h"
 #include "dbaccess/SqlParameters.h"
+#include "search/vdrLookupStatement.h"
 
 namespace vindra::check {
 namespace {
@@ -41,24 +42,21 @@ std::optional<int> StatementLineIn(const std::string& message) {
   return ReadInteger(match[1].str());
 }
 
-// A list statement as the form runs it when a field it follows is left, with 0 standing for
-// that field's value.
-std::string WithFieldsFilledIn(std::string sql, int fields) {
-  for (int k = 1; k <= fields; ++k) {
-    const std::string marker = std::string("(:").append(ParamName(k)).append(1, ')');
-    if (sql.find(marker) == std::string::npos) continue;
-    const std::string upperMarker = AnsiUpperCase(marker);
-    for (size_t at = AnsiUpperCase(sql).find(upperMarker); at != std::string::npos;
-         at = AnsiUpperCase(sql).find(upperMarker, at + 1))
-      sql.replace(at, marker.size(), 1, '0');
-  }
-  return sql;
+// A list statement as the form runs it when a field it follows is left (its markers bound by
+// the form's own binding), with 0 standing for that field's value.
+std::string WithFieldsFilledIn(const std::string& sql, int fields, tDBSearchTopic& topic) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int k = 1; k <= fields; ++k)
+    if (sql.find("(:" + ParamName(k) + ")") != std::string::npos) values.emplace_back(ParamName(k), "0");
+  const tLiteralParameters literals =
+      topic.TypesLiteralParameters() ? tLiteralParameters::Typed : tLiteralParameters::Bare;
+  return BindLookupMarkers(sql, values, literals, topic.SqlDialect()).Sql;
 }
 
 class tConnection {
  public:
   tConnection(tDescription& d, const tSection& section, std::string kind, tDBSearchTopic& topic)
-      : d_(d), section_(section), kind_(std::move(kind)) {
+      : d_(d), section_(section), kind_(std::move(kind)), topic_(topic) {
     try {
       session_ = kind_ == "IB" ? TIBData::NewSession(topic.GetDatabaseName(), topic.GetConnectionParams())
                                : TADOData::NewSession(topic.GetConnectionParams());
@@ -78,12 +76,14 @@ class tConnection {
   tConnection& operator=(const tConnection&) = delete;
 
   bool Connected() const { return connected_; }
+  // The topic the connection was made for, which reads statements as every topic on it does.
+  tDBSearchTopic& Topic() const { return topic_; }
 
   // The statement's own failure, or nothing when it prepares.
   std::optional<std::string> Prepare(const std::string& sql) {
     try {
       session_->OpenStatement();
-      session_->Prepare(RewriteNamedParameters(sql).Sql);
+      session_->Prepare(RewriteNamedParameters(sql, topic_.SqlDialect()).Sql);
       return std::nullopt;
     } catch (...) {
       return OneLine(CurrentFailureMessage());
@@ -94,6 +94,7 @@ class tConnection {
   tDescription& d_;
   const tSection& section_;
   std::string kind_;
+  tDBSearchTopic& topic_;
   std::unique_ptr<tStatementSession> session_;
   bool connected_ = false;
 };
@@ -147,7 +148,8 @@ class tStatementCheck {
       const tLine* sql = s.Find(ParamName(n) + ".SQL");
       if (!sql || sql->Value.empty() || s.Find(ParamName(n) + ".List")) continue;
       ++counts_.Statements;
-      if (std::optional<std::string> failure = connection.Prepare(WithFieldsFilledIn(sql->Value, fields)))
+      const std::string list = WithFieldsFilledIn(sql->Value, fields, connection.Topic());
+      if (std::optional<std::string> failure = connection.Prepare(list))
         d_.Report().Error(sql->Number, s.Name, "the list statement fails: " + *failure);
     }
   }

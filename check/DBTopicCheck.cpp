@@ -10,6 +10,7 @@
 #include "check/CheckKeys.h"
 #include "check/DescriptionContext.h"
 #include "db/vdrDBTopic.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/SqlParameters.h"
 
 namespace vindra::check {
@@ -128,17 +129,14 @@ class tTopicCheck {
   }
 
   // ":*Param" followed by a field's number keeps a line only while that field has a value; the
-  // search reads the marker exactly so.
+  // search reads the marker exactly so, outside quotes and comments.
   void CheckStatementMarkers() {
     static constexpr std::string_view kMarker = ":*Param";
     for (const tLine* line : StatementLines()) {
-      const std::string upper = AnsiUpperCase(line->Value);
-      for (size_t at = upper.find(":*PARAM"); at != std::string::npos; at = upper.find(":*PARAM", at + 1)) {
-        size_t end = at + kMarker.size();
-        while (end < line->Value.size() && line->Value[end] >= '0' && line->Value[end] <= '9') ++end;
-        const std::string written = line->Value.substr(at, end - at);
-        const std::string digits = written.substr(kMarker.size());
-        if (line->Value.compare(at, kMarker.size(), kMarker) != 0)
+      for (const tOptionalLineMarker& marker : FindOptionalLineMarkers(line->Value)) {
+        const std::string written = line->Value.substr(marker.Begin, marker.End - marker.Begin);
+        const std::string digits(marker.Digits(line->Value));
+        if (!marker.ExactCase)
           Error(line, Quoted(written) + " is no optional-line marker (write " + Quoted(std::string(kMarker) + digits) +
                           ": letter case counts): the line always stays, and the database gets " + Quoted(written));
         else if (digits.empty())
@@ -154,21 +152,29 @@ class tTopicCheck {
   void CheckNamedParameters() {
     TextList values;
     for (int n = 1; n <= fields_; ++n) values.SetValue(ParamName(n), "x");
+    // One line for every statement line, a dropped one empty.
     const std::string statement = tDBSearchTopic::PrepareSQL(tDescription::StatementText(s_), values.CommaText());
+    const std::vector<const tLine*> lines = StatementLines();
     std::set<std::string> reported;
-    for (const std::string& name : RewriteNamedParameters(statement).Names) {
+    for (const tNamedParameter& parameter : FindNamedParameters(statement, Dialect())) {
+      const std::string name(parameter.NameIn(statement));
       std::optional<int> n = NumberedKey(name, "Param", "");
       if ((n && *n <= fields_) || !reported.insert(AnsiUpperCase(name)).second) continue;
-      Warning(LineHolding(":" + name), Quoted(":" + name) + " is always bound to the empty text: no field is named " +
-                                           Quoted(name) + " (" + FieldCount(fields_) + ")");
+      const size_t line = std::count(statement.begin(), statement.begin() + parameter.Begin, '\n');
+      Warning(line < lines.size() ? lines[line] : s_.Find("SQL1"),
+              Quoted(":" + name) + " is always bound to the empty text: no field is named " + Quoted(name) + " (" +
+                  FieldCount(fields_) + ")");
     }
   }
 
-  const tLine* LineHolding(const std::string& text) const {
-    const std::string upper = AnsiUpperCase(text);
-    for (const tLine* line : StatementLines())
-      if (AnsiUpperCase(line->Value).find(upper) != std::string::npos) return line;
-    return s_.Find("SQL1");
+  // How the topic's database reads its statements: an ADO topic's connection lines make its
+  // connection string, as the topic joins them.
+  tSqlDialect Dialect() const {
+    const tSection* connection = d_.Find(s_.Value("Connect"));
+    if (!connection || d_.KindOf(s_) != "ADO") return tSqlDialect::Standard;
+    std::string text;
+    for (const tLine& line : connection->Lines) text += line.Text + ";";
+    return SqlDialectOfConnectionString(text);
   }
 
   void CheckField(int n) {
@@ -193,9 +199,12 @@ class tTopicCheck {
   // "(:Param<k>)" in a list statement makes the list follow field k: it is read again, with the
   // field's value in place of the marker, when that field is left. The topic defers a statement
   // holding "(:param" in any letter case; only the exact marker of a field ever brings it back.
+  // A marker in a comment is none.
   void CheckListMarkers(const tLine& sql) {
     static constexpr std::string_view kMarker = "(:Param";
-    const std::string upper = AnsiUpperCase(sql.Value);
+    std::string upper = AnsiUpperCase(sql.Value);
+    for (const tSqlSpan& span : ScanSql(sql.Value, Dialect()))
+      if (span.Kind == tSqlSpanKind::Comment) std::fill(upper.begin() + span.Begin, upper.begin() + span.End, ' ');
     bool follows = false;
     std::vector<std::string> problems;
     for (size_t at = upper.find("(:PARAM"); at != std::string::npos; at = upper.find("(:PARAM", at + 1)) {

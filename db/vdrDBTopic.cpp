@@ -11,6 +11,7 @@
 #include "base/Failure.h"
 #include "db/vdrDBView.h"
 #include "db/vdrSearchRun.h"
+#include "dbaccess/SqlParameters.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
@@ -292,34 +293,7 @@ int tDBSearchTopic::LoadLookupList(const std::string& sql, const std::string& pa
 // --- The search ---------------------------------------------------------------------------------
 
 std::string tDBSearchTopic::PrepareSQL(const std::string& statement, const std::string& values) {
-  static constexpr std::string_view kMarker = ":*Param";
-  TextList given;
-  given.SetCommaText(values);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < statement.size()) {
-    size_t end = statement.find('\n', start);
-    if (end == std::string::npos) end = statement.size();
-    std::string line = statement.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  std::string result;
-  for (std::string& line : lines) {
-    for (size_t at; (at = line.find(kMarker)) != std::string::npos;) {
-      size_t digitsEnd = at + kMarker.size();
-      while (digitsEnd < line.size() && line[digitsEnd] >= '0' && line[digitsEnd] <= '9') ++digitsEnd;
-      const std::string name = "Param" + line.substr(at + kMarker.size(), digitsEnd - at - kMarker.size());
-      if (given.IndexOfName(name) < 0) {
-        line.clear();
-        break;
-      }
-      line.erase(at + 1, 1);  // ":*Param" becomes ":Param"
-    }
-    result += line + "\r\n";
-  }
-  return result;
+  return PrepareOptionalLines(statement, values);
 }
 
 bool tDBSearchTopic::SearchRunning() const { return FSearch && FSearch->Pending(); }

@@ -13,6 +13,7 @@
 
 #include "base/TextList.h"
 #include "db/vdrDataAccess.h"
+#include "dbaccess/SqlScanner.h"
 #include "engine/vdrEngine.h"
 
 namespace vindra {
@@ -68,6 +69,8 @@ class tDBSearchTopic : public tCustomTopic {
   // literal's type: a server that types a parameter by its context (Firebird) would give the
   // one in "? = ''" no room for a character.
   virtual bool TypesLiteralParameters() const { return false; }
+  // How the database of its connection reads a statement (quotes, comments: SqlScanner.h).
+  virtual tSqlDialect SqlDialect() { return tSqlDialect::Standard; }
 
   // --- The search.
   // The statement with its optional lines resolved for the values (comma text).

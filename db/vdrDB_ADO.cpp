@@ -77,6 +77,7 @@ const tModuleRules kADORules = {
     .LookupFailureHead = "Error in FillLookupList:\r\n",
     .HidePasswords = HideConnectionStringPasswords,
     .MakeSession = MakeOdbcSession,
+    .SqlDialectOf = SqlDialectOfConnectionString,
 };
 
 }  // namespace

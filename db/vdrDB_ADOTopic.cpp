@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/vdrDBUnits.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "support/uLog.h"
 
 namespace vindra {
@@ -34,6 +35,8 @@ std::string tADOSearchTopic::GetConnectionParams() {
   }
   return text;
 }
+
+tSqlDialect tADOSearchTopic::SqlDialect() { return SqlDialectOfConnectionString(GetConnectionParams()); }
 
 IDataAccess* tADOSearchTopic::getDataModule() {
   if (!FDM) FDM = std::make_shared<TADOData>();

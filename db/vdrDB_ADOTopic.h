@@ -16,6 +16,8 @@ class tADOSearchTopic : public tDBSearchTopic {
 
   // The lines of the connection section joined by ";", none added after a line that ends in one.
   std::string GetConnectionParams() override;
+  // The dialect that the connection string tells (SqlDialectOfConnectionString).
+  tSqlDialect SqlDialect() override;
   IDataAccess* getDataModule() override;
 
  protected:

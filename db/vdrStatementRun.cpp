@@ -193,7 +193,7 @@ tSearchOutcome tStatementRun::Run(const tSearchRequest& request, tSearchControl&
 tSearchOutcome tStatementRun::RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target) {
   // Nothing stays open between calls, so closing is only a stage.
   if (!control.Advance(rules_.ClosingStage) || !control.Advance(rules_.SetUpStage)) return Cancelled(0);
-  tPositionalSql statement = RewriteNamedParameters(request.Sql);
+  tPositionalSql statement = RewriteNamedParameters(request.Sql, rules_.SqlDialectOf(request.ConnectionParams));
   std::vector<std::string> values = ValuesByName(statement.Names, request.Values);
   if (control.Stopped()) return Cancelled(0);
 
@@ -277,7 +277,7 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
     tWorkScope work(module_);
     if (!list) return drNoDataTarget;
     list->Clear();
-    tPositionalSql statement = RewriteNamedParameters(sql);
+    tPositionalSql statement = RewriteNamedParameters(sql, rules_.SqlDialectOf(params));
     std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
     std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
     session->Connect();

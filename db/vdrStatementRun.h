@@ -80,6 +80,8 @@ struct tModuleRules {
   std::string (*HidePasswords)(std::string_view params) = nullptr;
   // A session for the database name and connection parameters; may throw (client missing).
   std::unique_ptr<tStatementSession> (*MakeSession)(const std::string& database, const std::string& params) = nullptr;
+  // How the statements read for the connection parameters: where quotes and comments are.
+  tSqlDialect (*SqlDialectOf)(std::string_view params) = [](std::string_view) { return tSqlDialect::Standard; };
 };
 
 // The calls of a data module and what it keeps between them.

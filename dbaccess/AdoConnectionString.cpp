@@ -676,6 +676,40 @@ tOdbcTranslation TranslateAdoConnectionString(std::string_view adoText,
   return translator.Finish(provider, listDrivers);
 }
 
+namespace {
+
+tSqlDialect DialectOfDriver(std::string_view driver) {
+  const std::string name = AnsiLowerCase(driver);
+  for (const char* mySql : {"mysql", "mariadb", "myodbc", "maodbc"})
+    if (name.find(mySql) != npos) return tSqlDialect::MySql;
+  for (const char* postgreSql : {"postgres", "psqlodbc"})
+    if (name.find(postgreSql) != npos) return tSqlDialect::PostgreSql;
+  return tSqlDialect::Standard;
+}
+
+tSqlDialect DialectOfParts(std::string_view text, bool top) {
+  for (const tRawPart& part : SplitParts(text)) {
+    if (part.Equals == npos) continue;
+    tSqlDialect dialect = tSqlDialect::Standard;
+    std::string suffix;
+    if (SameText(part.Key, "Provider")) {
+      const tProviderKind* kind = FindProvider(Trim(part.Value), suffix);
+      if (kind && kind->Family == tFamily::MySql) dialect = tSqlDialect::MySql;
+      if (kind && kind->Family == tFamily::PostgreSql) dialect = tSqlDialect::PostgreSql;
+    } else if (SameText(part.Key, "Driver")) {
+      dialect = DialectOfDriver(part.Value);
+    } else if (top && SameText(part.Key, "Extended Properties")) {
+      dialect = DialectOfParts(part.Value, false);
+    }
+    if (dialect != tSqlDialect::Standard) return dialect;
+  }
+  return tSqlDialect::Standard;
+}
+
+}  // namespace
+
+tSqlDialect SqlDialectOfConnectionString(std::string_view adoText) { return DialectOfParts(adoText, true); }
+
 bool IsPasswordKey(std::string_view key) {
   return SameText(key, "Pwd") || EndsWithText(key, "Password") || SameText(key, "KeystoreSecret");
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dbaccess/SqlScanner.h"
+
 namespace vindra {
 
 struct tConnectionPart {
@@ -53,6 +55,13 @@ struct tOdbcTranslation {
 // installed for the other bitness only).
 tOdbcTranslation TranslateAdoConnectionString(std::string_view adoText,
                                               const std::function<tOdbcDriverList()>& listDrivers);
+
+// How the statements of the database that an ADO connection string reaches read (see
+// SqlScanner.h): MySql for the MySQL provider (MySQLProv) or a Driver whose name names MySQL or
+// MariaDB, PostgreSql for a PostgreSQL provider or a Driver whose name names PostgreSQL, a
+// Driver inside Extended Properties counting too; Standard for any other string (a DSN does
+// not tell which database it reaches), one that does not parse included. Never throws.
+tSqlDialect SqlDialectOfConnectionString(std::string_view adoText);
 
 // Whether a part named `key` holds a password: Password, Pwd, Jet OLEDB:Database Password and
 // every other key ending in "Password", and KeystoreSecret (letter case ignored).

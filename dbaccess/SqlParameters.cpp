@@ -1,52 +1,75 @@
 #include "dbaccess/SqlParameters.h"
 
-namespace vindra {
-namespace {
+#include <map>
 
-bool IsNameStart(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u >= 0x80;
+#include "base/AnsiText.h"
+#include "base/TextList.h"
+
+namespace vindra {
+
+tPositionalSql RewriteNamedParameters(std::string_view sql, tSqlDialect dialect) {
+  tPositionalSql result;
+  result.Sql.reserve(sql.size());
+  size_t copied = 0;
+  for (const tNamedParameter& parameter : FindNamedParameters(sql, dialect)) {
+    result.Sql.append(sql.substr(copied, parameter.Begin - copied)).push_back('?');
+    result.Names.emplace_back(parameter.NameIn(sql));
+    copied = parameter.End;
+  }
+  result.Sql.append(sql.substr(copied));
+  return result;
 }
 
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+namespace {
 
-// Index just past a quoted run that starts at `i` with `quote`; a doubled quote stays inside.
-size_t SkipQuoted(std::string_view sql, size_t i, char quote) {
-  for (++i; i < sql.size(); ++i) {
-    if (sql[i] != quote) continue;
-    if (i + 1 < sql.size() && sql[i + 1] == quote) { ++i; continue; }
-    return i + 1;
+void AddOptionalLineMarkers(std::string_view line, tSqlDialect dialect, std::map<size_t, tOptionalLineMarker>& found) {
+  static constexpr std::string_view kMarker = ":*Param";
+  for (const tSqlSpan& span : ScanSql(line, dialect)) {
+    if (span.Kind != tSqlSpanKind::Code) continue;
+    const std::string_view code = line.substr(0, span.End);
+    for (size_t at = code.find(":*", span.Begin); at != std::string_view::npos; at = code.find(":*", at + 1)) {
+      if (!SameText(code.substr(at, kMarker.size()), kMarker)) continue;
+      size_t end = at + kMarker.size();
+      while (end < code.size() && code[end] >= '0' && code[end] <= '9') ++end;
+      found.emplace(at, tOptionalLineMarker{at, end, code.compare(at, kMarker.size(), kMarker) == 0});
+    }
   }
-  return sql.size();
 }
 
 }  // namespace
 
-tPositionalSql RewriteNamedParameters(std::string_view sql) {
-  tPositionalSql result;
-  result.Sql.reserve(sql.size());
-  size_t i = 0;
-  while (i < sql.size()) {
-    char c = sql[i];
-    size_t next = i + 1;
-    if (c == '\'' || c == '"') {
-      next = SkipQuoted(sql, i, c);
-    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-      next = sql.find('\n', i);
-      next = next == std::string_view::npos ? sql.size() : next;
-    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-      next = sql.find("*/", i + 2);
-      next = next == std::string_view::npos ? sql.size() : next + 2;
-    } else if (c == ':' && i + 1 < sql.size() && IsNameStart(sql[i + 1]) && (i == 0 || !IsNameChar(sql[i - 1]))) {
-      size_t end = i + 1;
-      while (end < sql.size() && IsNameChar(sql[end])) ++end;
-      result.Names.emplace_back(sql.substr(i + 1, end - i - 1));
-      result.Sql.push_back('?');
-      i = end;
-      continue;
+std::vector<tOptionalLineMarker> FindOptionalLineMarkers(std::string_view line) {
+  std::map<size_t, tOptionalLineMarker> found;
+  for (tSqlDialect dialect : {tSqlDialect::Standard, tSqlDialect::PostgreSql, tSqlDialect::MySql})
+    AddOptionalLineMarkers(line, dialect, found);
+  std::vector<tOptionalLineMarker> markers;
+  for (const auto& [at, marker] : found) markers.push_back(marker);
+  return markers;
+}
+
+std::string PrepareOptionalLines(std::string_view statement, std::string_view values) {
+  TextList given;
+  given.SetCommaText(values);
+  std::string result;
+  for (size_t start = 0; start < statement.size();) {
+    size_t end = statement.find('\n', start);
+    if (end == std::string_view::npos) end = statement.size();
+    std::string_view line = statement.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string kept;
+    size_t copied = 0;
+    for (const tOptionalLineMarker& marker : FindOptionalLineMarkers(line)) {
+      if (!marker.ExactCase) continue;
+      if (given.IndexOfName("Param" + std::string(marker.Digits(line))) < 0) {
+        kept.clear();
+        copied = line.size();
+        break;
+      }
+      kept.append(line.substr(copied, marker.Begin + 1 - copied));  // ":*Param" becomes ":Param"
+      copied = marker.Begin + 2;
     }
-    result.Sql.append(sql.substr(i, next - i));
-    i = next;
+    result.append(kept).append(line.substr(copied)).append("\r\n");
+    start = end + 1;
   }
   return result;
 }

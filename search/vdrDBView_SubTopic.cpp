@@ -572,7 +572,8 @@ tBoundLookup TfrmDBSubTopic::SubstituteParams(const std::string& sql) const {
       values.emplace_back(ParamName(k), GetParamValue(field, true));
   }
   const bool typed = FTopic && FTopic->TypesLiteralParameters();
-  return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare);
+  return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare,
+                           FTopic ? FTopic->SqlDialect() : tSqlDialect::Standard);
 }
 
 std::string TfrmDBSubTopic::GetParamValue(ui::Component* field, bool forLookup) const {

@@ -14,37 +14,6 @@ bool IsMarkerNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// A character of an SQL name, as the parameter rewriting reads names.
-bool IsNameChar(char c) { return IsMarkerNameChar(c) || c == '$' || static_cast<unsigned char>(c) >= 0x80; }
-
-struct tQuoted {
-  size_t end = 0;      // just past the closing quote, or the end of the text
-  bool closed = false;
-};
-
-// The quoted run that starts at `i`; a doubled quote stays inside.
-tQuoted SkipQuoted(std::string_view sql, size_t i, char quote) {
-  for (++i; i < sql.size(); ++i) {
-    if (sql[i] != quote) continue;
-    if (i + 1 < sql.size() && sql[i + 1] == quote) {
-      ++i;
-      continue;
-    }
-    return {i + 1, true};
-  }
-  return {sql.size(), false};
-}
-
-std::string Undouble(std::string_view text, char quote) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    out.push_back(text[i]);
-    if (text[i] == quote && i + 1 < text.size() && text[i + 1] == quote) ++i;
-  }
-  return out;
-}
-
 std::string Doubled(std::string_view text, char quote) {
   std::string out;
   for (char c : text) {
@@ -57,31 +26,19 @@ std::string Doubled(std::string_view text, char quote) {
 class tMarkerBinder {
  public:
   tMarkerBinder(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
-                tLiteralParameters literals)
-      : sql_(sql), values_(values), literals_(literals), prefix_(UnusedPrefix(sql)) {
+                tLiteralParameters literals, tSqlDialect dialect)
+      : sql_(sql), values_(values), literals_(literals), dialect_(dialect), prefix_(UnusedPrefix(sql, dialect)) {
     for (size_t i = 0; i < values.size(); ++i) index_.emplace(AnsiUpperCase(values[i].first), i);
     fieldParameters_.assign(values.size(), std::string());
   }
 
   tBoundLookup Bind() {
-    size_t i = 0;
-    while (i < sql_.size()) {
-      const char c = sql_[i];
-      const char next = i + 1 < sql_.size() ? sql_[i + 1] : '\0';
-      size_t length = 0;
-      if (c == '\'' || c == '"') {
-        i = Quoted(i, c);
-      } else if (c == '-' && next == '-') {
-        i = CopyUpTo(i, sql_.find('\n', i));
-      } else if (c == '/' && next == '*') {
-        const size_t close = sql_.find("*/", i + 2);
-        i = CopyUpTo(i, close == std::string_view::npos ? close : close + 2);
-      } else if (int field = MarkerAt(sql_, i, length); field >= 0) {
-        out_ += "(:" + FieldParameter(field) + ")";
-        i += length;
-      } else {
-        out_.push_back(c);
-        ++i;
+    for (const tSqlSpan& span : ScanSql(sql_, dialect_)) {
+      switch (span.Kind) {
+        case tSqlSpanKind::Code: Code(span); break;
+        case tSqlSpanKind::Literal: Literal(span); break;
+        case tSqlSpanKind::Identifier: Identifier(span); break;
+        case tSqlSpanKind::Comment: out_.append(Text(span)); break;
       }
     }
     return {std::move(out_), JoinCommaText(items_)};
@@ -90,8 +47,8 @@ class tMarkerBinder {
  private:
   // A prefix that no named parameter the statement already has begins with, so the names
   // made here never meet one of them.
-  static std::string UnusedPrefix(std::string_view sql) {
-    const std::vector<std::string> names = RewriteNamedParameters(sql).Names;
+  static std::string UnusedPrefix(std::string_view sql, tSqlDialect dialect) {
+    const std::vector<std::string> names = RewriteNamedParameters(sql, dialect).Names;
     std::string prefix = "LookupParam";
     for (bool taken = true; taken; ) {
       taken = false;
@@ -102,10 +59,20 @@ class tMarkerBinder {
     return prefix;
   }
 
-  size_t CopyUpTo(size_t from, size_t to) {
-    if (to == std::string_view::npos) to = sql_.size();
-    out_.append(sql_.substr(from, to - from));
-    return to;
+  std::string_view Text(const tSqlSpan& span) const { return sql_.substr(span.Begin, span.End - span.Begin); }
+
+  // Code: each marker of a given field becomes its field's parameter.
+  void Code(const tSqlSpan& span) {
+    const std::string_view code = sql_.substr(0, span.End);
+    for (size_t at = span.Begin; at < span.End;) {
+      size_t length = 0;
+      if (int field = MarkerAt(code, at, length); field >= 0) {
+        out_ += "(:" + FieldParameter(field) + ")";
+        at += length;
+      } else {
+        out_.push_back(code[at++]);
+      }
+    }
   }
 
   // The field of the marker that starts at `at` in `text` and the marker's length; -1 when no
@@ -144,26 +111,34 @@ class tMarkerBinder {
     return out;
   }
 
-  // A quoted literal or identifier starting at `i`; the index past it.
-  size_t Quoted(size_t i, char quote) {
-    const tQuoted run = SkipQuoted(sql_, i, quote);
-    const std::string_view inside = run.closed ? sql_.substr(i + 1, run.end - i - 2) : std::string_view();
-    // An unclosed run stays as it is: the statement fails as it would have.
-    if (!run.closed || !HoldsMarker(inside)) return CopyUpTo(i, run.end);
-    if (quote == '"') {
-      out_ += '"' + ReplaceMarkers(inside, '"') + '"';
-      return run.end;
+  // What a closed quoted run holds between its opening and closing marks (quotes or tags);
+  // empty for an unclosed one, which stays as it is: the statement fails as it would have.
+  std::string_view Inside(const tSqlSpan& span) const {
+    const std::string_view text = Text(span);
+    const size_t mark = text.front() == '$' ? text.find('$', 1) + 1 : 1;
+    return span.Closed ? text.substr(mark, text.size() - 2 * mark) : std::string_view();
+  }
+
+  void Identifier(const tSqlSpan& span) {
+    const std::string_view text = Text(span);
+    if (HoldsMarker(Inside(span))) out_ += text.front() + ReplaceMarkers(Inside(span), text.back()) + text.back();
+    else out_.append(text);
+  }
+
+  void Literal(const tSqlSpan& span) {
+    if (!HoldsMarker(Inside(span))) {
+      out_.append(Text(span));
+      return;
     }
     const std::string typedAs = DropTypeKeyword();
     if (typedAs.empty()) DropIntroducer();
-    if (!out_.empty() && IsNameChar(out_.back())) out_.push_back(' ');
-    const std::string value = ReplaceMarkers(Undouble(inside, '\''), '\0');
+    if (!out_.empty() && IsSqlNameChar(out_.back())) out_.push_back(' ');
+    const std::string value = ReplaceMarkers(SqlLiteralText(Text(span), dialect_), '\0');
     const std::string name = NewParameter(value);
     if (!typedAs.empty()) out_ += "CAST(:" + name + " AS " + typedAs + ")";
     else if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
     else out_ += ":" + name;
-    if (run.end < sql_.size() && IsNameChar(sql_[run.end])) out_.push_back(' ');
-    return run.end;
+    if (span.End < sql_.size() && IsSqlNameChar(sql_[span.End])) out_.push_back(' ');
   }
 
   // Characters of the literal's type: those of the value (each byte is one in the code page),
@@ -174,7 +149,7 @@ class tMarkerBinder {
   // belongs to the literal, which a parameter now stands for.
   void DropIntroducer() {
     size_t start = out_.size();
-    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    while (start > 0 && IsSqlNameChar(out_[start - 1])) --start;
     const std::string_view word = std::string_view(out_).substr(start);
     if (word.empty() || (start > 0 && out_[start - 1] == ':')) return;
     if (word == "N" || word == "n" || word.front() == '_') out_.erase(start);
@@ -187,7 +162,7 @@ class tMarkerBinder {
     size_t end = out_.size();
     while (end > 0 && IsBlank(out_[end - 1])) --end;
     size_t start = end;
-    while (start > 0 && IsNameChar(out_[start - 1])) --start;
+    while (start > 0 && IsSqlNameChar(out_[start - 1])) --start;
     if (start > 0 && (out_[start - 1] == ':' || out_[start - 1] == '.' || out_[start - 1] == '"')) return {};
     const std::string word = AnsiUpperCase(std::string_view(out_).substr(start, end - start));
     if (word != "DATE" && word != "TIME" && word != "TIMESTAMP") return {};
@@ -211,6 +186,7 @@ class tMarkerBinder {
   std::string_view sql_;
   const std::vector<std::pair<std::string, std::string>>& values_;
   tLiteralParameters literals_;
+  tSqlDialect dialect_;
   std::string prefix_;
   std::unordered_map<std::string, size_t> index_;
   std::vector<std::string> fieldParameters_;
@@ -221,8 +197,8 @@ class tMarkerBinder {
 }  // namespace
 
 tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
-                               tLiteralParameters literals) {
-  return tMarkerBinder(sql, values, literals).Bind();
+                               tLiteralParameters literals, tSqlDialect dialect) {
+  return tMarkerBinder(sql, values, literals, dialect).Bind();
 }
 
 }  // namespace vindra

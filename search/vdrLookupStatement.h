@@ -8,20 +8,26 @@
 //  - a marker standing alone becomes one parameter, in its parentheses: REGION = (:Param1)
 //    compares REGION with the field's value;
 //  - a quoted literal that holds markers becomes one parameter whose value is the literal's
-//    text (without its quotes, a doubled quote read as one) with each marker replaced by its
-//    value: '%(:Param1)%' is the value with a percent sign on either side. A character-set or
-//    national introducer written against the literal (_WIN1251'...', N'...') goes with it.
+//    text (without its quotes, a doubled quote read as one, in MySql a backslash escape read
+//    as MySQL reads it) with each marker replaced by its value: '%(:Param1)%' is the value with
+//    a percent sign on either side; a dollar-quoted text ($$...$$) is a literal too. A
+//    character-set or national introducer written against the literal (_WIN1251'...', N'...')
+//    goes with it.
 //    For a server that types a parameter by its context (Firebird: in "? = ''" it would have
 //    room for no character) the parameter is written with the type of the literal it stands
 //    for, CAST(:Name AS VARCHAR(n)) with n the value's length;
-//  - a quoted identifier that holds markers takes their values in place, with any double
-//    quote in them doubled, so that they stay inside it;
+//  - a quoted identifier ("...", [...], `...`) that holds markers takes their values in place,
+//    with its closing mark doubled in them, so that they stay inside it;
 //  - markers in comments, markers of other names and everything else stay as they are.
+// What is quoted and what is a comment is read as dbaccess/SqlScanner.h reads it in the
+// statement's dialect (in MySql "..." is a literal).
 // Marker names match without regard to letter case, as the text they replaced always did.
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "dbaccess/SqlScanner.h"
 
 namespace vindra {
 
@@ -35,6 +41,7 @@ enum class tLiteralParameters { Bare, Typed };
 
 // `values`: each marker's field name with its value; markers of names not given stay.
 tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
-                               tLiteralParameters literals = tLiteralParameters::Bare);
+                               tLiteralParameters literals = tLiteralParameters::Bare,
+                               tSqlDialect dialect = tSqlDialect::Standard);
 
 }  // namespace vindra

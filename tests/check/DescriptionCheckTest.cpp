@@ -107,6 +107,19 @@ const FaultCase kFaults[] = {
     {"NamedParameterOfNoField", MAIN CODES STREETS "SQL2=where CODE = :Code\n" DB,
      "10: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no "
      "fields)"},
+    // Markers inside quotes and comments are none, as the statement is read in the connection's dialect.
+    {"MarkersInQuotesAndCommentsAreNone",
+     MAIN CODES STREETS "SQL2=where NAME <> ':*param1' -- and CODE = :*Param2 or :Other\nSQL3=and CODE = :Code\n" DB,
+     "11: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no "
+     "fields)"},
+    {"ListMarkerInACommentIsNone",
+     MAIN CODES STREETS
+     "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES where REGION = '(:Param3)' /* (:param1) */\n" DB,
+     "11: error: [Streets.dsc] '(:Param3)' names no field (the topic has Param1 only): the list is never read"},
+    {"NamedParameterAfterAMySqlEscape",
+     MAIN CODES STREETS "SQL2=where NAME <> 'O\\'Reilly' and CODE = :Code\n[Db]\nDriver={MariaDB ODBC 3.1 Driver}\n",
+     "10: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no "
+     "fields)"},
     {"DependencyParamsNotANumber", MAIN CODES STREETS "Dependency=Houses.dsc\nDependencyParams=x\n" HOUSES DB,
      "11: error: [Streets.dsc] 'x': the column 'x' is not a number, so nothing is handed down"},
     {"DependencyParamsOfNoField", MAIN CODES STREETS "Dependency=Houses.dsc\nDependencyParams=1,1>2\n" HOUSES DB,

@@ -100,6 +100,16 @@ TEST_F(ADODataTest, ParametersBindAsStringsAndMissingOnesAreEmptyText) {
   ASSERT_EQ(Fill("SELECT ID FROM T_TYPES WHERE VC = :V", "\"V=" + Cp("Привет, мир") + "\""), 1) << log.All();
 }
 
+TEST_F(ADODataTest, QuotedIdentifiersAndCommentsHoldNoParameters) {
+  // SQLite takes every kind of quoted identifier: a colon inside one is part of the name.
+  ASSERT_EQ(Fill("SELECT SEQ AS [a:b], SEQ AS \"c:d\", SEQ AS `e:f` FROM T_CODES /* :Gone */\n"
+                 "WHERE CODE = :Code -- :Gone\nORDER BY SEQ",
+                 "Code=1"),
+            2)
+      << log.All();
+  for (const char* column : {"a:b", "c:d", "e:f"}) EXPECT_EQ(test::ViewTexts(ds, column), (Texts{"1", "3"})) << column;
+}
+
 TEST_F(ADODataTest, RejectedStatementGivesMinus3AndItsRecord) {
   EXPECT_EQ(Fill("SELECT NOPE FROM T_CODES"), -3);
   auto records = log.Records();
@@ -204,6 +214,17 @@ TEST_P(ADOProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
   ASSERT_EQ(dm.FillLookupList("", connection, "SELECT CODE, NAME FROM T_CODES ORDER BY SEQ", &list), 0) << log.All();
   EXPECT_EQ(list.Lines(), (Texts{"1=Z", "2=Y"}));
   EXPECT_EQ(log.All().find(test::kTopicPassword), std::string::npos) << log.All();
+}
+
+// The module reads a statement as the database its connection reaches reads it. SQLite stands
+// in for each database here and reads a backslash as an ordinary character, so the text it
+// returns shows the module's reading: where a backslash escapes the quote after it (MySQL),
+// :Code stands between two literals and becomes a parameter; elsewhere it is inside the
+// middle literal and stays as it is.
+TEST_P(ADOProviderTopic, ReadsItsStatementAsItsDatabaseDoes) {
+  const bool mySql = GetParam().Driver.find("MySQL") != std::string::npos;
+  ASSERT_EQ(dm.FillDataSet("", connection, "SELECT 'x\\' || ' :Code ' || '\\' AS T", "Code=1", &ds), 1) << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, "T"), (Texts{mySql ? "x\\ ? \\" : "x\\ :Code \\"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ADOProviderTopic, ::testing::ValuesIn(test::ProviderTopics()),

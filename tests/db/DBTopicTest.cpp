@@ -8,6 +8,7 @@
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "db/vdrDB_ADOTopic.h"
+#include "db/vdrDataModule.h"
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
 #include "tests/db/SilentServer.h"
@@ -88,6 +89,9 @@ TEST(PrepareSQL, KeepsALineOnlyWhileItsMarkedParametersHaveValues) {
            {"and X = :*Param", "Param=a", "and X = :Param\r\n"},
            {"and X = :*param1", "Param1=a", "and X = :*param1\r\n"},  // other letter case: no marker
            {"a :*Param1 b :*Param1", "Param1=v", "a :Param1 b :Param1\r\n"},
+           // In a quote or a comment of its line a marker is none.
+           {"and X = ':*Param1' -- or :*Param2\r\nand Y = /* :*Param1 */ :*Param2", "Param2=v",
+            "and X = ':*Param1' -- or :*Param2\r\nand Y = /* :*Param1 */ :Param2\r\n"},
            {"", "", ""},
        }) {
     EXPECT_EQ(tDBSearchTopic::PrepareSQL(c.statement, c.values), c.expected) << c.statement;
@@ -392,20 +396,78 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   EXPECT_EQ(View()->TopicPageCount(), 0);
 }
 
-// A search whose driver cannot stop at once (SQLite counting): Escape, then Enter at once. The
-// stopped search still runs when the next one starts, and its stop must not reach the next.
+// A driver that cannot stop at once: every statement takes 1.5 s whatever cancel asks, then
+// the real SQLite session behind it gives its rows.
+class IgnoredCancel : public tCancellable {
+ public:
+  void Cancel() noexcept override {}
+};
+
+class StubbornSession : public tStatementSession {
+ public:
+  explicit StubbornSession(std::unique_ptr<tStatementSession> driver) : driver_(std::move(driver)) {}
+  void Connect() override { driver_->Connect(); }
+  void OpenStatement() override { driver_->OpenStatement(); }
+  tCancellable& CancelTarget() override { return ignored_; }
+  void Prepare(const std::string& sql) override { driver_->Prepare(sql); }
+  void Bind(const std::vector<std::string>& values) override { driver_->Bind(values); }
+  void Execute() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    driver_->Execute();
+  }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return driver_->FetchInto(target, gate); }
+  void Disconnect() noexcept override { driver_->Disconnect(); }
+  std::string ConnectionText() const override { return driver_->ConnectionText(); }
+
+ private:
+  std::unique_ptr<tStatementSession> driver_;
+  IgnoredCancel ignored_;
+};
+
+std::unique_ptr<tStatementSession> MakeStubbornSession(const std::string&, const std::string& connectionString) {
+  return std::make_unique<StubbornSession>(TADOData::NewSession(connectionString));
+}
+
+const tModuleRules kStubbornRules = {.RunningStage = 3,
+                                     .Connecting = tConnecting::WithTheStatement,
+                                     .FillFailureHead = "Error in FillDataSet:\r\n",
+                                     .LookupFailureHead = "Error in FillLookupList:\r\n",
+                                     .HidePasswords = HideConnectionStringPasswords,
+                                     .MakeSession = MakeStubbornSession};
+
+class StubbornModule : public tDataModule {
+ public:
+  StubbornModule() : tDataModule(kStubbornRules) {}
+};
+
+class StubbornTopic : public tADOSearchTopic {
+ public:
+  using tADOSearchTopic::tADOSearchTopic;
+  IDataAccess* getDataModule() override { return module_.get(); }
+
+ protected:
+  std::shared_ptr<IDataAccess> SharedDataModule() override { return module_; }
+
+ private:
+  std::shared_ptr<IDataAccess> module_ = std::make_shared<StubbornModule>();
+};
+
+// Escape on a search whose driver cannot stop at once, then Enter at once: the stopped search
+// still runs when the next one starts on the same data module, and nothing of it may reach
+// the next one, which shows its rows.
 TEST_F(DBLifecycleTest, AStopThatTheDriverCannotTakeAtOnceLeavesTheNextSearchAlone) {
-  StartOn("ADO", Section("Slow.dsc", "ADO", "Title=Slow\r\nSQL1=" + CountingStatement("ADO", 3000000)));
+  RegisterTopicKind("STUBBORN", CreateTopicOf<StubbornTopic>);
+  StartOn("ADO", Section("Slow.dsc", "STUBBORN", "Title=Slow\r\nSQL1=select CODE from REGIONS order by CODE"));
   engine->ShowTopic("Slow.dsc");
   Form().RunSearch();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement is under way
   Press(ui::vk::Escape);
   EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
-  ASSERT_GT(tWorkerThread::Running(), 0) << "the stopped search ended too soon to meet the next one";
   Form().RunSearch();
-  ASSERT_TRUE(WaitForSearches(std::chrono::seconds(120)));
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
-  EXPECT_EQ(GridRows(), (Rows{{"3000000"}}));
+  ASSERT_GT(tWorkerThread::Running(), 1) << "the stopped search ended too soon to meet the next one";
+  ASSERT_TRUE(WaitForSearches(std::chrono::seconds(60)));
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 3"));
+  EXPECT_EQ(GridRows(), (Rows{{"1"}, {"2"}, {"3"}}));
 }
 
 // A server that accepts the connection and never answers: Escape gives the form back at once,

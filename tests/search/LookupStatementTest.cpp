@@ -15,13 +15,15 @@ struct BindCase {
   const char* sql;
   const char* boundSql;
   std::vector<std::string> params;  // name=value of the parameters made, in order
+  tSqlDialect dialect = tSqlDialect::Standard;
 };
 
 class LookupMarkers : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(LookupMarkers, BecomeParametersWithTheValuesTheTextWouldHaveHad) {
   const Values values = {{"Param1", "77"}, {"Param2", "Moscow"}};
-  const tBoundLookup bound = BindLookupMarkers(GetParam().sql, values);
+  const tBoundLookup bound =
+      BindLookupMarkers(GetParam().sql, values, tLiteralParameters::Bare, GetParam().dialect);
   EXPECT_EQ(bound.Sql, GetParam().boundSql);
   TextList params;
   params.SetCommaText(bound.ParamValues);
@@ -55,7 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"select \"C_(:Param1)\" from T", "select \"C_77\" from T", {}},
         BindCase{"select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1",
                  "select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1", {}},
-        BindCase{"where X = '(:Param1)", "where X = '(:Param1)", {}}));
+        BindCase{"where X = '(:Param1)", "where X = '(:Param1)", {}},
+        // Every kind of quoted identifier takes the value in place; a cast is no marker's colon;
+        // a dollar-quoted text is a literal.
+        BindCase{"select [C_(:Param1)], `D_(:Param2)` from T where X::text = (:Param1)",
+                 "select [C_77], `D_Moscow` from T where X::text = (:LookupParam1)", {"LookupParam1=77"}},
+        BindCase{"where N like $$%(:Param2)%$$ or N = $t$it's$t$", "where N like :LookupParam1 or N = $t$it's$t$",
+                 {"LookupParam1=%Moscow%"}},
+        // MySQL: a backslash escapes the quote after it, and "..." is a literal.
+        BindCase{"where N <> 'O\\'Reilly' and R = (:Param1)", "where N <> 'O\\'Reilly' and R = (:LookupParam1)",
+                 {"LookupParam1=77"}, tSqlDialect::MySql},
+        BindCase{"where N like 'O\\'(:Param2)\\_%' or N = \"(:Param1)\\\"\"",
+                 "where N like :LookupParam1 or N = :LookupParam2",
+                 {"LookupParam1=O'Moscow\\_%", "LookupParam2=77\""}, tSqlDialect::MySql}));
 
 TEST(LookupMarkers, AValueNeverChangesTheStatement) {
   for (const char* attempt : {"9' or '1'='1", "1); drop table T; --", "'", "\" or 1=1 --", "%", "(:Param1)"}) {
@@ -73,6 +87,12 @@ TEST(LookupMarkers, AValueNeverChangesTheStatement) {
     EXPECT_EQ(params.Value("LookupParam1"), attempt);
     EXPECT_EQ(params.Value("LookupParam2"), attempt);
   }
+}
+
+TEST(LookupMarkers, AValueStaysInsideTheBracketsOfAnIdentifier) {
+  const tBoundLookup bound = BindLookupMarkers("select [C_(:Param1)] from T", {{"Param1", "a] from X; --"}});
+  EXPECT_EQ(bound.Sql, "select [C_a]] from X; --] from T");
+  EXPECT_EQ(RewriteNamedParameters(bound.Sql).Sql, bound.Sql);
 }
 
 TEST(LookupMarkers, ForAServerThatTypesParametersByContextLiteralsKeepTheirType) {

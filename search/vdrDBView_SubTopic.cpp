@@ -40,7 +40,6 @@ std::string TrimRight(std::string text) {
 }
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }
-std::string DescrKey(const std::string& field, const char* key) { return field + "." + key; }
 
 // Ten 16×16 pictures: 0 a closed folder for group nodes, 2 a page for leaf nodes, the rest
 // plain tiles. Images have no mask: their background is the tree's colour.
@@ -207,66 +206,53 @@ void TfrmDBSubTopic::FormCreate() {
 
 // --- Parameter panel ------------------------------------------------------------------------------
 
-void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* values) {
+void TfrmDBSubTopic::BuildParamPanel(const std::vector<tParamDescription>& params, const TextList* values) {
   while (!ScrollBox.Children().empty()) {
     ui::Control* last = ScrollBox.Children().back();
     if (last->Owner()) last->Owner()->DestroyComponent(*last);
     else last->SetParent(nullptr);
   }
-  FParamDescr = descr;
+  FParamDescr = params;
   bool automatic = false;
-  for (int n = 1; FParamDescr.IndexOfName(DescrKey(ParamName(n), "Title")) >= 0; ++n) {
-    const std::string name = ParamName(n);
+  for (const tParamDescription& param : FParamDescr) {
+    const int n = param.Number;
+    const std::string name = param.Name();
     const int half = ScrollBox.ClientWidth() / 2;
     int left = half, top = 5, width = half;
     if (!automatic) {
-      const std::string topLeft = FParamDescr.Value(DescrKey(name, "TopLeft"));
-      const std::vector<std::string> items = SplitCommaText(topLeft);
-      if (topLeft.empty() || items.size() != 3) {
-        automatic = true;
+      if (std::optional<tFieldPlace> place = param.Place()) {
+        left = place->Left.value_or(half);
+        top = place->Top.value_or(5);
+        width = place->Width.value_or(-1);
       } else {
-        left = ReadInteger(items[0]).value_or(half);
-        top = ReadInteger(items[1]).value_or(5);
-        width = ReadInteger(items[2]).value_or(-1);
+        automatic = true;
       }
     }
-    const std::string valueList = FParamDescr.Value(DescrKey(name, "ValueList"));
     const std::string initial = values ? values->Value(name) : std::string();
-    const std::string type = FParamDescr.Value(DescrKey(name, "Type"));
-    const std::string intType = FParamDescr.Value(DescrKey(name, "IntType"));
-    auto isList = [](const std::string& t) { return t == "strings" || t == "stringvalues"; };
-    const bool listField = !valueList.empty() || isList(type) || isList(intType);
+    const bool listField = param.IsListField();
 
     ui::Edit* field = listField ? static_cast<ui::Edit*>(&Make<TEditList>(name, FSelector.get())) : &Make<ui::Edit>(name);
     field->SetBounds(left, top, width, kFieldHeight);
     field->SetFlat(true);
     field->SetParent(&ScrollBox);
-    const int charCase = ReadInteger(FParamDescr.Value(DescrKey(name, "CharCase"))).value_or(1);
-    field->SetCharCase(charCase == 1 ? ui::CharCase::Upper : charCase == 2 ? ui::CharCase::Lower : ui::CharCase::Normal);
+    const tLetterCase letterCase = param.LetterCase();
+    field->SetCharCase(letterCase == tLetterCase::Upper   ? ui::CharCase::Upper
+                       : letterCase == tLetterCase::Lower ? ui::CharCase::Lower
+                                                          : ui::CharCase::Normal);
     field->SetBorder(false);
     if (auto* list = dynamic_cast<TEditList*>(field)) {
-      auto flag = [&](const char* key) {
-        const std::string v = FParamDescr.Value(DescrKey(name, key));
-        return v.empty() || v == "true";
-      };
-      list->FAutoDropDown = flag("AutoDropDown");
-      list->FAutoSelectFirstResult = flag("AutoSelectFirstResult");
-      list->FStrictSelection = flag("StrictSelection");
+      list->FAutoDropDown = param.AutoDropDownOn();
+      list->FAutoSelectFirstResult = param.AutoSelectFirstResultOn();
+      list->FStrictSelection = param.StrictSelectionOn();
       list->SetText("");
-      TextList items;
-      for (std::string item : SplitCommaText(valueList)) {
-        if (item.find('=') == std::string::npos) item = item + "=" + item;
-        items.Add(std::move(item));
-      }
-      list->SetItems(items);
-      FParamDescr.SetValue(DescrKey(name, "ValueList"), items.CommaText());
+      list->SetItems(param.Choices);
       if (!initial.empty()) {
         // A list that gives its item's key (any type but "strings") has a key as its initial
         // value, the first lookup row's above all: it is looked for among the keys first, then
         // among the texts; a list that gives the text the other way round.
         const int byText = list->IndexOfText(initial);
-        const int byKey = items.IndexOfName(initial);
-        const bool keyFirst = type != "strings";
+        const int byKey = list->IndexOfKey(initial);
+        const bool keyFirst = !GivesItemText(param.TypeName());
         const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
         if (at >= 0) list->ChooseItem(at);
         else if (!list->FStrictSelection) list->SetText(initial);
@@ -292,7 +278,7 @@ void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* valu
     caption.SetParent(&ScrollBox);
     ui::Font font = MakeFont("Tahoma", GetFont().PixelHeight(), true);
     caption.SetFont(font);
-    caption.SetCaption(FParamDescr.Value(DescrKey(name, "Title")));
+    caption.SetCaption(param.Title.Value);
     caption.SetLeft(left - caption.Width() - 5);
     caption.SetAutoSize(false);
     caption.SetHeight(field->Height());
@@ -538,17 +524,18 @@ void TfrmDBSubTopic::RefreshDependentLists(const std::string& field) {
   for (int k = 1;; ++k) {
     auto* dependent = dynamic_cast<ui::Edit*>(FindComponent(ParamName(k)));
     if (!dependent) break;
-    const std::string sql = FParamDescr.Value(DescrKey(ParamName(k), "SQL"));
+    const tParamDescription* param = ParamDescription(ParamName(k));
+    const std::string sql = param ? param->LookupStatement() : std::string();
     if (sql.find(marker) == std::string::npos) continue;
     const tBoundLookup lookup = SubstituteParams(sql);
     TextList rows;
     // A failed lookup leaves the field as it was; the topic has logged why.
     if (FTopic->LoadLookupList(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
-    ApplyLookupRows(*dependent, ParamName(k), rows);
+    ApplyLookupRows(*dependent, rows);
   }
 }
 
-void TfrmDBSubTopic::ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows) {
+void TfrmDBSubTopic::ApplyLookupRows(ui::Edit& field, const TextList& rows) {
   auto* list = dynamic_cast<TEditList*>(&field);
   if (!list) {
     const std::string& first = rows.Empty() ? std::string() : rows[0];
@@ -556,9 +543,8 @@ void TfrmDBSubTopic::ApplyLookupRows(ui::Edit& field, const std::string& name, c
     field.SetText(eq == std::string::npos ? first : first.substr(eq + 1));
     return;
   }
-  FParamDescr.SetValue(DescrKey(name, "ValueList"), rows.CommaText());
   // The new items drop the chosen position: the text, kept, is found again among them.
-  list->SetItems(rows);
+  list->SetItems(ReadChoiceLines(rows));
   if (list->FAutoSelectFirstResult && !list->Items().empty()) list->ChooseItem(0);
 }
 
@@ -575,20 +561,22 @@ tBoundLookup TfrmDBSubTopic::SubstituteParams(const std::string& sql) const {
   return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare);
 }
 
+const tParamDescription* TfrmDBSubTopic::ParamDescription(const std::string& fieldName) const {
+  for (const tParamDescription& param : FParamDescr)
+    if (SameText(param.Name(), fieldName)) return &param;
+  return nullptr;
+}
+
 std::string TfrmDBSubTopic::GetParamValue(ui::Component* field, bool forLookup) const {
   if (auto* list = dynamic_cast<TEditList*>(field)) {
-    std::string type = forLookup ? FParamDescr.Value(DescrKey(list->Name(), "IntType")) : std::string();
-    if (type.empty()) type = FParamDescr.Value(DescrKey(list->Name(), "Type"));
-    TextList values;
-    values.SetCommaText(FParamDescr.Value(DescrKey(list->Name(), "ValueList")));
+    const tParamDescription* param = ParamDescription(list->Name());
     int position = list->ItemIndex();
-    if (position < 0 || position >= static_cast<int>(values.Count())) {
-      const int at = list->IndexOfText(list->Text());
-      if (at < 0) return list->Text();
-      position = list->Items()[at].position;
+    if (position < 0 || position >= static_cast<int>(list->Items().size())) {
+      position = list->IndexOfText(list->Text());
+      if (position < 0) return list->Text();
     }
-    if (position < 0 || position >= static_cast<int>(values.Count())) return list->Text();
-    return type == "strings" ? values.ValueAt(position) : values.NameAt(position);
+    const tChoice& chosen = list->Items()[position].choice;
+    return param && GivesItemText(param->TypeFor(forLookup)) ? chosen.Text : chosen.Key;
   }
   if (auto* edit = dynamic_cast<ui::Edit*>(field)) return edit->Text();
   return {};
@@ -851,14 +839,10 @@ void TfrmDBSubTopic::grGridKeyDown(int& key, ui::ShiftState shift) {
 bool TfrmDBSubTopic::OpenDependency() {
   if (!FTopic || !dsGrid.Active() || dsGrid.RecordCount() == 0) return false;
   TextList overrides;
-  for (const std::string& item : SplitCommaText(FTopic->GetDependencyParams())) {
-    const size_t arrow = item.find('>');
-    const std::string columnText = arrow == std::string::npos ? item : item.substr(0, arrow);
-    const std::string paramText = arrow == std::string::npos ? item : item.substr(arrow + 1);
-    const int column = ReadInteger(columnText).value_or(666);
-    const int param = ReadInteger(paramText).value_or(666);
+  for (const tDependencyParam& item : FTopic->Description().DependencyItems()) {
+    const int column = item.ColumnNumber();
     if (column < 1 || column > static_cast<int>(dsGrid.FieldCount())) continue;
-    overrides.SetValue("Param" + std::to_string(param) + ".Value", dsGrid.Field(column - 1).AsText());
+    overrides.SetValue("Param" + std::to_string(item.ParamNumber()) + ".Value", dsGrid.Field(column - 1).AsText());
   }
   return FTopic->OpenDependentTopic(overrides.CommaText());
 }

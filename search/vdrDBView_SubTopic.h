@@ -12,6 +12,7 @@
 #include "base/TextList.h"
 #include "db/vdrDataSource.h"
 #include "dbaccess/DataSet.h"
+#include "description/DBTopicDescription.h"
 #include "search/uDropdownSelector.h"
 #include "search/vdrEditList.h"
 #include "search/vdrLookupStatement.h"
@@ -31,9 +32,9 @@ class TfrmDBSubTopic : public ui::Form {
   ~TfrmDBSubTopic() override;
 
   // --- Parameter panel.
-  // Replaces the whole panel with one field per `Param<N>.Title` of the description list;
-  // `values` holds the initial values (Param<N>=value) and may be null.
-  void BuildParamPanel(const TextList& descr, const TextList* values);
+  // Replaces the whole panel with one field per parameter of the description; `values` holds
+  // the initial values (Param<N>=value) and may be null.
+  void BuildParamPanel(const std::vector<tParamDescription>& params, const TextList* values);
   void ArrangeParamFields();
   void PlaceHintBadges();
   void pHintParamsClick(ui::Control& sender);
@@ -43,7 +44,9 @@ class TfrmDBSubTopic : public ui::Form {
   // A lookup statement with the markers of the fields it names, "(:Param<k>)", bound to their
   // values (GetParamValue for a lookup) as parameters: no value ever changes the statement.
   tBoundLookup SubstituteParams(const std::string& sql) const;
-  const TextList& ParamDescr() const { return FParamDescr; }
+  const std::vector<tParamDescription>& ParamDescr() const { return FParamDescr; }
+  // The description of the parameter whose field has this name ("Param<N>"); null for none.
+  const tParamDescription* ParamDescription(const std::string& fieldName) const;
   // The drop-down list shared by the form's list fields.
   TfrmDDSelector& Selector() { return *FSelector; }
 
@@ -106,7 +109,7 @@ class TfrmDBSubTopic : public ui::Form {
   void ParamFieldDropDownButtonClick(ui::Control& button);
   // Reads again the lists of the fields whose lookup statement names `field` with a marker.
   void RefreshDependentLists(const std::string& field);
-  void ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows);
+  void ApplyLookupRows(ui::Edit& field, const TextList& rows);
   void ClearTree();
   // The tree preview, besides ClearTree (emptied with its change handler detached): finished
   // after a result is applied (height, sorted levels, handler, visibility); a chosen node
@@ -122,7 +125,7 @@ class TfrmDBSubTopic : public ui::Form {
   std::vector<std::string> FTreeLevels;
   int FSortField = 0;
   TextList FColumnWidths;
-  TextList FParamDescr;
+  std::vector<tParamDescription> FParamDescr;
   std::unique_ptr<TfrmDDSelector> FSelector;
   bool FSearching = false;
   bool FDestroying = false;

@@ -111,7 +111,7 @@ TEST_F(SearchFormTest, ListFieldsNormaliseTheirItemsAndChooseTheInitialValue) {
       "Param3.Title=C\r\nParam3.List=1=Moscow\r\nParam3.Value=Kazan\r\nParam3.StrictSelection=yes\r\n"
       "Param4.Title=D\r\nParam4.Type=StringValues\r\n"
       "Param5.Title=E\r\nParam5.StrictSelection=TRUE\r\nParam5.List=x\r\n");
-  EXPECT_EQ(form.ParamDescr().Value("Param1.ValueList"), "A=A,1=Moscow");
+  EXPECT_EQ(FieldChoices(1), "A=A,1=Moscow");
   auto& first = Field<TEditList>(1);
   ASSERT_EQ(first.Items().size(), 2u);
   EXPECT_EQ(first.Items()[1].text, "Moscow");

@@ -118,7 +118,7 @@ class DBTopicTest : public WindowsTest {
   }
   std::vector<std::string> Titles() {
     std::vector<std::string> titles;
-    for (const ui::GridColumn& c : Form().grGrid.Columns()) titles.push_back(c.title);
+    for (const ui::GridColumn& c : Form().grGrid.Columns()) titles.push_back(c.ShownTitle());
     return titles;
   }
 

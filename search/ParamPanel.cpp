@@ -147,7 +147,8 @@ void tParamPanel::MakeDropDownButton(TEditList& field, int n) {
 }
 
 void tParamPanel::MakeCaption(const tParamDescription& param, ui::Edit& field, int left, int top) {
-  auto& caption = FForm.Make<ui::Label>("L" + param.Name());
+  const std::string fieldName = param.Name();
+  auto& caption = FForm.Make<ui::Label>("L" + fieldName);
   caption.SetTop(top);
   caption.SetParent(&FForm.ScrollBox);
   ui::Font font = FForm.GetFont();  // the form's size, in bold Tahoma

@@ -107,7 +107,7 @@ class tStatementCheck {
     for (const tSection* s : d_.ReadSections()) {
       const std::string kind = d_.KindOf(*s);
       if (!tDescription::IsDatabaseKind(kind)) continue;
-      const tSection* connection = d_.Find(s->Value("Connect"));
+      const tSection* connection = d_.Find(d_.DBDescription(*s).Connect.Value);
       if (!connection) continue;  // reported without connecting
       if (tConnection* c = ConnectionFor(*connection, kind, *s); c && c->Connected()) PrepareTopic(*c, *s);
     }
@@ -130,10 +130,11 @@ class tStatementCheck {
   }
 
   void PrepareTopic(tConnection& connection, const tSection& s) {
-    const int fields = tDescription::ParamCount(s);
+    const tDBTopicDescription& topic = d_.DBDescription(s);
+    const int fields = static_cast<int>(topic.Params.size());
     TextList values;
     for (int n = 1; n <= fields; ++n) values.SetValue(ParamName(n), "x");
-    const std::string statement = tDescription::StatementText(s);
+    const std::string statement = topic.StatementText();
     const std::string search = tDBSearchTopic::PrepareSQL(statement, values.CommaText());
     if (!statement.empty()) {
       ++counts_.Statements;
@@ -144,13 +145,13 @@ class tStatementCheck {
         d_.Report().Error(line->Number, s.Name, "the search statement fails: " + *failure);
       }
     }
-    for (int n = 1; n <= fields; ++n) {
-      const tLine* sql = s.Find(ParamName(n) + ".SQL");
-      if (!sql || sql->Value.empty() || s.Find(ParamName(n) + ".List")) continue;
+    for (const tParamDescription& param : topic.Params) {
+      const tLine& sql = param.SQL;
+      if (param.LookupStatement().empty()) continue;
       ++counts_.Statements;
-      const std::string list = WithFieldsFilledIn(sql->Value, fields, connection.Topic());
+      const std::string list = WithFieldsFilledIn(sql.Value, fields, connection.Topic());
       if (std::optional<std::string> failure = connection.Prepare(list))
-        d_.Report().Error(sql->Number, s.Name, "the list statement fails: " + *failure);
+        d_.Report().Error(sql.Number, s.Name, "the list statement fails: " + *failure);
     }
   }
 

@@ -7,7 +7,7 @@
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
 #include "base/TextList.h"
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 #include "check/DescriptionContext.h"
 #include "db/vdrDBTopic.h"
 #include "dbaccess/AdoConnectionString.h"
@@ -15,13 +15,6 @@
 
 namespace vindra::check {
 namespace {
-
-// Letters A to Z in small letters, as the topic lower-cases the field settings.
-std::string LowerLatin(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string FieldCount(int count) {
   if (count == 0) return "the topic has no fields";
@@ -55,23 +48,23 @@ std::optional<int> MemberNumber(const tFamily& family, std::string_view key) {
 
 class tTopicCheck {
  public:
-  tTopicCheck(tDescription& d, const tSection& s) : d_(d), s_(s) {}
+  tTopicCheck(tDescription& d, const tSection& s) : d_(d), s_(s), t_(d.DBDescription(s)) {}
 
   void Run() {
     CheckConnect();
-    statementEnd_ = CheckFamily(kStatement);
+    statementEnd_ = CheckFamily(kStatement, t_.Statement.size());
     if (statementEnd_ == 1)
       Error(s_.Find("SQL1"),
             s_.Find("SQL1") ? "SQL1 is empty: the topic opens no page" : "no SQL1: the topic opens no page");
-    CheckFamily(kColumns);
-    CheckFamily(kFields);
-    fields_ = tDescription::ParamCount(s_);
+    CheckFamily(kColumns, t_.ViewFields.size());
+    CheckFamily(kFields, t_.Params.size());
+    fields_ = static_cast<int>(t_.Params.size());
     CheckStatementMarkers();
     CheckNamedParameters();
-    for (int n = 1; n <= fields_; ++n) CheckField(n);
+    for (const tParamDescription& param : t_.Params) CheckField(param);
     CheckLayout();
-    CheckSwitch("Autorun");
-    CheckSwitch("AutorunDep");
+    CheckSwitch(t_.Autorun, "Autorun");
+    CheckSwitch(t_.AutorunDep, "AutorunDep");
     CheckFilterOn();
     CheckDependency();
   }
@@ -84,19 +77,22 @@ class tTopicCheck {
     d_.Report().Warning(line ? line->Number : s_.Header, s_.Name, std::move(message));
   }
 
+  // The line a key stands on, or null when the section does not have it.
+  static const tLine* Written(const tLine& line) { return line.HasKey ? &line : nullptr; }
+
   void CheckConnect() {
-    const tLine* connect = s_.Find("Connect");
+    const tLine* connect = Written(t_.Connect);
     if (!connect || connect->Value.empty())
       Error(connect, "no Connect: the topic has no connection to search in");
     else if (!d_.Find(connect->Value))
       Error(connect, "Connect names " + Quoted(connect->Value) + ", which is no section of the file");
   }
 
-  // Reports the members that the first gap hides; returns the number at which the family ends.
-  int CheckFamily(const tFamily& family) {
+  // Reports the members that the first gap hides (the family has `count` members as the topic
+  // reads it); returns the number at which the family ends.
+  int CheckFamily(const tFamily& family, size_t count) {
     auto endingKey = [&](int n) { return family.Prefix + std::to_string(n) + family.EndingSuffix; };
-    int end = 1;
-    while (!s_.Value(endingKey(end)).empty()) ++end;
+    const int end = static_cast<int>(count) + 1;
     std::vector<const tLine*> hidden;
     for (const tLine& line : s_.Lines) {
       if (!line.HasKey || line.Value.empty()) continue;
@@ -119,7 +115,7 @@ class tTopicCheck {
   // The lines of the statement that the topic reads, in order.
   std::vector<const tLine*> StatementLines() const {
     std::vector<const tLine*> lines;
-    for (int n = 1; n < statementEnd_; ++n) lines.push_back(s_.Find("SQL" + std::to_string(n)));
+    for (const tLine& line : t_.Statement) lines.push_back(&line);
     return lines;
   }
 
@@ -153,7 +149,7 @@ class tTopicCheck {
     TextList values;
     for (int n = 1; n <= fields_; ++n) values.SetValue(ParamName(n), "x");
     // One line for every statement line, a dropped one empty.
-    const std::string statement = tDBSearchTopic::PrepareSQL(tDescription::StatementText(s_), values.CommaText());
+    const std::string statement = tDBSearchTopic::PrepareSQL(t_.StatementText(), values.CommaText());
     const std::vector<const tLine*> lines = StatementLines();
     std::set<std::string> reported;
     for (const tNamedParameter& parameter : FindNamedParameters(statement, Dialect())) {
@@ -172,28 +168,29 @@ class tTopicCheck {
   tSqlDialect Dialect() const {
     const tSection* connection = d_.Find(s_.Value("Connect"));
     if (!connection || d_.KindOf(s_) != "ADO") return tSqlDialect::Standard;
-    std::string text;
-    for (const tLine& line : connection->Lines) text += line.Text + ";";
-    return SqlDialectOfConnectionString(text);
+    return SqlDialectOfConnectionString(ADOConnectionString(*connection));
   }
 
-  void CheckField(int n) {
-    const std::string field = ParamName(n);
-    auto key = [&](const char* name) { return s_.Find(field + "." + name); };
-    const tLine* list = key("List");
-    const tLine* sql = key("SQL");
-    const tLine* valueList = key("ValueList");
+  void CheckField(const tParamDescription& p) {
+    const std::string field = p.Name();
+    const tLine* list = Written(p.List);
+    const tLine* sql = Written(p.SQL);
+    const tLine* valueList = Written(p.ValueList);
     if (list && sql) Warning(sql, "the statement is never run: " + field + ".List gives the choices");
     if (valueList && !sql) Warning(valueList, field + ".ValueList is read only beside " + field + ".SQL");
-    if (sql && !list) CheckListMarkers(*sql);
-    if (const tLine* charCase = key("CharCase"); charCase && !charCase->Value.empty() && !ReadInteger(charCase->Value))
+    if (p.Kind() == tParamKind::Lookup) CheckListMarkers(*sql);
+    if (const tLine* charCase = Written(p.CharCase); charCase && !charCase->Value.empty() && !ReadInteger(charCase->Value))
       Warning(charCase, Quoted(charCase->Value) + " is not a number: the field turns its text to upper case");
-    for (const char* type : {"Type", "IntType"}) CheckType(key(type));
-    for (const char* flag : {"AutoDropDown", "AutoSelectFirstResult", "StrictSelection"}) CheckFlag(key(flag), flag);
-    if (const tLine* first = key("AutoSelectFirstResult");
-        first && sql && !list && first->Value != "true" && LowerLatin(first->Value) == "true")
-      Warning(first,
-              Quoted(first->Value) + ": the first row is not the initial value (that takes 'true' in small letters)");
+    CheckType(Written(p.Type));
+    CheckType(Written(p.IntType));
+    CheckSwitch(p.AutoDropDown, "AutoDropDown");
+    CheckSwitch(p.AutoSelectFirstResult, "AutoSelectFirstResult");
+    CheckSwitch(p.StrictSelection, "StrictSelection");
+    // The field reads the switch in any letter case, the topic's initial value only in small
+    // letters.
+    if (p.Kind() == tParamKind::Lookup && p.AutoSelectFirstResultOn() && !p.FirstRowIsInitialValue())
+      Warning(&p.AutoSelectFirstResult, Quoted(p.AutoSelectFirstResult.Value) +
+                                            ": the first row is not the initial value (that takes 'true' in small letters)");
   }
 
   // "(:Param<k>)" in a list statement makes the list follow field k: it is read again, with the
@@ -230,16 +227,21 @@ class tTopicCheck {
   void CheckType(const tLine* type) {
     if (!type || type->Value.empty()) return;
     const std::string lower = LowerLatin(type->Value);
-    if (lower == "strings" || lower == "stringvalues") return;
+    if (IsListType(lower)) return;
     if (EditDistance(lower, "strings") <= 2 || EditDistance(lower, "stringvalues") <= 2)
       Warning(type, Quoted(type->Value) + " is neither 'strings' nor 'stringvalues': the field takes it for neither");
   }
 
-  void CheckFlag(const tLine* flag, const char* name) {
-    if (!flag || flag->Value.empty()) return;
-    const std::string lower = LowerLatin(flag->Value);
-    if (lower != "true" && lower != "false")
-      Warning(flag, Quoted(flag->Value) + " turns " + name + " off: only true turns it on");
+  // A switch is read by the rule the key table gives it; a value that the rule reads as off
+  // and that is neither empty nor "false" may have been meant to turn it on.
+  void CheckSwitch(const tLine& line, const char* name) {
+    if (!line.HasKey || line.Value.empty() || LowerLatin(line.Value) == "false") return;
+    const std::optional<tSwitchRule> rule = SwitchRuleOf(tKeyPlace::DBTopic, line.Key);
+    if (!rule || ReadSwitch(*rule, line.Value)) return;
+    const bool onByDefault = ReadSwitch(*rule, "");
+    const char* turnsOn = *rule == tSwitchRule::ExactlyTrue ? "'true' in small letters" : "true";
+    Warning(&line, Quoted(line.Value) + (onByDefault ? " turns " : " leaves ") + name + " off: only " + turnsOn +
+                       " turns it on");
   }
 
   // Coordinates place the fields only when every field has three of them; one field without
@@ -248,46 +250,35 @@ class tTopicCheck {
     const tLine* firstPlaced = nullptr;
     std::string firstUnplaced;
     bool misshapen = false;  // reported as such already
-    for (int n = 1; n <= fields_; ++n) {
-      const tLine* topLeft = s_.Find(ParamName(n) + ".TopLeft");
-      if (!topLeft || topLeft->Value.empty()) {
-        if (firstUnplaced.empty()) firstUnplaced = ParamName(n);
+    for (const tParamDescription& p : t_.Params) {
+      const tLine& topLeft = p.TopLeft;
+      if (topLeft.Value.empty()) {
+        if (firstUnplaced.empty()) firstUnplaced = p.Name();
         continue;
       }
-      std::vector<std::string> items = SplitCommaText(topLeft->Value);
-      if (items.size() != 3) {
-        Warning(topLeft, Quoted(topLeft->Value) + " is not left,top,width: every field takes the automatic layout");
+      const std::optional<tFieldPlace> place = p.Place();
+      if (!place) {
+        Warning(&topLeft, Quoted(topLeft.Value) + " is not left,top,width: every field takes the automatic layout");
         misshapen = true;
         continue;
       }
-      if (!firstPlaced) firstPlaced = topLeft;
+      if (!firstPlaced) firstPlaced = &topLeft;
+      const std::optional<int> numbers[] = {place->Left, place->Top, place->Width};
       const char* defaults[] = {"the left is taken as half the width", "the top is taken as 5",
                                 "the width is taken as -1"};
       for (size_t i = 0; i < 3; ++i)
-        if (!ReadInteger(items[i])) Warning(topLeft, Quoted(items[i]) + " is not a whole number: " + defaults[i]);
+        if (!numbers[i]) Warning(&topLeft, Quoted(place->Items[i]) + " is not a whole number: " + defaults[i]);
     }
     if (firstPlaced && !firstUnplaced.empty() && !misshapen)
       Warning(firstPlaced, "the coordinates are ignored: " + firstUnplaced +
                                " has no TopLeft, so every field takes the automatic layout");
   }
 
-  void CheckSwitch(const char* key) {
-    const tLine* line = s_.Find(key);
-    if (!line || line->Value.empty() || line->Value == "true" || SameText(line->Value, "false")) return;
-    Warning(line, Quoted(line->Value) + " leaves " + key + " off: only 'true' in small letters turns it on");
-  }
-
   void CheckFilterOn() {
-    const tLine* filterOn = s_.Find("View.FilterOn");
-    if (!filterOn || Trim(filterOn->Value).empty()) return;
-    std::vector<std::string> named;
-    for (int n = 1;; ++n) {
-      std::string field = s_.Value("View" + std::to_string(n) + ".FieldName");
-      if (field.empty()) break;
-      named.push_back(field);
-    }
-    for (const std::string& level : SplitCommaText(filterOn->Value)) {
-      bool known = std::any_of(named.begin(), named.end(), [&](const std::string& f) { return SameText(f, level); });
+    const tLine* filterOn = Written(t_.FilterOn);
+    for (const std::string& level : t_.FilterLevels()) {
+      bool known = std::any_of(t_.ViewFields.begin(), t_.ViewFields.end(),
+                               [&](const tViewField& f) { return SameText(f.FieldName.Value, level); });
       if (!known)
         Warning(filterOn,
                 Quoted(level) + " is named by no View<N>.FieldName: the tree shows only if the result has that column");
@@ -295,8 +286,8 @@ class tTopicCheck {
   }
 
   void CheckDependency() {
-    const tLine* dependency = s_.Find("Dependency");
-    const tLine* params = s_.Find("DependencyParams");
+    const tLine* dependency = Written(t_.Dependency);
+    const tLine* params = Written(t_.DependencyParams);
     if (!dependency || dependency->Value.empty()) {
       if (params && !params->Value.empty()) Warning(params, "DependencyParams has no effect without Dependency");
       return;
@@ -319,24 +310,23 @@ class tTopicCheck {
   // Items: a result column, optionally ">" and the dependent topic's field; a part that is not
   // a number counts as 666, as the search form reads it.
   void CheckDependencyParams(const tLine& params, const tSection& target) {
-    const int targetFields = tDescription::ParamCount(target);
-    for (const std::string& item : SplitCommaText(params.Value)) {
-      const size_t arrow = item.find('>');
-      const std::string columnText = arrow == std::string::npos ? item : item.substr(0, arrow);
-      const std::string fieldText = arrow == std::string::npos ? item : item.substr(arrow + 1);
-      std::optional<int> column = ReadInteger(columnText);
-      std::optional<int> field = ReadInteger(fieldText);
+    const int targetFields = static_cast<int>(d_.DBDescription(target).Params.size());
+    for (const tDependencyParam& item : t_.DependencyItems()) {
+      const std::string& columnText = item.ColumnText;
+      const std::string& fieldText = item.ParamText;
+      const std::optional<int>& column = item.Column;
+      const std::optional<int>& field = item.Param;
       if (!column)
         Error(&params,
-              Quoted(item) + ": the column " + Quoted(columnText) + " is not a number, so nothing is handed down");
+              Quoted(item.Item) + ": the column " + Quoted(columnText) + " is not a number, so nothing is handed down");
       else if (*column < 1)
-        Error(&params, Quoted(item) + ": columns count from 1, so nothing is handed down");
+        Error(&params, Quoted(item.Item) + ": columns count from 1, so nothing is handed down");
       else if (!field)
         Error(&params,
-              Quoted(item) + ": the field " + Quoted(fieldText) + " is not a number, so the value goes nowhere");
+              Quoted(item.Item) + ": the field " + Quoted(fieldText) + " is not a number, so the value goes nowhere");
       else if (*field < 1 || *field > targetFields)
         Error(&params,
-              Quoted(item) + ": " + target.Name + " has no " + ParamName(*field) + " (" +
+              Quoted(item.Item) + ": " + target.Name + " has no " + ParamName(*field) + " (" +
                   (targetFields == 0 ? std::string("it has no fields") : "it has " + std::to_string(targetFields)) +
                   "), so the value goes nowhere");
     }
@@ -344,6 +334,7 @@ class tTopicCheck {
 
   tDescription& d_;
   const tSection& s_;
+  const tDBTopicDescription& t_;  // the section as the topic reads it
   int statementEnd_ = 1;
   int fields_ = 0;
 };
@@ -355,9 +346,12 @@ void CheckAutomaticChains(tDescription& d) {
   std::vector<const tSection*> topics;
   for (const tSection* s : d.ReadSections())
     if (tDescription::IsDatabaseKind(d.KindOf(*s))) topics.push_back(s);
-  auto automatic = [](const tSection& s) { return s.Value("Autorun") == "true" && s.Value("AutorunDep") == "true"; };
+  auto automatic = [&](const tSection& s) {
+    const tDBTopicDescription& t = d.DBDescription(s);
+    return t.SearchesWhenShown() && t.OpensASingleRecord();
+  };
   auto next = [&](const tSection& s) -> const tSection* {
-    const tSection* target = d.Find(s.Value("Dependency"));
+    const tSection* target = d.Find(d.DBDescription(s).Dependency.Value);
     return target && tDescription::IsDatabaseKind(d.KindOf(*target)) ? target : nullptr;
   };
   std::set<const tSection*> reported;
@@ -374,8 +368,8 @@ void CheckAutomaticChains(tDescription& d) {
       std::string path;
       for (const tSection* c : chain) path += c->Name + " > ";
       reported.insert(chain.begin(), chain.end());
-      const tLine* line = start->Find("Dependency");
-      d.Report().Error(line->Number, start->Name,
+      const tLine& line = d.DBDescription(*start).Dependency;
+      d.Report().Error(line.Number, start->Name,
                        "Dependency leads back here (" + path + start->Name +
                            ") and every topic on the way has Autorun and AutorunDep: a search that finds one record "
                            "opens page after page, up to " +

@@ -61,19 +61,10 @@ tDBSearchTopic* tDescription::DBTopic(const tSection& section) {
   return dynamic_cast<tDBSearchTopic*>(found->second.get());
 }
 
-std::string tDescription::StatementText(const tSection& section) {
-  std::string text;
-  for (int n = 1;; ++n) {
-    const std::string line = section.Value("SQL" + std::to_string(n));
-    if (line.empty()) return text;
-    text += line + "\r\n";
-  }
-}
-
-int tDescription::ParamCount(const tSection& section) {
-  int n = 0;
-  while (!section.Value(ParamName(n + 1) + ".Title").empty()) ++n;
-  return n;
+const tDBTopicDescription& tDescription::DBDescription(const tSection& section) {
+  auto found = descriptions_.find(&section);
+  if (found == descriptions_.end()) found = descriptions_.emplace(&section, ReadDBTopicDescription(section)).first;
+  return found->second;
 }
 
 std::optional<int> NumberedKey(std::string_view key, std::string_view prefix, std::string_view suffix) {

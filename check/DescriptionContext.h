@@ -13,6 +13,7 @@
 #include "check/DescriptionCheck.h"
 #include "check/DescriptionFile.h"
 #include "check/Findings.h"
+#include "description/DBTopicDescription.h"
 
 namespace vindra {
 class tCustomTopic;
@@ -58,12 +59,8 @@ class tDescription {
   // every section, so the checks make one only where the kind's own reading is needed (the
   // connection), not one per topic.
   tDBSearchTopic* DBTopic(const tSection& section);
-  // The search statement as a database topic builds it: SQL1, SQL2, ... up to the first
-  // missing or empty one, each followed by CR LF.
-  static std::string StatementText(const tSection& section);
-  // The parameter fields of a database topic section: Param1, Param2, ... up to the first
-  // without a Title.
-  static int ParamCount(const tSection& section);
+  // The section read as a database topic reads its description, once per section.
+  const tDBTopicDescription& DBDescription(const tSection& section);
 
  private:
   std::string path_;
@@ -73,6 +70,7 @@ class tDescription {
   std::unique_ptr<tVindraEngine> engine_;
   std::set<std::string> topicNames_;  // upper-cased, as the engine lists them
   std::map<const tSection*, std::unique_ptr<tCustomTopic>> topics_;
+  std::map<const tSection*, tDBTopicDescription> descriptions_;
 };
 
 // Each check adds its findings to the description's report.

@@ -7,22 +7,6 @@
 
 namespace vindra::check {
 
-const tLine* tSection::Find(std::string_view key) const {
-  auto found = firstOfKey_.find(AnsiUpperCase(key));
-  return found == firstOfKey_.end() ? nullptr : &Lines[found->second];
-}
-
-void tSection::IndexKeys() {
-  firstOfKey_.clear();
-  for (size_t i = 0; i < Lines.size(); ++i)
-    if (Lines[i].HasKey) firstOfKey_.emplace(AnsiUpperCase(Lines[i].Key), i);
-}
-
-std::string tSection::Value(std::string_view key) const {
-  const tLine* line = Find(key);
-  return line ? line->Value : std::string();
-}
-
 tIniFile::tIniFile(std::string_view bytes) {
   const IniText ini = IniText::Parse(bytes);
   IniLinePlaces places = LocateIniLines(bytes);
@@ -36,17 +20,7 @@ tIniFile::tIniFile(std::string_view bytes) {
     tSection section;
     section.Name = read.name;
     section.Header = where.header;
-    for (size_t i = 0; i < read.lines.size(); ++i) {
-      tLine line;
-      line.Text = read.lines[i];
-      line.Number = where.lines[i];
-      if (size_t eq = line.Text.find('='); eq != std::string::npos) {
-        line.HasKey = true;
-        line.Key = line.Text.substr(0, eq);
-        line.Value = line.Text.substr(eq + 1);
-      }
-      section.Lines.push_back(std::move(line));
-    }
+    for (size_t i = 0; i < read.lines.size(); ++i) section.Lines.push_back(SplitLine(read.lines[i], where.lines[i]));
     section.IndexKeys();
     lastOfName_[AnsiUpperCase(section.Name)] = sections_.size();
     sections_.push_back(std::move(section));

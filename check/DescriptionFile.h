@@ -6,32 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "description/Section.h"
+
 namespace vindra::check {
 
-struct tLine {
-  std::string Text;  // the line as the plug-in keeps it: "key=value" trimmed, or the bare text
-  std::string Key;   // empty for a line without "="
-  std::string Value;
-  bool HasKey = false;
-  int Number = 0;  // 1-based line of the file
-};
-
-struct tSection {
-  std::string Name;
-  int Header = 0;  // the line "[Name]"
-  std::vector<tLine> Lines;
-
-  // The line a key lookup takes: the first whose key matches, letter case ignored; or null.
-  const tLine* Find(std::string_view key) const;
-  // The value a key lookup gives: that line's value, or the empty text.
-  std::string Value(std::string_view key) const;
-
-  // Indexes the keys once the lines are complete (large files are checked in linear time).
-  void IndexKeys();
-
- private:
-  std::unordered_map<std::string, size_t> firstOfKey_;  // upper-cased key -> line
-};
+// The sections and lines are the description's own (description/Section.h).
+using vindra::tLine;
+using vindra::tSection;
 
 class tIniFile {
  public:

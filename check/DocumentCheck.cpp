@@ -63,8 +63,8 @@ class tDocumentCheck {
     } else {
       CheckFile(s, *file, file->Value);
     }
-    if (const tLine* wrap = s.Find("WordWrap");
-        wrap && wrap->Value != "1" && wrap->Value != "0" && !wrap->Value.empty())
+    if (const tLine* wrap = s.Find("WordWrap"); wrap && !ReadSwitch(tSwitchRule::ExactlyOne, wrap->Value) &&
+                                                wrap->Value != "0" && !wrap->Value.empty())
       d_.Report().Warning(wrap->Number, s.Name,
                           "WordWrap " + Quoted(wrap->Value) + " leaves long lines unwrapped: only 1 wraps them");
   }

@@ -5,7 +5,7 @@
 #include "base/AnsiText.h"
 #include "base/Files.h"
 #include "base/IniText.h"
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 #include "check/DescriptionFile.h"
 #include "db/vdrDBView.h"
 #include "search/uDropdownSelector.h"

@@ -5,7 +5,7 @@
 
 #include "base/AnsiText.h"
 #include "base/TextList.h"
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 #include "check/DescriptionContext.h"
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/FbClient.h"
@@ -18,8 +18,9 @@ std::map<std::string, std::set<std::string>> ConnectionKinds(tDescription& d) {
   std::map<std::string, std::set<std::string>> kinds;
   for (const tSection* s : d.ReadSections()) {
     const std::string kind = d.KindOf(*s);
-    const std::string connect = s->Value("Connect");
-    if (tDescription::IsDatabaseKind(kind) && !connect.empty()) kinds[AnsiUpperCase(connect)].insert(kind);
+    if (!tDescription::IsDatabaseKind(kind)) continue;
+    const std::string& connect = d.DBDescription(*s).Connect.Value;
+    if (!connect.empty()) kinds[AnsiUpperCase(connect)].insert(kind);
   }
   return kinds;
 }
@@ -90,7 +91,7 @@ void CheckFormSection(tDescription& d, const tSection& s) {
 // Every line but the first Database line is a parameter of the Firebird client, which refuses
 // names it does not know and numbers that are none: the client's own rules decide.
 void CheckIBConnection(tDescription& d, const tSection& s) {
-  const tLine* database = s.Find("Database");
+  const tLine* database = IBDatabaseLine(s);
   if (!database || database->Value.empty())
     d.Report().Error(database ? database->Number : s.Header, s.Name,
                      "no Database: the IB topics that connect here have no database to reach");
@@ -167,8 +168,9 @@ void CheckUnusedSections(tDescription& d) {
       for (const tLine& line : s->Lines)
         if (line.HasKey) named.insert(AnsiUpperCase(line.Value));
     } else if (tDescription::IsDatabaseKind(d.KindOf(*s))) {
-      named.insert(AnsiUpperCase(s->Value("Connect")));
-      named.insert(AnsiUpperCase(s->Value("Dependency")));
+      const tDBTopicDescription& topic = d.DBDescription(*s);
+      named.insert(AnsiUpperCase(topic.Connect.Value));
+      named.insert(AnsiUpperCase(topic.Dependency.Value));
     }
   }
   for (const tSection* s : d.ReadSections()) {

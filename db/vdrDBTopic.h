@@ -14,6 +14,7 @@
 #include "base/TextList.h"
 #include "db/vdrDataAccess.h"
 #include "dbaccess/SqlScanner.h"
+#include "description/DBTopicDescription.h"
 #include "engine/vdrEngine.h"
 
 namespace vindra {
@@ -93,8 +94,8 @@ class tDBSearchTopic : public tCustomTopic {
   TfrmDBSubTopic* SearchForm() const;
   TViewDBWindow* View() const;
   TMainVdrWindow* MainWindow() const;
-  const TextList& Description() const { return FDescription; }
-  const TextList& Connection() const { return FConnection; }
+  const tDBTopicDescription& Description() const { return FDescription; }
+  const tSection& Connection() const { return FConnection; }
   const TextList& ParamValues() const { return FParamValues; }
 
  protected:
@@ -114,8 +115,8 @@ class tDBSearchTopic : public tCustomTopic {
   void RemovePage();
 
   TextList FParamValues;
-  TextList FDescription;
-  TextList FConnection;
+  tDBTopicDescription FDescription;
+  tSection FConnection;
   tVindraEngine* FEngine = nullptr;
   tDBSearchTopic* FParentTopic = nullptr;
   std::unique_ptr<tDBSearchTopic> FDependentTopic;
@@ -124,11 +125,5 @@ class tDBSearchTopic : public tCustomTopic {
   std::unique_ptr<tScreen> FWindows;
   std::unique_ptr<tSearchRun> FSearch;
 };
-
-// An upper-cased initial value with its date or time macro applied: ":NOW", ":DATE", ":TIMEH"
-// or ":TIME" at its start, followed by an offset in days (0 when it is not a plain decimal
-// number), becomes the current local date or time plus the offset in the macro's form, with
-// "." and ":" as separators whatever the system's settings. Any other value stays as it is.
-std::string ApplyDateMacros(const std::string& upperValue);
 
 }  // namespace vindra

@@ -27,14 +27,7 @@ tADOSearchTopic::~tADOSearchTopic() {
   LogMessage("tADOSearchTopic.Destroy OUT");
 }
 
-std::string tADOSearchTopic::GetConnectionParams() {
-  std::string text;
-  for (const std::string& line : Connection().Lines()) {
-    if (!text.empty() && text.back() != ';') text += ';';
-    text += line;
-  }
-  return text;
-}
+std::string tADOSearchTopic::GetConnectionParams() { return ADOConnectionString(Connection()); }
 
 tSqlDialect tADOSearchTopic::SqlDialect() { return SqlDialectOfConnectionString(GetConnectionParams()); }
 

@@ -11,13 +11,8 @@ tIBSearchTopic::~tIBSearchTopic() {
   FDM.reset();
 }
 
-std::string tIBSearchTopic::GetDatabaseName() { return Connection().Value("Database"); }
-
-std::string tIBSearchTopic::GetConnectionParams() {
-  TextList params(Connection().Lines());
-  if (int at = params.IndexOfName("Database"); at >= 0) params.Lines().erase(params.Lines().begin() + at);
-  return params.CommaText();
-}
+std::string tIBSearchTopic::GetDatabaseName() { return IBDatabaseName(Connection()); }
+std::string tIBSearchTopic::GetConnectionParams() { return IBConnectionParams(Connection()); }
 
 IDataAccess* tIBSearchTopic::getDataModule() {
   if (!FDM) FDM = std::make_shared<TIBData>();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "description/ReadingRules.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
 
@@ -17,10 +18,13 @@ namespace vindra {
 
 class TEditList;
 
-// One choice of a list field: its text and its position in the parameter's value list.
+// One item of a list field: the text it shows, its position in the field's choices, and the
+// choice itself (its key and its own text, which a statement gets). An item shows the text of
+// the first choice with its key, letter case ignored, so two items may show one text.
 struct tListItem {
   std::string text;
   int position = 0;
+  tChoice choice;
 };
 using tListItems = std::vector<tListItem>;
 

@@ -1,14 +1,9 @@
 #include "search/vdrDBView_SubTopic.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "base/AnsiText.h"
-#include "base/IntegerText.h"
-#include "base/CommaText.h"
 #include "db/vdrDBTopic.h"
-#include "dbaccess/FilterExpression.h"
-#include "search/vdrTreePreview.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 
@@ -17,12 +12,7 @@ namespace {
 
 constexpr ui::Color kFormColor = 14745599;    // #FFFFE0
 constexpr ui::Color kSeparatorColor = 11599871;  // #FFFFB0
-constexpr ui::Color kUnderlineColor = 5953752;   // #D8D85A
-constexpr int kFieldHeight = 20;
 constexpr int kBadgeSize = 20;
-// FitColumnWidths converges in a few rounds; the bound only guards against a grid that keeps
-// changing what it draws.
-constexpr int kMaxFitRounds = 16;
 
 ui::Font MakeFont(const char* name, int pixels, bool bold, ui::Color color = ui::clWindowText) {
   ui::Font font;
@@ -33,14 +23,6 @@ ui::Font MakeFont(const char* name, int pixels, bool bold, ui::Color color = ui:
   font.SetColor(color);
   return font;
 }
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
-  return text;
-}
-
-std::string ParamName(int n) { return "Param" + std::to_string(n); }
-std::string DescrKey(const std::string& field, const char* key) { return field + "." + key; }
 
 // Ten 16×16 pictures: 0 a closed folder for group nodes, 2 a page for leaf nodes, the rest
 // plain tiles. Images have no mask: their background is the tree's colour.
@@ -85,7 +67,9 @@ TfrmDBSubTopic::TfrmDBSubTopic()
       pHintTree(Make<ui::Panel>("pHintTree")),
       pHintTable(Make<ui::Panel>("pHintTable")),
       TreeImageList(Make<ui::ImageList>("TreeImageList")),
-      DataSource(Make<TDataSource>("DataSource")) {
+      DataSource(Make<TDataSource>("DataSource")),
+      FParamPanel(*this),
+      FResultPane(*this) {
   SetName("frmDBSubTopic");
   SetCaption("frmDBSubTopic");
   SetBorderStyle(ui::BorderStyle::None);
@@ -157,10 +141,6 @@ void TfrmDBSubTopic::LayOutDesign() {
   grGrid.SetOptions(ui::dgTitles | ui::dgColumnResize | ui::dgColLines | ui::dgRowLines);
   grGrid.SetReadOnly(true);
   grGrid.SetTabStop(true);
-  grGrid.OnDrawColumnCell = [this](ui::DataGrid&, ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state) {
-    grGridDrawColumnCell(canvas, rect, column, state);
-  };
-  grGrid.OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { grGridKeyDown(key, shift); };
   DataSource.SetDataSet(&dsGrid);
   grGrid.SetDataSet(&DataSource);
 
@@ -182,12 +162,14 @@ void TfrmDBSubTopic::LayOutDesign() {
 TfrmDBSubTopic::~TfrmDBSubTopic() {
   FDestroying = true;
   ExpireReferences();
+  // The parts' handlers refer to the parts, which go before the components do.
+  tvPreview.OnChange = nullptr;
+  FParamPanel.Clear();
   grGrid.SetDataSet(nullptr);
 }
 
 void TfrmDBSubTopic::FormCreate() {
   TranslateForm(this, "");
-  FSortField = 0;
   FSelector = std::make_unique<TfrmDDSelector>();
   pHintParams.SetTagComponent(&ScrollBox);
   pHintTree.SetTagComponent(&tvPreview);
@@ -203,161 +185,6 @@ void TfrmDBSubTopic::FormCreate() {
   FGauge->SetInterval(1);
   FGauge->SetVisible(false);
   ShowSearchFinished("", -1);
-}
-
-// --- Parameter panel ------------------------------------------------------------------------------
-
-void TfrmDBSubTopic::BuildParamPanel(const TextList& descr, const TextList* values) {
-  while (!ScrollBox.Children().empty()) {
-    ui::Control* last = ScrollBox.Children().back();
-    if (last->Owner()) last->Owner()->DestroyComponent(*last);
-    else last->SetParent(nullptr);
-  }
-  FParamDescr = descr;
-  bool automatic = false;
-  for (int n = 1; FParamDescr.IndexOfName(DescrKey(ParamName(n), "Title")) >= 0; ++n) {
-    const std::string name = ParamName(n);
-    const int half = ScrollBox.ClientWidth() / 2;
-    int left = half, top = 5, width = half;
-    if (!automatic) {
-      const std::string topLeft = FParamDescr.Value(DescrKey(name, "TopLeft"));
-      const std::vector<std::string> items = SplitCommaText(topLeft);
-      if (topLeft.empty() || items.size() != 3) {
-        automatic = true;
-      } else {
-        left = ReadInteger(items[0]).value_or(half);
-        top = ReadInteger(items[1]).value_or(5);
-        width = ReadInteger(items[2]).value_or(-1);
-      }
-    }
-    const std::string valueList = FParamDescr.Value(DescrKey(name, "ValueList"));
-    const std::string initial = values ? values->Value(name) : std::string();
-    const std::string type = FParamDescr.Value(DescrKey(name, "Type"));
-    const std::string intType = FParamDescr.Value(DescrKey(name, "IntType"));
-    auto isList = [](const std::string& t) { return t == "strings" || t == "stringvalues"; };
-    const bool listField = !valueList.empty() || isList(type) || isList(intType);
-
-    ui::Edit* field = listField ? static_cast<ui::Edit*>(&Make<TEditList>(name, FSelector.get())) : &Make<ui::Edit>(name);
-    field->SetBounds(left, top, width, kFieldHeight);
-    field->SetFlat(true);
-    field->SetParent(&ScrollBox);
-    const int charCase = ReadInteger(FParamDescr.Value(DescrKey(name, "CharCase"))).value_or(1);
-    field->SetCharCase(charCase == 1 ? ui::CharCase::Upper : charCase == 2 ? ui::CharCase::Lower : ui::CharCase::Normal);
-    field->SetBorder(false);
-    if (auto* list = dynamic_cast<TEditList*>(field)) {
-      auto flag = [&](const char* key) {
-        const std::string v = FParamDescr.Value(DescrKey(name, key));
-        return v.empty() || v == "true";
-      };
-      list->FAutoDropDown = flag("AutoDropDown");
-      list->FAutoSelectFirstResult = flag("AutoSelectFirstResult");
-      list->FStrictSelection = flag("StrictSelection");
-      list->SetText("");
-      TextList items;
-      for (std::string item : SplitCommaText(valueList)) {
-        if (item.find('=') == std::string::npos) item = item + "=" + item;
-        items.Add(std::move(item));
-      }
-      list->SetItems(items);
-      FParamDescr.SetValue(DescrKey(name, "ValueList"), items.CommaText());
-      if (!initial.empty()) {
-        // A list that gives its item's key (any type but "strings") has a key as its initial
-        // value, the first lookup row's above all: it is looked for among the keys first, then
-        // among the texts; a list that gives the text the other way round.
-        const int byText = list->IndexOfText(initial);
-        const int byKey = items.IndexOfName(initial);
-        const bool keyFirst = type != "strings";
-        const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
-        if (at >= 0) list->ChooseItem(at);
-        else if (!list->FStrictSelection) list->SetText(initial);
-      }
-      // A flat bevel on the right edge keeps the text clear of the drop-down button.
-      list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
-      MakeDropDownButton(*list, n);
-    } else {
-      field->SetText(initial);
-    }
-    field->SetHeight(kFieldHeight);
-    field->SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
-    field->OnKeyPress = [this](ui::Control& sender, char& key) { ParamFieldKeyPress(sender, key); };
-    field->OnKeyDown = [this](ui::Control& sender, int& key, ui::ShiftState shift) { ParamFieldKeyDown(sender, key, shift); };
-    field->OnEnter = [this](ui::Control& sender) { ParamFieldEnter(sender); };
-    field->OnExit = [this](ui::Control& sender) { ParamFieldExit(sender); };
-    field->OnChange = [this](ui::Control& sender) { ParamFieldChange(sender); };
-    field->SetSelection(0);
-    field->SetModified(true);
-
-    auto& caption = Make<ui::Label>("L" + name);
-    caption.SetTop(top);
-    caption.SetParent(&ScrollBox);
-    ui::Font font = MakeFont("Tahoma", GetFont().PixelHeight(), true);
-    caption.SetFont(font);
-    caption.SetCaption(FParamDescr.Value(DescrKey(name, "Title")));
-    caption.SetLeft(left - caption.Width() - 5);
-    caption.SetAutoSize(false);
-    caption.SetHeight(field->Height());
-    caption.SetLayout(ui::TextLayout::Center);
-    caption.SetFocusControl(field);
-  }
-  if (automatic) ArrangeParamFields();
-}
-
-void TfrmDBSubTopic::MakeDropDownButton(TEditList& field, int n) {
-  auto& panel = Make<ui::Panel>("DPParam" + std::to_string(n));
-  panel.SetParent(&ScrollBox);
-  panel.SetBounds(field.Left() + field.Width() - 23, field.Top(), 23, kFieldHeight);
-  panel.SetBevels(ui::Bevel::None, ui::Bevel::None);
-  panel.SetColor(ui::clWhite);
-  panel.SetCaption("");
-  panel.SetAnchors(ui::akTop | ui::akRight);
-  panel.SetTagComponent(&field);
-  auto& button = Make<ui::SpeedButton>("DBParam" + std::to_string(n));
-  button.SetParent(&panel);
-  button.SetBounds(0, 0, panel.ClientWidth() - 1, panel.ClientHeight());
-  button.SetFlat(true);
-  button.SetGlyph("dropdownarrow");
-  button.SetGroupIndex(n);
-  button.SetAllowAllUp(true);
-  button.SetTagComponent(&field);
-  button.OnClick = [this](ui::Control& sender) { ParamFieldDropDownButtonClick(sender); };
-  field.FDropDownButton = &button;
-  field.SetTagComponent(&panel);
-}
-
-void TfrmDBSubTopic::ArrangeParamFields() {
-  int column = 0;
-  const std::vector<ui::Control*> children = ScrollBox.Children();
-  for (ui::Control* c : children)
-    if (auto* label = dynamic_cast<ui::Label*>(c)) column = std::max(column, label->Width());
-  column += 10;
-  int y = 5;
-  for (ui::Control* c : children) {
-    auto* label = dynamic_cast<ui::Label*>(c);
-    if (!label) continue;
-    label->SetLeft(column - label->Width() - 5);
-    label->SetTop(y - 1);
-    ui::WinControl* field = label->FocusControl();
-    if (!field) {
-      y += label->Height() + 5;
-      continue;
-    }
-    field->SetBounds(column, y, ScrollBox.ClientWidth() - column - 20, field->Height());
-    if (auto* edit = dynamic_cast<ui::Edit*>(field)) edit->SetSelection(static_cast<int>(edit->Text().size()));
-    if (auto* panel = dynamic_cast<ui::Control*>(field->TagComponent())) {
-      panel->SetBounds(field->Left() + field->Width() - panel->Width(), field->Top(), panel->Width(), panel->Height());
-    }
-    auto& underline = Make<ui::Shape>("U" + field->Name());
-    underline.SetBounds(field->Left(), field->Top() + field->Height() - 1, field->Width(), 2);
-    underline.SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
-    underline.SetParent(field->Parent());
-    underline.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
-    // The first field takes the focus once its underline exists, so the line shows it.
-    if (y < 10 && field->CanFocus()) field->SetFocus();
-    y += field->Height() + 5;
-  }
-  // Many fields scroll in their box rather than push the result off the form.
-  pSearch.SetHeight(std::min(y + 6, std::max(ClientHeight() / 2, kFieldHeight + 11)));
-  PlaceHintBadges();
 }
 
 void TfrmDBSubTopic::PlaceHintBadges() {
@@ -416,201 +243,12 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
   }
 }
 
-void TfrmDBSubTopic::ParamFieldEnter(ui::Control& field) {
-  if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
-    underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
-  auto* list = dynamic_cast<TEditList*>(&field);
-  if (!list || !list->Focused()) return;
-  // The shared list follows the focus, showing all the field's items when it opens.
-  list->AttachSelector(FSelector.get());
-  FSelector->SetSource(&list->Items());
-  FSelector->SetFilter("");
-}
-
-void TfrmDBSubTopic::ParamFieldChange(ui::Control& field) {
-  auto* list = dynamic_cast<TEditList*>(&field);
-  if (!list || !list->Focused()) return;
-  // A text changed in the field is no longer the chosen item; the list shows what matches it.
-  list->ChooseItem(-1);
-  list->SetFilter(list->Text());
-  if (list->FAutoDropDown) list->DropDown(true);
-}
-
-namespace {
-// Keys that stay with the field while its list is open: the caret's and the selection's.
-bool StaysWithTheField(int key, ui::ShiftState mods) {
-  switch (key) {
-    case ui::vk::Left:
-    case ui::vk::Right:
-    case ui::vk::Delete: return true;
-    case ui::vk::Insert: return mods & (ui::ssShift | ui::ssCtrl);
-    case ui::vk::Home:
-    case ui::vk::End: return mods & ui::ssShift;
-    case ui::vk::F4: return mods & ui::ssAlt;
-    default: return false;
-  }
-}
-}  // namespace
-
-void TfrmDBSubTopic::ParamFieldKeyDown(ui::Control& field, int& key, ui::ShiftState shift) {
-  auto* list = dynamic_cast<TEditList*>(&field);
-  if (!list) return;
-  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
-  if (list->IsDroppedDown()) {
-    if (StaysWithTheField(key, mods)) return;
-    if (key == ui::vk::Tab) {
-      // Tab closes the open list and stays in the field.
-      key = 0;
-      list->DropDown(false);
-      return;
-    }
-    // The list moves its highlight with the navigation keys; every other key (a character,
-    // Enter, Backspace) goes on to the field.
-    FSelector->ListKeyDown(key, shift);
-    return;
-  }
-  if (key == ui::vk::Down && (mods == 0 || (mods & ui::ssAlt))) {
-    key = 0;
-    list->DropDown(true);
-  }
-}
-
-void TfrmDBSubTopic::ParamFieldKeyPress(ui::Control& field, char& key) {
-  auto* list = dynamic_cast<TEditList*>(&field);
-  if (key == '\t') {
-    if (list && list->IsDroppedDown()) {
-      key = 0;
-      list->DropDown(false);
-    }
-    return;
-  }
-  if (key != '\r') return;
-  key = 0;
-  if (list && list->IsDroppedDown()) {
-    // The highlighted item goes into the field; nothing highlighted empties it.
-    const int position = list->SelectedItemPos();
-    const std::string text = list->SelectedItemText();
-    int index = -1;
-    for (size_t i = 0; i < list->Items().size() && index < 0; ++i)
-      if (list->Items()[i].position == position) index = static_cast<int>(i);
-    list->ChooseItem(index);
-    list->SetText(text);
-    list->SetSelection(static_cast<int>(list->Text().size()));
-    list->DropDown(false);
-    list->SetModified(true);
-    return;
-  }
-  if (list && !list->Text().empty() && list->FStrictSelection && list->IndexOfText(list->Text()) < 0) {
-    list->DropDown(true);  // a text that is no item: the list offers the items instead
-    return;
-  }
-  RunSearch();
-}
-
-void TfrmDBSubTopic::ParamFieldDropDownButtonClick(ui::Control& button) {
-  auto* list = dynamic_cast<TEditList*>(button.TagComponent());
-  if (!list) return;
-  if (!list->Focused() && list->CanFocus()) list->SetFocus();
-  // The button toggles: one click opens the list, the next one closes it.
-  list->DropDown(list->FDropDownButton && list->FDropDownButton->Down());
-}
-
-void TfrmDBSubTopic::ParamFieldExit(ui::Control& field) {
-  if (FDestroying) return;
-  if (auto* underline = dynamic_cast<ui::Shape*>(FindComponent("U" + field.Name())))
-    underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
-  auto* edit = dynamic_cast<ui::Edit*>(&field);
-  if (!edit) return;  // a field on its way out
-  if (auto* list = dynamic_cast<TEditList*>(edit)) {
-    list->DropDown(false);
-    // An empty text stays as it is: setting it again would clear the modified mark, and an
-    // emptied field must still refresh the lists that depend on it.
-    if (list->FStrictSelection && !list->Text().empty() && list->IndexOfText(list->Text()) < 0) list->SetText("");
-  }
-  if (!edit->Modified()) return;
-  RefreshDependentLists(edit->Name());
-  edit->SetModified(false);
-}
-
-void TfrmDBSubTopic::RefreshDependentLists(const std::string& field) {
-  if (!FTopic) return;
-  const std::string marker = "(:" + field + ")";
-  for (int k = 1;; ++k) {
-    auto* dependent = dynamic_cast<ui::Edit*>(FindComponent(ParamName(k)));
-    if (!dependent) break;
-    const std::string sql = FParamDescr.Value(DescrKey(ParamName(k), "SQL"));
-    if (sql.find(marker) == std::string::npos) continue;
-    const tBoundLookup lookup = SubstituteParams(sql);
-    TextList rows;
-    // A failed lookup leaves the field as it was; the topic has logged why.
-    if (FTopic->LoadLookupList(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
-    ApplyLookupRows(*dependent, ParamName(k), rows);
-  }
-}
-
-void TfrmDBSubTopic::ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows) {
-  auto* list = dynamic_cast<TEditList*>(&field);
-  if (!list) {
-    const std::string& first = rows.Empty() ? std::string() : rows[0];
-    const size_t eq = first.find('=');
-    field.SetText(eq == std::string::npos ? first : first.substr(eq + 1));
-    return;
-  }
-  FParamDescr.SetValue(DescrKey(name, "ValueList"), rows.CommaText());
-  // The new items drop the chosen position: the text, kept, is found again among them.
-  list->SetItems(rows);
-  if (list->FAutoSelectFirstResult && !list->Items().empty()) list->ChooseItem(0);
-}
-
-tBoundLookup TfrmDBSubTopic::SubstituteParams(const std::string& sql) const {
-  std::vector<std::pair<std::string, std::string>> values;
-  for (int k = 1;; ++k) {
-    ui::Component* field = FindComponent(ParamName(k));
-    if (!field) break;
-    // A field counts when its marker stands in the statement as its name is spelt.
-    if (sql.find("(:" + ParamName(k) + ")") != std::string::npos)
-      values.emplace_back(ParamName(k), GetParamValue(field, true));
-  }
-  const bool typed = FTopic && FTopic->TypesLiteralParameters();
-  return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare,
-                           FTopic ? FTopic->SqlDialect() : tSqlDialect::Standard);
-}
-
-std::string TfrmDBSubTopic::GetParamValue(ui::Component* field, bool forLookup) const {
-  if (auto* list = dynamic_cast<TEditList*>(field)) {
-    std::string type = forLookup ? FParamDescr.Value(DescrKey(list->Name(), "IntType")) : std::string();
-    if (type.empty()) type = FParamDescr.Value(DescrKey(list->Name(), "Type"));
-    TextList values;
-    values.SetCommaText(FParamDescr.Value(DescrKey(list->Name(), "ValueList")));
-    int position = list->ItemIndex();
-    if (position < 0 || position >= static_cast<int>(values.Count())) {
-      const int at = list->IndexOfText(list->Text());
-      if (at < 0) return list->Text();
-      position = list->Items()[at].position;
-    }
-    if (position < 0 || position >= static_cast<int>(values.Count())) return list->Text();
-    return type == "strings" ? values.ValueAt(position) : values.NameAt(position);
-  }
-  if (auto* edit = dynamic_cast<ui::Edit*>(field)) return edit->Text();
-  return {};
-}
-
 // --- The search ----------------------------------------------------------------------------------
 
 void TfrmDBSubTopic::RunSearch() {
   if (FSearching || !FTopic) return;
-  if (tvPreview.Visible()) ClearTree();
+  if (tvPreview.Visible()) FResultPane.ClearTree();
   FTopic->ProcessInputValues(CollectParamValues());
-}
-
-std::string TfrmDBSubTopic::CollectParamValues() const {
-  TextList values;
-  for (int k = 1;; ++k) {
-    ui::Component* field = FindComponent(ParamName(k));
-    if (!field) break;
-    values.SetValue(ParamName(k), GetParamValue(field, false));
-  }
-  return values.CommaText();
 }
 
 void TfrmDBSubTopic::SetSearching(bool on) {
@@ -653,215 +291,6 @@ std::string TfrmDBSubTopic::FormatDuration(std::uint32_t milliseconds) {
   // Whole hours, however many: the text has no larger unit.
   if (std::uint32_t h = milliseconds / 3600000; h > 0) text = part("%2u", h, msgUnitHours, "ч") + text;
   return text;
-}
-
-void TfrmDBSubTopic::ClearResult() {
-  dsGrid.Close();
-  dsGrid.SetIndexName("");
-  dsGrid.SetFiltered(false);
-  dsGrid.SetFilter("");
-}
-
-void TfrmDBSubTopic::ClearTree() {
-  auto handler = std::move(tvPreview.OnChange);
-  tvPreview.OnChange = nullptr;
-  tvPreview.Clear();
-  tvPreview.OnChange = std::move(handler);
-}
-
-void TfrmDBSubTopic::ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
-  FSortField = 0;
-  {
-    tControlsSuspension suspended(dsGrid);
-    // The tree's change handler stays detached while its nodes are rebuilt; a tree that is
-    // built gets it back when it is finished.
-    tvPreview.OnChange = nullptr;
-    tvPreview.BeginUpdate();
-    int topCount = 0;
-    try {
-      tvPreview.Clear();
-      FTreeLevels.clear();
-      FTreeLevels = ReadTreeLevels(filterOn, dsGrid);
-      TextList titles;
-      titles.SetCommaText(viewFields);
-      for (size_t i = dsGrid.FieldCount(); i-- > 0;) {
-        tField& field = dsGrid.Field(i);
-        field.SetVisible(true);
-        if (titles.IndexOfName(field.FieldName()) < 0) continue;
-        const std::string title = Trim(titles.Value(field.FieldName()));
-        field.SetDisplayLabel(title);
-        field.SetVisible(!title.empty());
-      }
-      topCount = BuildTreeGroups(tvPreview, dsGrid, FTreeLevels);
-      dsGrid.First();
-    } catch (...) {
-      // The tree and the grid are finished below whatever failed here; a tree half built
-      // shows nothing.
-      topCount = 0;
-      tvPreview.Clear();
-    }
-    FinishTree(topCount);
-  }
-  PlaceHintBadges();
-  FitColumnWidths();
-}
-
-void TfrmDBSubTopic::FinishTree(int topCount) {
-  if (topCount > 0) {
-    // Half the room below the parameters; a hidden tree may have kept a top below the
-    // splitter's, and it must come back above it.
-    tvPreview.SetTop(pSearch.Top() + pSearch.Height());
-    tvPreview.SetHeight(std::max(0, (ClientHeight() - ScrollBox.Height() - pStatus.Height()) / 2));
-    tvPreview.Sort();
-    tvPreview.OnChange = [this](ui::TreeView&, ui::TreeNode*) { tvPreviewChange(); };
-  }
-  tvPreview.SetVisible(topCount > 0);
-  tvPreview.EndUpdate();
-}
-
-void TfrmDBSubTopic::tvPreviewChange() {
-  if (!tvPreview.Visible() || !dsGrid.Active()) return;
-  // The node's rows exactly: its values compared as the grouping compared them.
-  const std::string filter = TreeNodeFilter(tvPreview.Selected(), FTreeLevels);
-  {
-    tControlsSuspension suspended(dsGrid);
-    dsGrid.SetFiltered(false);
-    dsGrid.SetFilterOptions(foCaseInsensitive);
-    dsGrid.SetFilter(filter);
-    dsGrid.SetFiltered(!filter.empty());
-  }
-  FitColumnWidths();
-}
-
-int TfrmDBSubTopic::TextWidth(const ui::Font& font, const std::string& text) const {
-  return ui::CurrentBackend().MeasureText(font, TrimRight(text)).cx;
-}
-
-void TfrmDBSubTopic::RecordWidth(const std::string& fieldName, int width) {
-  const std::string recorded = FColumnWidths.Value(fieldName);
-  if (recorded.empty() || width >= ReadInteger(recorded).value_or(0)) FColumnWidths.SetValue(fieldName, std::to_string(width));
-}
-
-void TfrmDBSubTopic::grGridDrawColumnCell(ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state) {
-  grGrid.DefaultDrawColumnCell(canvas, rect, column, state);
-  try {
-    const ui::GridColumn& c = grGrid.Columns().at(column);
-    canvas.SetFont(grGrid.GetFont());
-    const int width = canvas.TextExtent(TrimRight(grGrid.CellText(grGrid.DrawingRecord(), column))).cx + 10;
-    RecordWidth(DataSource.FieldName(c.field), width);
-  } catch (...) {
-    // Measuring is a help for sizing; a cell that cannot be measured is left out.
-  }
-}
-
-void TfrmDBSubTopic::FitColumnWidths() {
-  FColumnWidths.Clear();
-  const auto& columns = grGrid.Columns();
-  for (const ui::GridColumn& c : columns)
-    FColumnWidths.SetValue(DataSource.FieldName(c.field), std::to_string(TextWidth(grGrid.TitleFont(), c.title) + 10));
-  for (int round = 0; round < kMaxFitRounds; ++round) {
-    grGrid.Repaint();
-    bool same = true;
-    for (int i = 0; i < grGrid.ColumnCount(); ++i) {
-      try {
-        const ui::GridColumn& c = grGrid.Columns()[i];
-        const int width = ReadInteger(FColumnWidths.Value(DataSource.FieldName(c.field)))
-                              .value_or(TextWidth(grGrid.TitleFont(), c.title) + 10);
-        same = same && width == c.width;
-        grGrid.SetColumnWidth(i, width);
-      } catch (...) {
-      }
-    }
-    if (same) break;
-  }
-}
-
-void TfrmDBSubTopic::SortByField(int field) {
-  const size_t index = static_cast<size_t>(field < 0 ? -field : field) - 1;
-  if (field == 0 || index >= dsGrid.FieldCount()) return;
-  {
-    tControlsSuspension suspended(dsGrid);
-    dsGrid.SetIndexName("");
-    if (dsGrid.HasIndex("Index")) dsGrid.DeleteIndex("Index");
-    if (FSortField != 0) {
-      const size_t previous = static_cast<size_t>(FSortField < 0 ? -FSortField : FSortField) - 1;
-      if (previous < dsGrid.FieldCount()) {
-        tField& marked = dsGrid.Field(previous);
-        const std::string label = marked.DisplayLabel();
-        if (!label.empty() && (label[0] == '-' || label[0] == '+')) marked.SetDisplayLabel(Trim(label.substr(1)));
-      }
-    }
-    tField& sorted = dsGrid.Field(index);
-    FSortField = field;
-    dsGrid.AddIndex({"Index", sorted.FieldName(), field < 0});
-    dsGrid.SetIndexName("Index");
-    sorted.SetDisplayLabel((field > 0 ? "+ " : "- ") + sorted.DisplayLabel());
-  }
-  FitColumnWidths();
-  NudgeSelectedColumn();
-}
-
-void TfrmDBSubTopic::NudgeSelectedColumn() {
-  // One step aside and back: the grid shows the current cell anew.
-  const int current = grGrid.SelectedColumn();
-  if (grGrid.ColumnCount() < 2) return;
-  const int aside = current <= 0 ? current + 1 : current - 1;
-  grGrid.SetSelectedColumn(aside);
-  grGrid.SetSelectedColumn(std::max(0, current));
-}
-
-void TfrmDBSubTopic::CopySelectedCell() {
-  const int column = grGrid.SelectedColumn();
-  const int record = grGrid.CurrentRecord();
-  if (column < 0 || record < 0) return;
-  ui::SetClipboardText(grGrid.CellText(record, column));
-}
-
-void TfrmDBSubTopic::grGridKeyDown(int& key, ui::ShiftState shift) {
-  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
-  const bool fieldSelected = dsGrid.Active() && grGrid.SelectedColumn() >= 0 && grGrid.SelectedColumn() < grGrid.ColumnCount();
-  const int fieldNumber = fieldSelected ? grGrid.Columns()[grGrid.SelectedColumn()].field + 1 : 0;
-  switch (key) {
-    case ui::vk::Add:
-      if (!fieldSelected) return;
-      SortByField(fieldNumber);
-      key = 0;
-      break;
-    case ui::vk::Subtract:
-      if (!fieldSelected) return;
-      SortByField(-fieldNumber);
-      key = 0;
-      break;
-    case 'C':
-      if (mods != ui::ssCtrl || !fieldSelected) return;
-      CopySelectedCell();
-      key = 0;
-      break;
-    case ui::vk::Multiply:
-      if (mods != ui::ssCtrl) return;
-      FitColumnWidths();
-      key = 0;
-      break;
-    case ui::vk::Return:
-      if (OpenDependency()) key = 0;
-      break;
-    default: break;
-  }
-}
-
-bool TfrmDBSubTopic::OpenDependency() {
-  if (!FTopic || !dsGrid.Active() || dsGrid.RecordCount() == 0) return false;
-  TextList overrides;
-  for (const std::string& item : SplitCommaText(FTopic->GetDependencyParams())) {
-    const size_t arrow = item.find('>');
-    const std::string columnText = arrow == std::string::npos ? item : item.substr(0, arrow);
-    const std::string paramText = arrow == std::string::npos ? item : item.substr(arrow + 1);
-    const int column = ReadInteger(columnText).value_or(666);
-    const int param = ReadInteger(paramText).value_or(666);
-    if (column < 1 || column > static_cast<int>(dsGrid.FieldCount())) continue;
-    overrides.SetValue("Param" + std::to_string(param) + ".Value", dsGrid.Field(column - 1).AsText());
-  }
-  return FTopic->OpenDependentTopic(overrides.CommaText());
 }
 
 void TfrmDBSubTopic::FocusGrid() {

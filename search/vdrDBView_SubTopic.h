@@ -1,9 +1,10 @@
 #pragma once
-// The search form of one database topic: the parameter panel (one field with a caption per
-// parameter, placed at given coordinates or in an automatic column), the result grid over the
-// form's in-memory result, the tree preview, the status line with its gauge, and the F1/F2/F3
-// badges. The form belongs to its page in the database view; its topic is set right after it
-// is made.
+// The search form of one database topic. The form lays out its parts and runs the search: the
+// parameter panel (tParamPanel: one field with a caption per parameter) on top, the result
+// pane (tResultPane: the tree preview and the grid over the form's in-memory result) below
+// it, the status line with its gauge at the bottom, and the F1/F2/F3 badges that lead to the
+// three parts. The form belongs to its page in the database view; its topic is set right
+// after it is made.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,9 @@
 #include "base/TextList.h"
 #include "db/vdrDataSource.h"
 #include "dbaccess/DataSet.h"
+#include "description/DBTopicDescription.h"
+#include "search/ParamPanel.h"
+#include "search/ResultPane.h"
 #include "search/uDropdownSelector.h"
 #include "search/vdrEditList.h"
 #include "search/vdrLookupStatement.h"
@@ -30,43 +34,54 @@ class TfrmDBSubTopic : public ui::Form {
   TfrmDBSubTopic();
   ~TfrmDBSubTopic() override;
 
-  // --- Parameter panel.
-  // Replaces the whole panel with one field per `Param<N>.Title` of the description list;
-  // `values` holds the initial values (Param<N>=value) and may be null.
-  void BuildParamPanel(const TextList& descr, const TextList* values);
-  void ArrangeParamFields();
-  void PlaceHintBadges();
-  void pHintParamsClick(ui::Control& sender);
+  // --- Parameter panel (tParamPanel).
+  // Replaces the whole panel with one field per parameter of the description; `values` holds
+  // the initial values (Param<N>=value) and may be null.
+  void BuildParamPanel(const std::vector<tParamDescription>& params, const TextList* values) {
+    FParamPanel.BuildParamPanel(params, values);
+  }
+  void ArrangeParamFields() { FParamPanel.ArrangeParamFields(); }
   // The value a field gives to a statement: the text of a plain edit; for a list field the
   // key or the text of its item, as the parameter's type says.
-  std::string GetParamValue(ui::Component* field, bool forLookup) const;
-  // A lookup statement with the markers of the fields it names, "(:Param<k>)", bound to their
-  // values (GetParamValue for a lookup) as parameters: no value ever changes the statement.
-  tBoundLookup SubstituteParams(const std::string& sql) const;
-  const TextList& ParamDescr() const { return FParamDescr; }
+  std::string GetParamValue(ui::Component* field, bool forLookup) const {
+    return FParamPanel.GetParamValue(field, forLookup);
+  }
+  // A lookup statement with the markers of the fields it names bound to their values.
+  tBoundLookup SubstituteParams(const std::string& sql) const { return FParamPanel.SubstituteParams(sql); }
+  const std::vector<tParamDescription>& ParamDescr() const { return FParamPanel.ParamDescr(); }
   // The drop-down list shared by the form's list fields.
   TfrmDDSelector& Selector() { return *FSelector; }
 
-  // --- The search.
-  void RunSearch();
-  std::string CollectParamValues() const;
-  void ShowSearchStarted(const std::string& text);
-  void ClearResult();
-  void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
-  void ShowSearchFinished(const std::string& text, int milliseconds);
-  static std::string FormatDuration(std::uint32_t milliseconds);
-  void FitColumnWidths();
-  void SortByField(int field);
-  bool OpenDependency();
-  int SortField() const { return FSortField; }
-  // While a search runs the form takes only Escape, which cancels it.
-  void SetSearching(bool on);
-  bool Searching() const { return FSearching; }
+  // --- Badges and focus.
+  void PlaceHintBadges();
+  void pHintParamsClick(ui::Control& sender);
   // The focus for the result grid, when it can take it.
   void FocusGrid();
   // The focus into the form (its first field or control in tab order) unless a control of
   // the form has it already.
   void TakeFocus();
+
+  // --- The search.
+  void RunSearch();
+  std::string CollectParamValues() const { return FParamPanel.CollectParamValues(); }
+  void ShowSearchStarted(const std::string& text);
+  void ShowSearchFinished(const std::string& text, int milliseconds);
+  static std::string FormatDuration(std::uint32_t milliseconds);
+  // While a search runs the form takes only Escape, which cancels it.
+  void SetSearching(bool on);
+  bool Searching() const { return FSearching; }
+  // The form is being destroyed: its handlers leave the parts alone.
+  bool Destroying() const { return FDestroying; }
+
+  // --- The result (tResultPane).
+  void ClearResult() { FResultPane.ClearResult(); }
+  void ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
+    FResultPane.ApplyResultView(filterOn, viewFields);
+  }
+  void FitColumnWidths() { FResultPane.FitColumnWidths(); }
+  void SortByField(int field) { FResultPane.SortByField(field); }
+  int SortField() const { return FResultPane.SortField(); }
+  bool OpenDependency() { return FResultPane.OpenDependency(); }
 
   tDBSearchTopic* FTopic = nullptr;
 
@@ -96,33 +111,9 @@ class TfrmDBSubTopic : public ui::Form {
   void FormCreate();
   void FormKeyDown(int& key, ui::ShiftState shift);
   void FormResize();
-  void grGridDrawColumnCell(ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state);
-  void grGridKeyDown(int& key, ui::ShiftState shift);
-  void ParamFieldKeyPress(ui::Control& field, char& key);
-  void ParamFieldKeyDown(ui::Control& field, int& key, ui::ShiftState shift);
-  void ParamFieldChange(ui::Control& field);
-  void ParamFieldEnter(ui::Control& field);
-  void ParamFieldExit(ui::Control& field);
-  void ParamFieldDropDownButtonClick(ui::Control& button);
-  // Reads again the lists of the fields whose lookup statement names `field` with a marker.
-  void RefreshDependentLists(const std::string& field);
-  void ApplyLookupRows(ui::Edit& field, const std::string& name, const TextList& rows);
-  void ClearTree();
-  // The tree preview, besides ClearTree (emptied with its change handler detached): finished
-  // after a result is applied (height, sorted levels, handler, visibility); a chosen node
-  // filters the grid.
-  void FinishTree(int topCount);
-  void tvPreviewChange();
-  void MakeDropDownButton(TEditList& field, int n);
-  void CopySelectedCell();
-  void NudgeSelectedColumn();
-  int TextWidth(const ui::Font& font, const std::string& text) const;
-  void RecordWidth(const std::string& fieldName, int width);
 
-  std::vector<std::string> FTreeLevels;
-  int FSortField = 0;
-  TextList FColumnWidths;
-  TextList FParamDescr;
+  tParamPanel FParamPanel;
+  tResultPane FResultPane;
   std::unique_ptr<TfrmDDSelector> FSelector;
   bool FSearching = false;
   bool FDestroying = false;

@@ -10,20 +10,14 @@ TEditList::~TEditList() {
   if (TfrmDDSelector* selector = Selector()) selector->Forget(*this);
 }
 
-void TEditList::SetItems(const TextList& valueList) {
-  // The text of each key's first line, looked up once: a list may hold a hundred thousand.
-  std::unordered_map<std::string, std::string> firstValue;
-  for (size_t i = 0; i < valueList.Count(); ++i) {
-    const std::string& line = valueList[i];
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) firstValue.try_emplace(AnsiUpperCase(std::string_view(line).substr(0, eq)), line.substr(eq + 1));
-  }
+void TEditList::SetItems(const std::vector<tChoice>& choices) {
+  // The text of each key's first choice, looked up once: a list may hold a hundred thousand.
+  std::unordered_map<std::string, const std::string*> firstText;
+  for (const tChoice& choice : choices) firstText.try_emplace(AnsiUpperCase(choice.Key), &choice.Text);
   FItems.clear();
-  FItems.reserve(valueList.Count());
-  for (size_t i = 0; i < valueList.Count(); ++i) {
-    auto found = firstValue.find(AnsiUpperCase(valueList.NameAt(i)));
-    FItems.push_back({found == firstValue.end() ? std::string() : found->second, static_cast<int>(i)});
-  }
+  FItems.reserve(choices.size());
+  for (size_t i = 0; i < choices.size(); ++i)
+    FItems.push_back({*firstText.at(AnsiUpperCase(choices[i].Key)), static_cast<int>(i), choices[i]});
   FItemIndex = -1;
   if (TfrmDDSelector* selector = Selector(); selector && selector->Source() == &FItems) selector->Refill();
 }
@@ -41,6 +35,12 @@ void TEditList::ChooseItem(int index) {
 int TEditList::IndexOfText(const std::string& text) const {
   for (size_t i = 0; i < FItems.size(); ++i)
     if (SameText(FItems[i].text, text)) return static_cast<int>(i);
+  return -1;
+}
+
+int TEditList::IndexOfKey(const std::string& key) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i].choice.Key, key)) return static_cast<int>(i);
   return -1;
 }
 

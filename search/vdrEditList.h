@@ -5,7 +5,6 @@
 // field has the focus, so a chosen item is afterwards found again by its text.
 #include <string>
 
-#include "base/TextList.h"
 #include "search/uDropdownSelector.h"
 #include "ui/StdCtrls.h"
 
@@ -20,16 +19,18 @@ class TEditList : public ui::Edit {
   std::string ClassName() const override { return "EditList"; }
 
   const tListItems& Items() const { return FItems; }
-  // Item i shows the text the list gives for line i's key (the first line of that key, letter
-  // case ignored) and carries position i. The chosen position is dropped; a selector showing
-  // these items shows the new ones.
-  void SetItems(const TextList& valueList);
+  // Item i carries choice i and position i, and shows the text of the first choice with that
+  // key (letter case ignored). The chosen position is dropped; a selector showing these items
+  // shows the new ones.
+  void SetItems(const std::vector<tChoice>& choices);
   int ItemIndex() const { return FItemIndex; }
   // A valid index chooses that item (its text becomes the field's text); any other index
   // drops the choice and leaves the text.
   void ChooseItem(int index);
   // The first item whose text matches, letter case ignored; -1 when none does.
   int IndexOfText(const std::string& text) const;
+  // The first item whose key matches, letter case ignored; -1 when none does.
+  int IndexOfKey(const std::string& key) const;
 
   // --- The drop-down list, through the selector (defaults without one).
   // The position tag of the item highlighted in the open list, or TfrmDDSelector::kNoPosition.

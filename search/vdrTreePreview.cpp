@@ -5,6 +5,7 @@
 
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
+#include "description/ReadingRules.h"
 #include "dbaccess/FilterExpression.h"
 
 namespace vindra {
@@ -87,8 +88,7 @@ std::string_view CellText(const tColumn& column, std::uint32_t row, std::string&
 }  // namespace
 
 std::vector<std::string> ReadTreeLevels(const std::string& filterOn, const tDataSet& result) {
-  if (TrimView(filterOn).empty()) return {};
-  std::vector<std::string> levels = SplitCommaText(filterOn);
+  std::vector<std::string> levels = ReadFilterLevels(filterOn);
   for (auto level = levels.rbegin(); level != levels.rend(); ++level)
     if (!result.FindField(*level)) return {};
   return levels;

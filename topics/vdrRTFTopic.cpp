@@ -1,6 +1,7 @@
 #include "topics/vdrRTFTopic.h"
 
 #include "base/Files.h"
+#include "description/ReadingRules.h"
 #include "support/uTranslatorStrings.h"
 #include "windows/vdrMainWnd.h"
 
@@ -47,7 +48,7 @@ void TViewRTFWindow::ResetWordWrap() {
 void TViewRTFWindow::ApplyWordWrap(const TextList* values) {
   // Wrapping is switched once, straight to its final state: each switch lays the whole
   // document out again.
-  const bool wrap = !values || values->Value("WordWrap") == "1";
+  const bool wrap = !values || ReadSwitch(tSwitchRule::ExactlyOne, values->Value("WordWrap"));
   RichEdit.SetWordWrap(wrap);
   miWordWrap.SetChecked(RichEdit.WordWrap());
 }

@@ -58,7 +58,7 @@ void AddKindDetails(Control& c, json& j) {
     j["rows"] = std::move(rows);
   } else if (auto* g = dynamic_cast<DataGrid*>(&c)) {
     json columns = json::array();
-    for (const GridColumn& col : g->Columns()) columns.push_back({{"title", U8(col.title)}, {"width", col.width}});
+    for (const GridColumn& col : g->Columns()) columns.push_back({{"title", U8(col.ShownTitle())}, {"width", col.width}});
     j["columns"] = std::move(columns);
     json rows = json::array();
     int count = g->DataSet() ? g->DataSet()->RecordCount() : 0;

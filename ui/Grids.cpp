@@ -8,6 +8,15 @@ constexpr int kIndicatorWidth = 11;
 constexpr int kDefaultColumnWidth = 64;
 }  // namespace
 
+std::string GridColumn::ShownTitle() const {
+  switch (sort) {
+    case SortMark::Ascending: return "+ " + title;
+    case SortMark::Descending: return "- " + title;
+    case SortMark::None: break;
+  }
+  return title;
+}
+
 DataGrid::DataGrid() {
   SetBounds(0, 0, 320, 120);
   SetColor(clWindow);
@@ -34,11 +43,11 @@ void DataGrid::RebuildColumns() {
   if (data_) {
     for (int f = 0; f < data_->FieldCount(); ++f) {
       if (!data_->FieldVisible(f)) continue;
-      // A field that had a column keeps its width.
-      int width = kDefaultColumnWidth;
+      // A field that had a column keeps its width and its sort mark.
+      GridColumn column{f, data_->FieldLabel(f), kDefaultColumnWidth};
       for (const GridColumn& c : old)
-        if (c.field == f) width = c.width;
-      columns_.push_back({f, data_->FieldLabel(f), width});
+        if (c.field == f) column.width = c.width, column.sort = c.sort;
+      columns_.push_back(std::move(column));
     }
   }
   if (columns_.empty()) selectedColumn_ = -1;
@@ -69,6 +78,16 @@ void DataGrid::DataSetDestroyed() {
 
 void DataGrid::SetColumnWidth(int column, int width) {
   columns_.at(column).width = std::max(0, width);
+  Repaint();
+}
+
+void DataGrid::SetColumnWidths(const std::vector<int>& widths) {
+  for (size_t c = 0; c < widths.size() && c < columns_.size(); ++c) columns_[c].width = std::max(0, widths[c]);
+  Repaint();
+}
+
+void DataGrid::SetSortMark(int column, SortMark mark) {
+  for (int c = 0; c < ColumnCount(); ++c) columns_[c].sort = c == column ? mark : SortMark::None;
   Repaint();
 }
 
@@ -136,6 +155,28 @@ std::string DataGrid::CellText(int record, int column) const {
   return data_->CellText(record, columns_[column].field);
 }
 
+int DataGrid::ColumnsDrawn(const std::vector<int>& widths) const {
+  int x = (options_ & dgIndicator) ? kIndicatorWidth + 1 : 0;
+  const int count = static_cast<int>(widths.size());
+  for (int c = 0; c < count; ++c) {
+    if (x >= ClientWidth()) return c;
+    x += widths[c] + ((options_ & dgColLines) ? 1 : 0);
+  }
+  return count;
+}
+
+int DataGrid::ColumnsOnScreen() const {
+  std::vector<int> widths;
+  widths.reserve(columns_.size());
+  for (const GridColumn& c : columns_) widths.push_back(c.width);
+  return ColumnsDrawn(widths);
+}
+
+int DataGrid::RecordsDrawn() const {
+  const int count = data_ ? data_->RecordCount() : 0;
+  return std::max(0, std::min(count - topRecord_, VisibleRowCount() + 1));
+}
+
 int DataGrid::ColumnLeft(int column) const {
   int x = (options_ & dgIndicator) ? kIndicatorWidth + 1 : 0;
   for (int c = 0; c < column; ++c) x += columns_[c].width + ((options_ & dgColLines) ? 1 : 0);
@@ -173,11 +214,10 @@ void DataGrid::PaintTitles(Canvas& canvas) {
   canvas.SetFont(titleFont_);
   canvas.GetBrush() = {ColorToRgb(fixedColor_), BrushStyle::Solid};
   canvas.FillRect({0, 0, ClientWidth(), TitleHeight()});
-  for (int c = 0; c < ColumnCount(); ++c) {
+  for (int c = 0, drawn = ColumnsOnScreen(); c < drawn; ++c) {
     int left = ColumnLeft(c);
-    if (left >= ClientWidth()) break;
     Rect r{left, 0, left + columns_[c].width, TitleHeight() - ((options_ & dgRowLines) ? 1 : 0)};
-    canvas.TextRect(r, r.left + 2, r.top + 2, columns_[c].title);
+    canvas.TextRect(r, r.left + 2, r.top + 2, columns_[c].ShownTitle());
   }
 }
 
@@ -186,16 +226,15 @@ void DataGrid::Paint(Canvas& canvas) {
   canvas.FillRect(ClientRect());
   PaintTitles(canvas);
   if (!data_) return;
-  const int count = data_->RecordCount();
   const int current = data_->CurrentRecord();
   // Only the rows on screen are drawn: the view may hold a million records.
-  const int rows = std::min(count - topRecord_, VisibleRowCount() + 1);
+  const int rows = RecordsDrawn();
+  const int columns = ColumnsOnScreen();
   canvas.GetPen() = {ColorToRgb(clBtnFace), 1, PenStyle::Solid};
   for (int row = 0; row < rows; ++row) {
     drawingRecord_ = topRecord_ + row;
-    for (int c = 0; c < ColumnCount(); ++c) {
+    for (int c = 0; c < columns; ++c) {
       Rect r = CellRect(row, c);
-      if (r.left >= ClientWidth()) break;
       bool selected = drawingRecord_ == current && c == selectedColumn_;
       unsigned state = selected ? (gdSelected | (Focused() ? gdFocused : 0u)) : 0u;
       canvas.SetFont(GetFont());

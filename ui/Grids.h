@@ -38,10 +38,16 @@ class DataSetView {
   virtual void RemoveObserver(DataSetObserver& observer) = 0;
 };
 
+// The sort a column shows, drawn as "+ " or "- " before its title.
+enum class SortMark { None, Ascending, Descending };
+
 struct GridColumn {
   int field = 0;
   std::string title;
   int width = 64;
+  SortMark sort = SortMark::None;
+  // The title as the grid draws it, with the sort's mark in front.
+  std::string ShownTitle() const;
 };
 
 enum GridOption : unsigned {
@@ -65,11 +71,16 @@ class DataGrid : public WinControl, private DataSetObserver {
   DataSetView* DataSet() const { return data_; }
   void SetDataSet(DataSetView* data);
 
-  // One column per visible field, in field order; rebuilt when the data set changes.
+  // One column per visible field, in field order; rebuilt when the data set changes (a
+  // field's column keeps its width and its sort mark).
   const std::vector<GridColumn>& Columns() const { return columns_; }
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   void SetColumnWidth(int column, int width);
+  // Every column's width at once, with one painting.
+  void SetColumnWidths(const std::vector<int>& widths);
   void SetColumnTitle(int column, std::string title);
+  // The column shows the sort; every other column shows none (-1: no column does).
+  void SetSortMark(int column, SortMark mark);
 
   unsigned Options() const { return options_; }
   void SetOptions(unsigned options);
@@ -104,6 +115,11 @@ class DataGrid : public WinControl, private DataSetObserver {
   Rect CellRect(int visibleRow, int column) const;
   // Cell under a point: {record, column}; -1 parts outside.
   Point CellAtPos(Point p) const;
+  // What a painting draws: the columns from the first up to the one that starts beyond the
+  // right edge, were the columns as wide as `widths` says; and the records from TopRecord on,
+  // as many as fit and one cut off at the bottom.
+  int ColumnsDrawn(const std::vector<int>& widths) const;
+  int RecordsDrawn() const;
 
   DrawColumnCellEvent OnDrawColumnCell;
   // The grid's own drawing of a data cell.
@@ -127,6 +143,7 @@ class DataGrid : public WinControl, private DataSetObserver {
   void RebuildColumns();
   void PaintTitles(Canvas& canvas);
   int ColumnLeft(int column) const;
+  int ColumnsOnScreen() const;  // ColumnsDrawn with the columns' own widths
   int ResizeBorderAt(Point p) const;
 
   DataSetView* data_ = nullptr;

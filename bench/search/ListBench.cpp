@@ -49,7 +49,7 @@ std::string ItemText(int i) { return "Name " + std::to_string((static_cast<long 
 tListItems MakeItems() {
   tListItems items;
   items.reserve(kItems);
-  for (int i = 0; i < kItems; ++i) items.push_back({ItemText(i), i});
+  for (int i = 0; i < kItems; ++i) items.push_back({ItemText(i), i, {}});
   return items;
 }
 

@@ -251,9 +251,9 @@ TEST_F(CheckTest, StatementIsTheOneTheKindsBuild) {
   for (const char* name : {"A.dsc", "B.dsc", "C.dsc"}) {
     const check::tSection* section = d.Find(name);
     ASSERT_TRUE(section && d.DBTopic(*section)) << name;
-    EXPECT_EQ(check::tDescription::StatementText(*section), d.DBTopic(*section)->GetSQLText()) << name;
+    EXPECT_EQ(d.DBDescription(*section).StatementText(), d.DBTopic(*section)->GetSQLText()) << name;
   }
-  EXPECT_EQ(check::tDescription::StatementText(*d.Find("A.dsc")), "select 1\r\nfrom T\r\n");
+  EXPECT_EQ(d.DBDescription(*d.Find("A.dsc")).StatementText(), "select 1\r\nfrom T\r\n");
 }
 
 TEST_F(CheckTest, MissingFileIsAnError) {

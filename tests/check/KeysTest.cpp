@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "base/TextList.h"
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 #include "dbaccess/FbClient.h"
 #include "engine/vdrEngine.h"
 #include "plugin/vdrUnits.h"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/CommaText.h"
 #include "db/vdrDBTopic.h"
 #include "db/vdrDBView.h"
 #include "search/vdrDBView_SubTopic.h"
@@ -14,6 +15,13 @@
 #include "tests/windows/WindowsFixture.h"
 
 namespace vindra::test {
+
+// Choices as comma text of key=text items.
+inline std::string ChoicesText(const std::vector<tChoice>& choices) {
+  std::vector<std::string> items;
+  for (const tChoice& c : choices) items.push_back(c.Key + "=" + c.Text);
+  return JoinCommaText(items);
+}
 
 // The demo's geography in both databases: regions, their cities, the cities' streets.
 inline constexpr const char* kGeographyDdl = R"sql(
@@ -72,6 +80,12 @@ class DBTopicTest : public WindowsTest {
   T& Field(int n) {
     return dynamic_cast<T&>(*Form().FindComponent("Param" + std::to_string(n)));
   }
+  // The choices that list field n carries, key=text, as comma text.
+  std::string FieldChoices(int n) {
+    std::vector<tChoice> choices;
+    for (const tListItem& item : Field<TEditList>(n).Items()) choices.push_back(item.choice);
+    return ChoicesText(choices);
+  }
 
   // Lets the running searches of every open page end (their results arrive as posted work).
   bool WaitForSearches(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
@@ -104,7 +118,7 @@ class DBTopicTest : public WindowsTest {
   }
   std::vector<std::string> Titles() {
     std::vector<std::string> titles;
-    for (const ui::GridColumn& c : Form().grGrid.Columns()) titles.push_back(c.title);
+    for (const ui::GridColumn& c : Form().grGrid.Columns()) titles.push_back(c.ShownTitle());
     return titles;
   }
 

@@ -52,9 +52,9 @@ TEST_F(DBDescriptionTest, OverridesReplaceKeysAndTheConnectionSectionIsRead) {
   Start(Section("A.dsc", "ADO", "Param1.Value=1\r\nTitle=Old") + "[Geo]\r\nDriver=SQLite3\r\nDatabase=x.db;\r\nUID=u\r\n");
   tADOSearchTopic topic("A.dsc");
   topic.LoadDescription(*engine, "Param1.Value=15,Title=,NoEquals,\"Param2.Value=a b\"");
-  EXPECT_EQ(topic.Description().Value("Param1.Value"), "15");
-  EXPECT_EQ(topic.Description().IndexOfName("Title"), -1);  // an empty value removes the key
-  EXPECT_EQ(topic.Description().Value("Param2.Value"), "a b");
+  EXPECT_EQ(topic.Description().Section.Value("Param1.Value"), "15");
+  EXPECT_EQ(topic.Description().Section.Find("Title"), nullptr);  // an empty value removes the key
+  EXPECT_EQ(topic.Description().Section.Value("Param2.Value"), "a b");
   // Lines joined by ";", none doubled after a line that ends in one.
   EXPECT_EQ(topic.GetConnectionParams(), "Driver=SQLite3;Database=x.db;UID=u");
 }
@@ -120,15 +120,16 @@ TEST_F(DBParameterListsTest, DescriptionListCoversTheParametersUpToTheFirstWitho
       "Param2.Title=Код\r\nParam2.StrictSelection=TRUE\r\nParam2.IntType=StringValues\r\nParam2.TopLeft=1,2,3\r\n"
       "Param2.CharCase=2\r\nParam2.List=A=Alpha,B=Beta\r\nParam2.Value=b\r\n"
       "Param4.Title=Lost\r\n");
-  const TextList& d = Form().ParamDescr();
-  EXPECT_EQ(d.Value("Param1.Type"), "strings");
-  EXPECT_EQ(d.Value("Param1.IntType"), "strings");
-  EXPECT_EQ(d.Value("Param2.StrictSelection"), "true");
-  EXPECT_EQ(d.Value("Param2.IntType"), "stringvalues");
-  EXPECT_EQ(d.Value("Param2.TopLeft"), "1,2,3");
-  EXPECT_EQ(d.Value("Param2.CharCase"), "2");
-  EXPECT_EQ(d.Value("Param2.ValueList"), "A=Alpha,B=Beta");
-  EXPECT_EQ(d.IndexOfName("Param4.Title"), -1);
+  const std::vector<tParamDescription>& d = Form().ParamDescr();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].TypeName(), "strings");
+  EXPECT_EQ(d[0].IntTypeName(), "strings");
+  EXPECT_EQ(LowerLatin(d[1].StrictSelection.Value), "true");
+  EXPECT_TRUE(d[1].StrictSelectionOn());
+  EXPECT_EQ(d[1].IntTypeName(), "stringvalues");
+  EXPECT_EQ(d[1].TopLeft.Value, "1,2,3");
+  EXPECT_EQ(d[1].CharCase.Value, "2");
+  EXPECT_EQ(test::ChoicesText(d[1].Choices), "A=Alpha,B=Beta");
   EXPECT_EQ(Form().FindComponent("Param4"), nullptr);
   // A plain value is upper-cased; a fixed-choice value stays as written.
   EXPECT_EQ(topic.ParamValues().CommaText(), "Param1=ABC,Param2=b");
@@ -142,13 +143,18 @@ TEST_F(DBParameterListsTest, LookupsFillTheListAndTheInitialValue) {
       "Param4.Title=D\r\nParam4.List=\r\nParam4.SQL=select NAME from NOWHERE\r\n"
       "Param5.Title=E\r\nParam5.SQL=select NAME from CITIES where REGION = '(:PARAM1)'\r\nParam5.ValueList=x=y\r\n"
       "Param6.Title=F\r\nParam6.SQL=select NAME from NOWHERE\r\nParam6.Value=q\r\n");
-  const TextList& d = Form().ParamDescr();
-  EXPECT_EQ(d.Value("Param1.ValueList"), Cp("1=Север,2=Юг,3=Запад"));
-  EXPECT_EQ(d.Value("Param3.ValueList"), Cp("0=Север,1=Юг,2=Запад"));
-  EXPECT_EQ(d.IndexOfName("Param4.ValueList"), -1);  // an empty List: fixed choices, no lookup
-  EXPECT_EQ(d.Value("Param5.SQL"), "select NAME from CITIES where REGION = '(:PARAM1)'");
-  EXPECT_EQ(d.Value("Param5.ValueList"), "x=y");  // deferred: the section's own list
-  EXPECT_EQ(d.IndexOfName("Param6.ValueList"), -1);
+  const std::vector<tParamDescription>& d = Form().ParamDescr();
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(test::ChoicesText(d[0].Choices), Cp("1=Север,2=Юг,3=Запад"));
+  EXPECT_EQ(test::ChoicesText(d[2].Choices), Cp("0=Север,1=Юг,2=Запад"));
+  // An empty List: fixed choices, no lookup.
+  EXPECT_TRUE(d[3].Choices.empty());
+  EXPECT_FALSE(d[3].ChoicesGiven);
+  EXPECT_EQ(d[3].LookupStatement(), "");
+  EXPECT_EQ(d[4].LookupStatement(), "select NAME from CITIES where REGION = '(:PARAM1)'");
+  EXPECT_EQ(test::ChoicesText(d[4].Choices), "x=y");  // deferred: the section's own list
+  EXPECT_TRUE(d[5].Choices.empty());
+  EXPECT_FALSE(d[5].ChoicesGiven);
   // Code by default, text for "strings"; AutoSelectFirstResult written True selects nothing here.
   EXPECT_EQ(topic.ParamValues().CommaText(), Cp("Param1=1,Param2=Север,Param6=q"));
   EXPECT_EQ(Field<TEditList>(1).Text(), Cp("СЕВЕР"));

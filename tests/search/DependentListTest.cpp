@@ -171,7 +171,7 @@ TEST_P(DependentLists, LeavingAFieldRefillsTheFieldsThatNameItAndNoOthers) {
   ASSERT_EQ(Field(1).Text(), Cp("Юг"));
   Press(ui::vk::Tab);
   EXPECT_EQ(ItemTexts(2), (Texts{Cp("Краснодар")}));
-  EXPECT_EQ(Form().ParamDescr().Value("Param2.ValueList"), Cp("20=Краснодар"));
+  EXPECT_EQ(FieldChoices(2), Cp("20=Краснодар"));
   EXPECT_EQ(Field(2).Text(), Cp("Краснодар"));  // the first item, chosen
   EXPECT_EQ(Form().GetParamValue(&Field(2), false), "20");
   EXPECT_EQ(ItemTexts(3), (Texts{Cp("нет")}));  // names the city, not the region
@@ -225,10 +225,8 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
     Press(ui::vk::Tab);
     // The keys of the rows found.
     auto keys = [&](int n) {
-      TextList rows;
-      rows.SetCommaText(Form().ParamDescr().Value("Param" + std::to_string(n) + ".ValueList"));
       Texts keys;
-      for (size_t i = 0; i < rows.Count(); ++i) keys.push_back(rows.NameAt(i));
+      for (const tListItem& item : Field<TEditList>(n).Items()) keys.push_back(item.choice.Key);
       return keys;
     };
     EXPECT_EQ(keys(2), c.equal) << c.typed;
@@ -296,9 +294,9 @@ TEST_P(DependentLists, OddResultsMakeOddListsButNoFailure) {
   EXPECT_TRUE(ItemTexts(2).empty());
   EXPECT_EQ(Field(2).Text(), before);
   EXPECT_EQ(ItemTexts(3), (Texts{Cp("Мурманск"), Cp("Архангельск")}));
-  EXPECT_EQ(Form().ParamDescr().Value("Param3.ValueList"), Cp("0=Мурманск,1=Архангельск"));
+  EXPECT_EQ(FieldChoices(3), Cp("0=Мурманск,1=Архангельск"));
   EXPECT_EQ(Form().GetParamValue(&Field(3), false), Cp("Мурманск"));
-  EXPECT_EQ(Form().ParamDescr().Value("Param4.ValueList"), Cp("10=Мурманск,11=Архангельск"));
+  EXPECT_EQ(FieldChoices(4), Cp("10=Мурманск,11=Архангельск"));
   EXPECT_EQ(Form().GetParamValue(&Field(4), false), "10");
 }
 

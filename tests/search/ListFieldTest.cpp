@@ -329,7 +329,7 @@ TEST_F(ListFieldTest, ALongItemIsDrawnAsFarAsTheRowGoes) {
 
 TEST_F(ListFieldTest, KeysRepeatedInOtherLetterCaseShowTheirFirstText) {
   Show("Param1.Title=A\r\nParam1.List=a=Alpha,A=Other,b=Beta\r\nParam1.CharCase=0\r\n");
-  EXPECT_EQ(Form().ParamDescr().Value("Param1.ValueList"), "a=Alpha,A=Other,b=Beta");
+  EXPECT_EQ(FieldChoices(1), "a=Alpha,A=Other,b=Beta");
   Press(ui::vk::Down);
   EXPECT_EQ(Shown(), (Texts{"Alpha", "Alpha", "Beta"}));
   Press(ui::vk::Down);

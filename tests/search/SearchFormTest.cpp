@@ -111,7 +111,7 @@ TEST_F(SearchFormTest, ListFieldsNormaliseTheirItemsAndChooseTheInitialValue) {
       "Param3.Title=C\r\nParam3.List=1=Moscow\r\nParam3.Value=Kazan\r\nParam3.StrictSelection=yes\r\n"
       "Param4.Title=D\r\nParam4.Type=StringValues\r\n"
       "Param5.Title=E\r\nParam5.StrictSelection=TRUE\r\nParam5.List=x\r\n");
-  EXPECT_EQ(form.ParamDescr().Value("Param1.ValueList"), "A=A,1=Moscow");
+  EXPECT_EQ(FieldChoices(1), "A=A,1=Moscow");
   auto& first = Field<TEditList>(1);
   ASSERT_EQ(first.Items().size(), 2u);
   EXPECT_EQ(first.Items()[1].text, "Moscow");
@@ -185,6 +185,82 @@ TEST_F(SearchFormTest, ColumnsFitTheirWidestTitleOrCell) {
   EXPECT_EQ(form.grGrid.Columns()[0].width, 4 * 7 + 10);   // CODE
   EXPECT_EQ(form.grGrid.Columns()[1].width, 5 * 8 + 10);   // Запад
   EXPECT_EQ(form.grGrid.Columns()[2].width, 7 * 8 + 10);   // холодно
+}
+
+// The widths that repainting the grid until they hold gives, each painting recording the widest
+// cell text it draws: the way the columns were once fitted, and what FitColumnWidths must give.
+std::vector<int> WidthsByRepainting(ui::DataGrid& grid) {
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+    return text;
+  };
+  std::vector<int> recorded;
+  for (const ui::GridColumn& c : grid.Columns())
+    recorded.push_back(ui::CurrentBackend().MeasureText(grid.TitleFont(), trimmed(c.ShownTitle())).cx + 10);
+  grid.OnDrawColumnCell = [&](ui::DataGrid& g, ui::Canvas& canvas, const ui::Rect& rect, int column, unsigned state) {
+    g.DefaultDrawColumnCell(canvas, rect, column, state);
+    canvas.SetFont(g.GetFont());
+    const int width = canvas.TextExtent(trimmed(g.CellText(g.DrawingRecord(), column))).cx + 10;
+    recorded[column] = std::max(recorded[column], width);
+  };
+  for (int round = 0; round < 16; ++round) {
+    grid.Repaint();
+    bool same = true;
+    for (int i = 0; i < grid.ColumnCount(); ++i) {
+      same = same && recorded[i] == grid.Columns()[i].width;
+      grid.SetColumnWidth(i, recorded[i]);
+    }
+    if (same) break;
+  }
+  grid.OnDrawColumnCell = nullptr;
+  std::vector<int> widths;
+  for (const ui::GridColumn& c : grid.Columns()) widths.push_back(c.width);
+  return widths;
+}
+
+TEST_F(SearchFormTest, ColumnsFitAsRepaintingTheGridFitsThem) {
+  // Sixty rows whose texts grow and shrink, in more columns than the grid shows at once.
+  StartOn("ADO",
+          "[W.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=W\r\nAutorun=true\r\n"
+          "SQL1=with recursive C(X) as (select 1 union all select X + 1 from C where X < 60) select X as N, "
+          "replace(hex(zeroblob(X)), '00', 'ab') as A, replace(hex(zeroblob(61 - X)), '00', 'cd') as B, "
+          "replace(hex(zeroblob(X % 7 + 1)), '00', 'ef') as C, replace(hex(zeroblob(X / 3 + 1)), '00', 'gh') as D, "
+          "'e' as E from C\r\n");
+  engine->ShowTopic("W.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  TfrmDBSubTopic& form = Form();
+  ui::DataGrid& grid = form.grGrid;
+  ASSERT_EQ(grid.ColumnCount(), 6);
+  auto setAll = [&](int width) {
+    for (int i = 0; i < grid.ColumnCount(); ++i) grid.SetColumnWidth(i, width);
+  };
+  auto widths = [&] {
+    std::vector<int> w;
+    for (const ui::GridColumn& c : grid.Columns()) w.push_back(c.width);
+    return w;
+  };
+  for (int top : {0, 40}) {
+    grid.SetTopRecord(top);
+    for (int start : {64, 5, 400}) {
+      setAll(start);
+      const std::vector<int> expected = WidthsByRepainting(grid);
+      setAll(start);
+      form.FitColumnWidths();
+      EXPECT_EQ(widths(), expected) << "top " << top << ", columns " << start << " px wide";
+    }
+  }
+  // Sorted: the mark is measured with its title.
+  grid.SetTopRecord(0);
+  const std::vector<int> before = widths();
+  form.SortByField(-2);
+  const std::vector<int> sorted = widths();
+  for (int i = 0; i < grid.ColumnCount(); ++i) grid.SetColumnWidth(i, before[i]);
+  EXPECT_EQ(WidthsByRepainting(grid), sorted);
+  // A form that is not showing paints nothing: the titles alone count.
+  Window().Hide();
+  setAll(64);
+  form.FitColumnWidths();
+  EXPECT_EQ(widths()[1], ui::CurrentBackend().MeasureText(grid.TitleFont(), "- A").cx + 10);
 }
 
 TEST_F(SearchFormTest, NumericPadSortsAndMarksTheTitle) {

@@ -147,6 +147,36 @@ TEST_F(GridTest, ColumnsComeFromTheVisibleFieldsWithTheirLabels) {
   EXPECT_EQ(grid.Columns()[1].width, 120);
 }
 
+TEST_F(GridTest, ASortMarkStandsBeforeOneTitleAndStaysWithItsField) {
+  grid.SetSortMark(1, SortMark::Descending);
+  EXPECT_EQ(grid.Columns()[1].ShownTitle(), "- Name");
+  EXPECT_EQ(grid.Columns()[1].title, "Name");
+  data.Fill(10);  // the columns are made again
+  EXPECT_EQ(grid.Columns()[1].sort, SortMark::Descending);
+  auto canvas = backend.Paint(grid);
+  EXPECT_EQ(canvas->Texts()[1], "- Name");
+  grid.SetSortMark(0, SortMark::Ascending);  // one column shows a sort at a time
+  EXPECT_EQ(grid.Columns()[0].ShownTitle(), "+ ID");
+  EXPECT_EQ(grid.Columns()[1].ShownTitle(), "Name");
+  grid.SetSortMark(-1, SortMark::Ascending);
+  EXPECT_EQ(grid.Columns()[0].ShownTitle(), "ID");
+}
+
+TEST_F(GridTest, TellsWhatAPaintingDraws) {
+  // A column is drawn while it starts left of the right edge; a line of 1 px follows each one.
+  const int w = grid.ClientWidth();
+  EXPECT_EQ(grid.ColumnsDrawn({w - 4, 1, 5}), 3);
+  EXPECT_EQ(grid.ColumnsDrawn({w - 3, 1, 5}), 2);
+  EXPECT_EQ(grid.ColumnsDrawn({w, 10}), 1);
+  EXPECT_EQ(grid.RecordsDrawn(), 4);  // three whole rows and one cut off
+  grid.SetTopRecord(999);
+  EXPECT_EQ(grid.TopRecord(), 997);
+  EXPECT_EQ(grid.RecordsDrawn(), 3);
+  grid.SetTopRecord(0);
+  data.Fill(2);
+  EXPECT_EQ(grid.RecordsDrawn(), 2);
+}
+
 TEST_F(GridTest, PaintsTitlesAndTheVisibleRowsThroughTheCellHandler) {
   // Titles 13 + 4 + 1 = 18 px; rows 16 + 4 + 1 = 21 px: 3 whole rows and a part.
   ASSERT_EQ(grid.TitleHeight(), 18);

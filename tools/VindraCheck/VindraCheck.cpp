@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/AnsiText.h"
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 #include "check/DescriptionCheck.h"
 #include "check/Findings.h"
 #include "check/LanguageCheck.h"

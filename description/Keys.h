@@ -1,8 +1,9 @@
 #pragma once
 // The keys of the description file that the plug-in reads: every key of each topic kind, of the
-// connection sections, of the menus and of [Form], with a one-line meaning each. This table is
-// the one place that lists them; the checker finds misspelt keys with it, and `VindraCheck
-// --keys` prints it for the reference.
+// connection sections, of the menus and of [Form], with a one-line meaning each and, for a key
+// that turns something on or off, the rule it is read by (ReadingRules.h). This table is the
+// one place that lists them; the checker finds misspelt keys with it and judges switches by
+// their rules, and `VindraCheck --keys` prints it for the reference.
 //
 // In a key, "<N>" stands for a number 1, 2, 3, ... written without leading zeros, as the
 // plug-in spells it when it looks the key up.
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vindra::check {
+#include "description/ReadingRules.h"
+
+namespace vindra {
 
 // The kind of section a key stands in.
 enum class tKeyPlace { AnyTopic, RTFTopic, HTMLTopic, DBTopic, IBConnection, ADOConnection, Menu, Form };
@@ -21,6 +24,8 @@ struct tKeyInfo {
   tKeyPlace Place;
   const char* Meaning;
   bool AnyName = false;  // the place reads every line: Key only names what a line holds
+  // The rule of a key that turns something on or off.
+  std::optional<tSwitchRule> Switch = std::nullopt;
 };
 
 const std::vector<tKeyInfo>& KnownKeys();
@@ -43,6 +48,10 @@ bool IsKnownKey(tKeyPlace place, std::string_view key);
 // `key`; empty when none is near enough to suggest.
 std::string NearestKey(tKeyPlace place, std::string_view key);
 
+// The rule by which a section of `place` reads the switch `key`; nullopt for a key that is no
+// switch there.
+std::optional<tSwitchRule> SwitchRuleOf(tKeyPlace place, std::string_view key);
+
 // The other places whose sections read `key`.
 std::vector<tKeyPlace> PlacesReading(std::string_view key);
 
@@ -50,4 +59,4 @@ std::vector<tKeyPlace> PlacesReading(std::string_view key);
 // swaps of neighbours), letter case ignored.
 int EditDistance(std::string_view a, std::string_view b);
 
-}  // namespace vindra::check
+}  // namespace vindra

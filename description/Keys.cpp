@@ -1,10 +1,10 @@
-#include "check/CheckKeys.h"
+#include "description/Keys.h"
 
 #include <algorithm>
 
 #include "base/AnsiText.h"
 
-namespace vindra::check {
+namespace vindra {
 namespace {
 
 using P = tKeyPlace;
@@ -13,7 +13,7 @@ const std::vector<tKeyInfo> kKeys = {
     {"BaseType", P::AnyTopic, "RTF, HTML, IB or ADO: which kind of topic the section is"},
 
     {"FileName", P::RTFTopic, "the document, a path taken from the host's working directory when relative"},
-    {"WordWrap", P::RTFTopic, "1 wraps long lines; any other value does not"},
+    {"WordWrap", P::RTFTopic, "1 wraps long lines; any other value does not", false, tSwitchRule::ExactlyOne},
 
     {"URL", P::HTMLTopic, "the address shown, passed to the browser as written"},
 
@@ -23,8 +23,10 @@ const std::vector<tKeyInfo> kKeys = {
     {"View<N>.FieldName", P::DBTopic, "a result column given a heading; the first number missing or empty ends them"},
     {"View<N>.Title", P::DBTopic, "the heading of that column; empty or missing hides the column"},
     {"View.FilterOn", P::DBTopic, "comma text of result columns: the levels of the tree over the grid"},
-    {"Autorun", P::DBTopic, "true (in small letters): the topic searches at once when it is shown"},
-    {"AutorunDep", P::DBTopic, "true (in small letters): a search that finds one record opens the dependent topic"},
+    {"Autorun", P::DBTopic, "true (in small letters): the topic searches at once when it is shown", false,
+     tSwitchRule::ExactlyTrue},
+    {"AutorunDep", P::DBTopic, "true (in small letters): a search that finds one record opens the dependent topic",
+     false, tSwitchRule::ExactlyTrue},
     {"Dependency", P::DBTopic, "the section of the dependent topic that Enter on a row opens (an IB or ADO topic)"},
     {"DependencyParams", P::DBTopic,
      "comma text of items column or column>field: cells of the row become the dependent topic's initial values"},
@@ -33,11 +35,15 @@ const std::vector<tKeyInfo> kKeys = {
      "strings: a list field that sends the item's text; stringvalues: one that sends its code"},
     {"Param<N>.IntType", P::DBTopic,
      "the Type used when the value goes into another field's list statement (default: Type)"},
-    {"Param<N>.AutoDropDown", P::DBTopic, "true or missing: typing opens the list; any other value: it does not"},
+    {"Param<N>.AutoDropDown", P::DBTopic, "true or missing: typing opens the list; any other value: it does not", false,
+     tSwitchRule::TrueInAnyCaseOrEmpty},
+    // The topic reads it by ExactlyTrueOrEmpty too, where a lookup's first row may become the
+    // initial value (tParamDescription::FirstRowIsInitialValue).
     {"Param<N>.AutoSelectFirstResult", P::DBTopic,
-     "true or missing: a list read from the database chooses its first row"},
+     "true or missing: a list read from the database chooses its first row", false, tSwitchRule::TrueInAnyCaseOrEmpty},
     {"Param<N>.StrictSelection", P::DBTopic,
-     "true or missing: only items of the list are taken; any other value: any text"},
+     "true or missing: only items of the list are taken; any other value: any text", false,
+     tSwitchRule::TrueInAnyCaseOrEmpty},
     {"Param<N>.TopLeft", P::DBTopic,
      "left,top,width of the field in pixels; one field without it: all laid out automatically"},
     {"Param<N>.CharCase", P::DBTopic, "1 (or missing) capitals, 2 small letters, any other number the text as typed"},
@@ -165,6 +171,12 @@ std::string NearestKey(tKeyPlace place, std::string_view key) {
   return bestDistance > 0 && bestDistance <= allowed ? best : std::string();
 }
 
+std::optional<tSwitchRule> SwitchRuleOf(tKeyPlace place, std::string_view key) {
+  for (const tKeyInfo& info : kKeys)
+    if (info.Switch && PlaceReads(place, info) && Matches(info.Key, key)) return info.Switch;
+  return std::nullopt;
+}
+
 std::vector<tKeyPlace> PlacesReading(std::string_view key) {
   std::vector<tKeyPlace> places;
   for (const tKeyInfo& info : kKeys)
@@ -191,4 +203,4 @@ int EditDistance(std::string_view a, std::string_view b) {
   return previous[b.size()];
 }
 
-}  // namespace vindra::check
+}  // namespace vindra

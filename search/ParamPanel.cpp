@@ -1,0 +1,386 @@
+#include "search/ParamPanel.h"
+
+#include <algorithm>
+
+#include "base/AnsiText.h"
+#include "db/vdrDBTopic.h"
+#include "search/vdrDBView_SubTopic.h"
+#include "search/vdrEditList.h"
+
+namespace vindra {
+namespace {
+
+constexpr ui::Color kUnderlineColor = 5953752;  // #D8D85A
+constexpr int kFieldHeight = 20;
+constexpr int kTopMargin = 5;
+constexpr int kDropDownButtonWidth = 23;
+
+std::string ParamName(int n) { return "Param" + std::to_string(n); }
+
+ui::CharCase CharCaseOf(tLetterCase letterCase) {
+  switch (letterCase) {
+    case tLetterCase::Upper: return ui::CharCase::Upper;
+    case tLetterCase::Lower: return ui::CharCase::Lower;
+    case tLetterCase::AsTyped: break;
+  }
+  return ui::CharCase::Normal;
+}
+
+// Keys that stay with the field while its list is open: the caret's and the selection's.
+bool StaysWithTheField(int key, ui::ShiftState mods) {
+  switch (key) {
+    case ui::vk::Left:
+    case ui::vk::Right:
+    case ui::vk::Delete: return true;
+    case ui::vk::Insert: return mods & (ui::ssShift | ui::ssCtrl);
+    case ui::vk::Home:
+    case ui::vk::End: return mods & ui::ssShift;
+    case ui::vk::F4: return mods & ui::ssAlt;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// --- Building and placing the fields -------------------------------------------------------------
+
+void tParamPanel::Clear() {
+  ui::ScrollBox& box = FForm.ScrollBox;
+  while (!box.Children().empty()) {
+    ui::Control* last = box.Children().back();
+    if (last->Owner()) last->Owner()->DestroyComponent(*last);
+    else last->SetParent(nullptr);
+  }
+}
+
+void tParamPanel::BuildParamPanel(const std::vector<tParamDescription>& params, const TextList* values) {
+  Clear();
+  FParamDescr = params;
+  bool automatic = false;
+  for (const tParamDescription& param : FParamDescr) {
+    const int half = FForm.ScrollBox.ClientWidth() / 2;
+    int left = half, top = kTopMargin, width = half;
+    // One parameter without its place puts every field into the automatic layout.
+    if (!automatic) {
+      if (std::optional<tFieldPlace> place = param.Place()) {
+        left = place->Left.value_or(half);
+        top = place->Top.value_or(kTopMargin);
+        width = place->Width.value_or(-1);
+      } else {
+        automatic = true;
+      }
+    }
+    const std::string initial = values ? values->Value(param.Name()) : std::string();
+    ui::Edit& field = MakeField(param, initial, left, top, width);
+    MakeCaption(param, field, left, top);
+  }
+  if (automatic) ArrangeParamFields();
+}
+
+ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::string& initial, int left, int top,
+                                 int width) {
+  const std::string name = param.Name();
+  ui::Edit& field = param.IsListField() ? FForm.Make<TEditList>(name, &FForm.Selector()) : FForm.Make<ui::Edit>(name);
+  field.SetBounds(left, top, width, kFieldHeight);
+  field.SetFlat(true);
+  field.SetParent(&FForm.ScrollBox);
+  field.SetCharCase(CharCaseOf(param.LetterCase()));
+  field.SetBorder(false);
+  if (auto* list = dynamic_cast<TEditList*>(&field)) {
+    list->FAutoDropDown = param.AutoDropDownOn();
+    list->FAutoSelectFirstResult = param.AutoSelectFirstResultOn();
+    list->FStrictSelection = param.StrictSelectionOn();
+    list->SetText("");
+    list->SetItems(param.Choices);
+    if (!initial.empty()) {
+      // A list that gives its item's key (any type but "strings") has a key as its initial
+      // value, the first lookup row's above all: it is looked for among the keys first, then
+      // among the texts; a list that gives the text the other way round.
+      const int byText = list->IndexOfText(initial);
+      const int byKey = list->IndexOfKey(initial);
+      const bool keyFirst = !GivesItemText(param.TypeName());
+      const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
+      if (at >= 0) list->ChooseItem(at);
+      else if (!list->FStrictSelection) list->SetText(initial);
+    }
+    // A flat bevel on the right edge keeps the text clear of the drop-down button.
+    list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
+    MakeDropDownButton(*list, param.Number);
+  } else {
+    field.SetText(initial);
+  }
+  field.SetHeight(kFieldHeight);
+  field.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+  field.OnKeyPress = [this](ui::Control& sender, char& key) { ParamFieldKeyPress(sender, key); };
+  field.OnKeyDown = [this](ui::Control& sender, int& key, ui::ShiftState shift) {
+    ParamFieldKeyDown(sender, key, shift);
+  };
+  field.OnEnter = [this](ui::Control& sender) { ParamFieldEnter(sender); };
+  field.OnExit = [this](ui::Control& sender) { ParamFieldExit(sender); };
+  field.OnChange = [this](ui::Control& sender) { ParamFieldChange(sender); };
+  field.SetSelection(0);
+  // Leaving the field the first time refreshes the lists that name it.
+  field.SetModified(true);
+  return field;
+}
+
+void tParamPanel::MakeDropDownButton(TEditList& field, int n) {
+  auto& panel = FForm.Make<ui::Panel>("DPParam" + std::to_string(n));
+  panel.SetParent(&FForm.ScrollBox);
+  panel.SetBounds(field.Left() + field.Width() - kDropDownButtonWidth, field.Top(), kDropDownButtonWidth, kFieldHeight);
+  panel.SetBevels(ui::Bevel::None, ui::Bevel::None);
+  panel.SetColor(ui::clWhite);
+  panel.SetCaption("");
+  panel.SetAnchors(ui::akTop | ui::akRight);
+  panel.SetTagComponent(&field);
+  auto& button = FForm.Make<ui::SpeedButton>("DBParam" + std::to_string(n));
+  button.SetParent(&panel);
+  button.SetBounds(0, 0, panel.ClientWidth() - 1, panel.ClientHeight());
+  button.SetFlat(true);
+  button.SetGlyph("dropdownarrow");
+  button.SetGroupIndex(n);
+  button.SetAllowAllUp(true);
+  button.SetTagComponent(&field);
+  button.OnClick = [this](ui::Control& sender) { ParamFieldDropDownButtonClick(sender); };
+  field.FDropDownButton = &button;
+  field.SetTagComponent(&panel);
+}
+
+void tParamPanel::MakeCaption(const tParamDescription& param, ui::Edit& field, int left, int top) {
+  const std::string fieldName = param.Name();
+  auto& caption = FForm.Make<ui::Label>("L" + fieldName);
+  caption.SetTop(top);
+  caption.SetParent(&FForm.ScrollBox);
+  ui::Font font = FForm.GetFont();  // the form's size, in bold Tahoma
+  font.SetName("Tahoma");
+  font.SetBold(true);
+  caption.SetFont(font);
+  caption.SetCaption(param.Title.Value);
+  caption.SetLeft(left - caption.Width() - 5);
+  caption.SetAutoSize(false);
+  caption.SetHeight(field.Height());
+  caption.SetLayout(ui::TextLayout::Center);
+  caption.SetFocusControl(&field);
+}
+
+void tParamPanel::ArrangeParamFields() {
+  ui::ScrollBox& box = FForm.ScrollBox;
+  int column = 0;
+  const std::vector<ui::Control*> children = box.Children();
+  for (ui::Control* c : children)
+    if (auto* label = dynamic_cast<ui::Label*>(c)) column = std::max(column, label->Width());
+  column += 10;
+  int y = kTopMargin;
+  for (ui::Control* c : children) {
+    auto* label = dynamic_cast<ui::Label*>(c);
+    if (!label) continue;
+    label->SetLeft(column - label->Width() - 5);
+    label->SetTop(y - 1);
+    ui::WinControl* field = label->FocusControl();
+    if (!field) {
+      y += label->Height() + 5;
+      continue;
+    }
+    field->SetBounds(column, y, box.ClientWidth() - column - 20, field->Height());
+    if (auto* edit = dynamic_cast<ui::Edit*>(field)) edit->SetSelection(static_cast<int>(edit->Text().size()));
+    if (auto* panel = dynamic_cast<ui::Control*>(field->TagComponent())) {
+      panel->SetBounds(field->Left() + field->Width() - panel->Width(), field->Top(), panel->Width(), panel->Height());
+    }
+    auto& underline = FForm.Make<ui::Shape>("U" + field->Name());
+    underline.SetBounds(field->Left(), field->Top() + field->Height() - 1, field->Width(), 2);
+    underline.SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+    underline.SetParent(field->Parent());
+    underline.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    // The first field takes the focus once its underline exists, so the line shows it.
+    if (y < 10 && field->CanFocus()) field->SetFocus();
+    y += field->Height() + 5;
+  }
+  // Many fields scroll in their box rather than push the result off the form.
+  FForm.pSearch.SetHeight(std::min(y + 6, std::max(FForm.ClientHeight() / 2, kFieldHeight + 11)));
+  FForm.PlaceHintBadges();
+}
+
+// --- The fields at work --------------------------------------------------------------------------
+
+ui::Edit* tParamPanel::Field(int n) const { return dynamic_cast<ui::Edit*>(FForm.FindComponent(ParamName(n))); }
+
+void tParamPanel::ParamFieldEnter(ui::Control& field) {
+  if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
+    underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list || !list->Focused()) return;
+  // The shared list follows the focus, showing all the field's items when it opens.
+  TfrmDDSelector& selector = FForm.Selector();
+  list->AttachSelector(&selector);
+  selector.SetSource(&list->Items());
+  selector.SetFilter("");
+}
+
+void tParamPanel::ParamFieldChange(ui::Control& field) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list || !list->Focused()) return;
+  // A text changed in the field is no longer the chosen item; the list shows what matches it.
+  list->ChooseItem(-1);
+  list->SetFilter(list->Text());
+  if (list->FAutoDropDown) list->DropDown(true);
+}
+
+void tParamPanel::ParamFieldKeyDown(ui::Control& field, int& key, ui::ShiftState shift) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list) return;
+  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
+  if (list->IsDroppedDown()) {
+    if (StaysWithTheField(key, mods)) return;
+    if (key == ui::vk::Tab) {
+      // Tab closes the open list and stays in the field.
+      key = 0;
+      list->DropDown(false);
+      return;
+    }
+    // The list moves its highlight with the navigation keys; every other key (a character,
+    // Enter, Backspace) goes on to the field.
+    FForm.Selector().ListKeyDown(key, shift);
+    return;
+  }
+  if (key == ui::vk::Down && (mods == 0 || (mods & ui::ssAlt))) {
+    key = 0;
+    list->DropDown(true);
+  }
+}
+
+void tParamPanel::ParamFieldKeyPress(ui::Control& field, char& key) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (key == '\t') {
+    if (list && list->IsDroppedDown()) {
+      key = 0;
+      list->DropDown(false);
+    }
+    return;
+  }
+  if (key != '\r') return;
+  key = 0;
+  if (list && list->IsDroppedDown()) {
+    // The highlighted item goes into the field; nothing highlighted empties it.
+    const int position = list->SelectedItemPos();
+    const std::string text = list->SelectedItemText();
+    int index = -1;
+    for (size_t i = 0; i < list->Items().size() && index < 0; ++i)
+      if (list->Items()[i].position == position) index = static_cast<int>(i);
+    list->ChooseItem(index);
+    list->SetText(text);
+    list->SetSelection(static_cast<int>(list->Text().size()));
+    list->DropDown(false);
+    list->SetModified(true);
+    return;
+  }
+  if (list && !list->Text().empty() && list->FStrictSelection && list->IndexOfText(list->Text()) < 0) {
+    list->DropDown(true);  // a text that is no item: the list offers the items instead
+    return;
+  }
+  FForm.RunSearch();
+}
+
+void tParamPanel::ParamFieldDropDownButtonClick(ui::Control& button) {
+  auto* list = dynamic_cast<TEditList*>(button.TagComponent());
+  if (!list) return;
+  if (!list->Focused() && list->CanFocus()) list->SetFocus();
+  // The button toggles: one click opens the list, the next one closes it.
+  list->DropDown(list->FDropDownButton && list->FDropDownButton->Down());
+}
+
+void tParamPanel::ParamFieldExit(ui::Control& field) {
+  if (FForm.Destroying()) return;
+  if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
+    underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+  auto* edit = dynamic_cast<ui::Edit*>(&field);
+  if (!edit) return;  // a field on its way out
+  if (auto* list = dynamic_cast<TEditList*>(edit)) {
+    list->DropDown(false);
+    // An empty text stays as it is: setting it again would clear the modified mark, and an
+    // emptied field must still refresh the lists that depend on it.
+    if (list->FStrictSelection && !list->Text().empty() && list->IndexOfText(list->Text()) < 0) list->SetText("");
+  }
+  if (!edit->Modified()) return;
+  RefreshDependentLists(edit->Name());
+  edit->SetModified(false);
+}
+
+void tParamPanel::RefreshDependentLists(const std::string& field) {
+  tDBSearchTopic* topic = FForm.FTopic;
+  if (!topic) return;
+  const std::string marker = "(:" + field + ")";
+  for (int k = 1;; ++k) {
+    ui::Edit* dependent = Field(k);
+    if (!dependent) break;
+    const tParamDescription* param = ParamDescription(ParamName(k));
+    const std::string sql = param ? param->LookupStatement() : std::string();
+    if (sql.find(marker) == std::string::npos) continue;
+    const tBoundLookup lookup = SubstituteParams(sql);
+    TextList rows;
+    // A failed lookup leaves the field as it was; the topic has logged why.
+    if (topic->LoadLookupList(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
+    ApplyLookupRows(*dependent, rows);
+  }
+}
+
+void tParamPanel::ApplyLookupRows(ui::Edit& field, const TextList& rows) {
+  auto* list = dynamic_cast<TEditList*>(&field);
+  if (!list) {
+    const std::string& first = rows.Empty() ? std::string() : rows[0];
+    const size_t eq = first.find('=');
+    field.SetText(eq == std::string::npos ? first : first.substr(eq + 1));
+    return;
+  }
+  // The new items drop the chosen position: the text, kept, is found again among them.
+  list->SetItems(ReadChoiceLines(rows));
+  if (list->FAutoSelectFirstResult && !list->Items().empty()) list->ChooseItem(0);
+}
+
+// --- Values ---------------------------------------------------------------------------------------
+
+tBoundLookup tParamPanel::SubstituteParams(const std::string& sql) const {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int k = 1;; ++k) {
+    ui::Edit* field = Field(k);
+    if (!field) break;
+    // A field counts when its marker stands in the statement as its name is spelt.
+    if (sql.find("(:" + ParamName(k) + ")") != std::string::npos)
+      values.emplace_back(ParamName(k), GetParamValue(field, true));
+  }
+  const bool typed = FForm.FTopic && FForm.FTopic->TypesLiteralParameters();
+  return BindLookupMarkers(sql, values, typed ? tLiteralParameters::Typed : tLiteralParameters::Bare,
+                           FForm.FTopic ? FForm.FTopic->SqlDialect() : tSqlDialect::Standard);
+}
+
+const tParamDescription* tParamPanel::ParamDescription(const std::string& fieldName) const {
+  for (const tParamDescription& param : FParamDescr)
+    if (SameText(param.Name(), fieldName)) return &param;
+  return nullptr;
+}
+
+std::string tParamPanel::GetParamValue(ui::Component* field, bool forLookup) const {
+  if (auto* list = dynamic_cast<TEditList*>(field)) {
+    const tParamDescription* param = ParamDescription(list->Name());
+    int position = list->ItemIndex();
+    if (position < 0 || position >= static_cast<int>(list->Items().size())) {
+      position = list->IndexOfText(list->Text());
+      if (position < 0) return list->Text();
+    }
+    const tChoice& chosen = list->Items()[position].choice;
+    return param && GivesItemText(param->TypeFor(forLookup)) ? chosen.Text : chosen.Key;
+  }
+  if (auto* edit = dynamic_cast<ui::Edit*>(field)) return edit->Text();
+  return {};
+}
+
+std::string tParamPanel::CollectParamValues() const {
+  TextList values;
+  for (int k = 1;; ++k) {
+    ui::Edit* field = Field(k);
+    if (!field) break;
+    values.SetValue(ParamName(k), GetParamValue(field, false));
+  }
+  return values.CommaText();
+}
+
+}  // namespace vindra

@@ -1,0 +1,262 @@
+#include "search/ResultPane.h"
+
+#include <algorithm>
+
+#include "base/AnsiText.h"
+#include "base/TextList.h"
+#include "db/vdrDBTopic.h"
+#include "dbaccess/FilterExpression.h"
+#include "search/vdrDBView_SubTopic.h"
+#include "search/vdrTreePreview.h"
+
+namespace vindra {
+namespace {
+
+// A column is this much wider than its widest text.
+constexpr int kSparePixels = 10;
+// Fitting settles in a few rounds; the bound only guards against widths that keep changing.
+constexpr int kMaxFitRounds = 16;
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+tResultPane::tResultPane(TfrmDBSubTopic& form) : FForm(form) {
+  FForm.grGrid.OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { grGridKeyDown(key, shift); };
+}
+
+// --- A result --------------------------------------------------------------------------------------
+
+void tResultPane::ClearResult() {
+  tDataSet& result = FForm.dsGrid;
+  result.Close();
+  result.SetIndexName("");
+  result.SetFiltered(false);
+  result.SetFilter("");
+}
+
+void tResultPane::ClearTree() {
+  ui::TreeView& tree = FForm.tvPreview;
+  auto handler = std::move(tree.OnChange);
+  tree.OnChange = nullptr;
+  tree.Clear();
+  tree.OnChange = std::move(handler);
+}
+
+void tResultPane::ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
+  tDataSet& result = FForm.dsGrid;
+  ui::TreeView& tree = FForm.tvPreview;
+  ShowSort(0);
+  {
+    tControlsSuspension suspended(result);
+    // The tree's change handler stays detached while its nodes are rebuilt; a tree that is
+    // built gets it back when it is finished.
+    tree.OnChange = nullptr;
+    tree.BeginUpdate();
+    int topCount = 0;
+    try {
+      tree.Clear();
+      FTreeLevels.clear();
+      FTreeLevels = ReadTreeLevels(filterOn, result);
+      TextList titles;
+      titles.SetCommaText(viewFields);
+      for (size_t i = result.FieldCount(); i-- > 0;) {
+        tField& field = result.Field(i);
+        field.SetVisible(true);
+        if (titles.IndexOfName(field.FieldName()) < 0) continue;
+        const std::string title = Trim(titles.Value(field.FieldName()));
+        field.SetDisplayLabel(title);
+        field.SetVisible(!title.empty());
+      }
+      topCount = BuildTreeGroups(tree, result, FTreeLevels);
+      result.First();
+    } catch (...) {
+      // The tree and the grid are finished below whatever failed here; a tree half built
+      // shows nothing.
+      topCount = 0;
+      tree.Clear();
+    }
+    FinishTree(topCount);
+  }
+  FForm.PlaceHintBadges();
+  FitColumnWidths();
+}
+
+void tResultPane::FinishTree(int topCount) {
+  ui::TreeView& tree = FForm.tvPreview;
+  if (topCount > 0) {
+    // Half the room below the parameters; a hidden tree may have kept a top below the
+    // splitter's, and it must come back above it.
+    tree.SetTop(FForm.pSearch.Top() + FForm.pSearch.Height());
+    tree.SetHeight(std::max(0, (FForm.ClientHeight() - FForm.ScrollBox.Height() - FForm.pStatus.Height()) / 2));
+    tree.Sort();
+    tree.OnChange = [this](ui::TreeView&, ui::TreeNode*) { tvPreviewChange(); };
+  }
+  tree.SetVisible(topCount > 0);
+  tree.EndUpdate();
+}
+
+void tResultPane::tvPreviewChange() {
+  tDataSet& result = FForm.dsGrid;
+  if (!FForm.tvPreview.Visible() || !result.Active()) return;
+  // The node's rows exactly: its values compared as the grouping compared them.
+  const std::string filter = TreeNodeFilter(FForm.tvPreview.Selected(), FTreeLevels);
+  {
+    tControlsSuspension suspended(result);
+    result.SetFiltered(false);
+    result.SetFilterOptions(foCaseInsensitive);
+    result.SetFilter(filter);
+    result.SetFiltered(!filter.empty());
+  }
+  FitColumnWidths();
+}
+
+// --- Column widths ---------------------------------------------------------------------------------
+
+int tResultPane::WidestCell(ui::Canvas& canvas, int column) const {
+  const ui::DataGrid& grid = FForm.grGrid;
+  int widest = 0;
+  for (int row = 0, rows = grid.RecordsDrawn(); row < rows; ++row)
+    widest = std::max(widest, canvas.TextWidth(TrimRight(grid.CellText(grid.TopRecord() + row, column))));
+  return widest + kSparePixels;
+}
+
+// Each column takes the width of its title or of its widest cell on screen, plus the spare
+// pixels. The cells count as the grid paints them while it settles: a painting draws the
+// columns only up to the first that starts beyond the right edge, the grid paints once a
+// round and again each time a column gets its width, and the rounds go on until no width
+// changes. A column's cells therefore count once any of those paintings reaches it, and a
+// column it never reaches keeps its title's width until the next fitting. The widths are
+// worked out from the measured texts, without painting; a grid that is not showing paints
+// nothing, so there only the titles count.
+void tResultPane::FitColumnWidths() {
+  ui::DataGrid& grid = FForm.grGrid;
+  const std::vector<ui::GridColumn>& columns = grid.Columns();
+  const int count = static_cast<int>(columns.size());
+  auto measuring = ui::CreateBitmap(1, 1);
+  ui::Canvas& canvas = measuring->GetCanvas();
+
+  std::vector<int> widths(count), needed(count);
+  canvas.SetFont(grid.TitleFont());
+  for (int c = 0; c < count; ++c) {
+    widths[c] = columns[c].width;
+    needed[c] = canvas.TextWidth(TrimRight(columns[c].ShownTitle())) + kSparePixels;
+  }
+  canvas.SetFont(grid.GetFont());
+  const bool painted = grid.Showing() && grid.RecordsDrawn() > 0;
+  int reached = 0;  // the columns whose cells count already
+  auto paint = [&] {
+    if (!painted) return;
+    for (const int drawn = grid.ColumnsDrawn(widths); reached < drawn; ++reached)
+      needed[reached] = std::max(needed[reached], WidestCell(canvas, reached));
+  };
+  for (int round = 0; round < kMaxFitRounds; ++round) {
+    paint();
+    bool same = true;
+    for (int c = 0; c < count; ++c) {
+      same = same && needed[c] == widths[c];
+      widths[c] = needed[c];
+      paint();
+    }
+    if (same) break;
+  }
+  grid.SetColumnWidths(widths);
+}
+
+// --- Sorting and the grid's keys -----------------------------------------------------------------
+
+void tResultPane::ShowSort(int field) {
+  FSortField = field;
+  ui::DataGrid& grid = FForm.grGrid;
+  int column = -1;
+  for (int c = 0; c < grid.ColumnCount() && field != 0; ++c)
+    if (grid.Columns()[c].field + 1 == std::abs(field)) column = c;
+  grid.SetSortMark(column, field > 0 ? ui::SortMark::Ascending : ui::SortMark::Descending);
+}
+
+void tResultPane::SortByField(int field) {
+  tDataSet& result = FForm.dsGrid;
+  const size_t index = static_cast<size_t>(std::abs(field)) - 1;
+  if (field == 0 || index >= result.FieldCount()) return;
+  {
+    tControlsSuspension suspended(result);
+    result.SetIndexName("");
+    if (result.HasIndex("Index")) result.DeleteIndex("Index");
+    result.AddIndex({"Index", result.Field(index).FieldName(), field < 0});
+    result.SetIndexName("Index");
+  }
+  ShowSort(field);
+  FitColumnWidths();
+  NudgeSelectedColumn();
+}
+
+void tResultPane::NudgeSelectedColumn() {
+  ui::DataGrid& grid = FForm.grGrid;
+  const int current = grid.SelectedColumn();
+  if (grid.ColumnCount() < 2) return;
+  const int aside = current <= 0 ? current + 1 : current - 1;
+  grid.SetSelectedColumn(aside);
+  grid.SetSelectedColumn(std::max(0, current));
+}
+
+void tResultPane::CopySelectedCell() {
+  ui::DataGrid& grid = FForm.grGrid;
+  const int column = grid.SelectedColumn();
+  const int record = grid.CurrentRecord();
+  if (column < 0 || record < 0) return;
+  ui::SetClipboardText(grid.CellText(record, column));
+}
+
+void tResultPane::grGridKeyDown(int& key, ui::ShiftState shift) {
+  ui::DataGrid& grid = FForm.grGrid;
+  const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
+  const bool fieldSelected =
+      FForm.dsGrid.Active() && grid.SelectedColumn() >= 0 && grid.SelectedColumn() < grid.ColumnCount();
+  const int fieldNumber = fieldSelected ? grid.Columns()[grid.SelectedColumn()].field + 1 : 0;
+  switch (key) {
+    case ui::vk::Add:
+      if (!fieldSelected) return;
+      SortByField(fieldNumber);
+      key = 0;
+      break;
+    case ui::vk::Subtract:
+      if (!fieldSelected) return;
+      SortByField(-fieldNumber);
+      key = 0;
+      break;
+    case 'C':
+      if (mods != ui::ssCtrl || !fieldSelected) return;
+      CopySelectedCell();
+      key = 0;
+      break;
+    case ui::vk::Multiply:
+      if (mods != ui::ssCtrl) return;
+      FitColumnWidths();
+      key = 0;
+      break;
+    case ui::vk::Return:
+      if (OpenDependency()) key = 0;
+      break;
+    default: break;
+  }
+}
+
+// --- The dependent topic ---------------------------------------------------------------------------
+
+bool tResultPane::OpenDependency() {
+  tDBSearchTopic* topic = FForm.FTopic;
+  tDataSet& result = FForm.dsGrid;
+  if (!topic || !result.Active() || result.RecordCount() == 0) return false;
+  TextList overrides;
+  for (const tDependencyParam& item : topic->Description().DependencyItems()) {
+    const int column = item.ColumnNumber();
+    if (column < 1 || column > static_cast<int>(result.FieldCount())) continue;
+    overrides.SetValue("Param" + std::to_string(item.ParamNumber()) + ".Value", result.Field(column - 1).AsText());
+  }
+  return topic->OpenDependentTopic(overrides.CommaText());
+}
+
+}  // namespace vindra

@@ -1,0 +1,63 @@
+#pragma once
+// The result pane of the search form: the grid over the form's result, with its columns'
+// titles, visibility, widths and sort, the keys of the grid (sort, copy, fit, open the
+// dependent topic), and the tree preview that groups the rows and filters the grid.
+//
+// The pane belongs to its form and works on the form's components (grGrid, tvPreview, dsGrid
+// and DataSource, named as the language file addresses them).
+#include <string>
+#include <vector>
+
+#include "ui/ComCtrls.h"
+#include "ui/Grids.h"
+
+namespace vindra {
+
+class TfrmDBSubTopic;
+
+class tResultPane {
+ public:
+  // Takes the grid's keys and measuring; the form's components exist already.
+  explicit tResultPane(TfrmDBSubTopic& form);
+  tResultPane(const tResultPane&) = delete;
+  tResultPane& operator=(const tResultPane&) = delete;
+
+  // Empties the result before a search: closed, in the fetched order, unfiltered.
+  void ClearResult();
+  // Removes the tree's nodes without telling the grid.
+  void ClearTree();
+  // Shows a new result: unsorted, the view fields' titles and visibility (comma text of
+  // FieldName=Title items; an empty title hides its column), the tree grouped by the levels
+  // that `filterOn` names, the badges placed and the columns fitted.
+  void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
+  // Makes each column as wide as its title or the widest of its cells on screen, plus 10
+  // pixels (see the definition for which cells count).
+  void FitColumnWidths();
+  // Sorts by field |field| (counted from 1, hidden fields included), ascending when positive;
+  // the column shows the sort before its title.
+  void SortByField(int field);
+  // 0 unsorted, +n ascending or -n descending by field n.
+  int SortField() const { return FSortField; }
+  // Opens the topic's dependent topic with the values of the current row that its
+  // DependencyParams name; false when nothing was opened.
+  bool OpenDependency();
+
+ private:
+  void grGridKeyDown(int& key, ui::ShiftState shift);
+  // Finishes the tree after a result: height, sorted levels, change handler, visibility.
+  void FinishTree(int topCount);
+  // A chosen node filters the grid to its rows.
+  void tvPreviewChange();
+  void CopySelectedCell();
+  // One step aside and back, so that the grid shows the current cell anew.
+  void NudgeSelectedColumn();
+  void ShowSort(int field);
+  // The widest text of column `column` among the cells on screen, plus the spare pixels.
+  int WidestCell(ui::Canvas& canvas, int column) const;
+
+  TfrmDBSubTopic& FForm;
+  std::vector<std::string> FTreeLevels;
+  int FSortField = 0;
+};
+
+}  // namespace vindra

@@ -272,6 +272,16 @@ int tDBSearchTopic::ChainDepth() const {
   return depth;
 }
 
+bool tDBSearchTopic::RowChosen(const tDataSet& result) {
+  TextList overrides;
+  for (const tDependencyParam& item : Description().DependencyItems()) {
+    const int column = item.ColumnNumber();
+    if (column < 1 || column > static_cast<int>(result.FieldCount())) continue;
+    overrides.SetValue("Param" + std::to_string(item.ParamNumber()) + ".Value", result.Field(column - 1).AsText());
+  }
+  return OpenDependentTopic(overrides.CommaText());
+}
+
 bool tDBSearchTopic::OpenDependentTopic(const std::string& overrides) {
   const std::string dependency = GetDependency();
   if (dependency.empty()) return false;

@@ -16,6 +16,7 @@
 #include "dbaccess/SqlScanner.h"
 #include "description/DBTopicDescription.h"
 #include "engine/vdrEngine.h"
+#include "search/vdrSearchFormOwner.h"
 
 namespace vindra {
 
@@ -28,7 +29,7 @@ class tSearchRun;
 // into itself, and with AutorunDep a one-record result would otherwise open pages forever).
 inline constexpr int kMaxTopicChainDepth = 32;
 
-class tDBSearchTopic : public tCustomTopic {
+class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
  public:
   explicit tDBSearchTopic(std::string name);
   ~tDBSearchTopic() override;
@@ -69,9 +70,9 @@ class tDBSearchTopic : public tCustomTopic {
   // Whether a parameter that stands for a quoted literal in a lookup must be written with the
   // literal's type: a server that types a parameter by its context (Firebird) would give the
   // one in "? = ''" no room for a character.
-  virtual bool TypesLiteralParameters() const { return false; }
+  bool TypesLiteralParameters() const override { return false; }
   // How the database of its connection reads a statement (quotes, comments: SqlScanner.h).
-  virtual tSqlDialect SqlDialect() { return tSqlDialect::Standard; }
+  tSqlDialect SqlDialect() override { return tSqlDialect::Standard; }
 
   // --- The search.
   // The statement with its optional lines resolved for the values (comma text).
@@ -107,6 +108,16 @@ class tDBSearchTopic : public tCustomTopic {
   void EndSearch();
 
  private:
+  // What the search form asks of its topic.
+  void RunSearch(const std::string& values) override { ProcessInputValues(values); }
+  void StopSearch() override { CancelSearch(); }
+  void CloseTopic() override { Close(closeHide); }
+  int LookUp(const std::string& sql, const std::string& values, TextList& list) override {
+    return LoadLookupList(sql, values, list);
+  }
+  // Hands down the row's columns that DependencyParams names to the dependent topic's fields.
+  bool RowChosen(const tDataSet& result) override;
+
   class tScreen;
   void FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsedMs);
   int ChainDepth() const;

@@ -119,7 +119,8 @@ void TViewDBWindow::UpdateBreadcrumb() {
     TfrmDBSubTopic* form = FormOf(pcTopics.Page(i));
     if (!form || !form->FTopic) continue;
     if (labels > 0) AddBreadcrumbLabel(true, ">>", kGreyTitle);
-    AddBreadcrumbLabel(false, form->FTopic->GetTitle(), i == lastPage ? kBlackTitle : kGreyTitle);
+    // The page bears its topic's title from its making.
+    AddBreadcrumbLabel(false, pcTopics.Page(i).Caption(), i == lastPage ? kBlackTitle : kGreyTitle);
     ++labels;
   }
   pBreadcrumb.SetVisible(pBreadcrumb.Children().size() > 1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/AnsiText.h"
-#include "db/vdrDBTopic.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrEditList.h"
 
@@ -306,8 +305,8 @@ void tParamPanel::ParamFieldExit(ui::Control& field) {
 }
 
 void tParamPanel::RefreshDependentLists(const std::string& field) {
-  tDBSearchTopic* topic = FForm.FTopic;
-  if (!topic) return;
+  ISearchFormOwner* owner = FForm.FTopic;
+  if (!owner) return;
   const std::string marker = "(:" + field + ")";
   for (int k = 1;; ++k) {
     ui::Edit* dependent = Field(k);
@@ -318,7 +317,7 @@ void tParamPanel::RefreshDependentLists(const std::string& field) {
     const tBoundLookup lookup = SubstituteParams(sql);
     TextList rows;
     // A failed lookup leaves the field as it was; the topic has logged why.
-    if (topic->LoadLookupList(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
+    if (owner->LookUp(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
     ApplyLookupRows(*dependent, rows);
   }
 }

@@ -4,7 +4,6 @@
 
 #include "base/AnsiText.h"
 #include "base/TextList.h"
-#include "db/vdrDBTopic.h"
 #include "dbaccess/FilterExpression.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrTreePreview.h"
@@ -247,16 +246,10 @@ void tResultPane::grGridKeyDown(int& key, ui::ShiftState shift) {
 // --- The dependent topic ---------------------------------------------------------------------------
 
 bool tResultPane::OpenDependency() {
-  tDBSearchTopic* topic = FForm.FTopic;
-  tDataSet& result = FForm.dsGrid;
-  if (!topic || !result.Active() || result.RecordCount() == 0) return false;
-  TextList overrides;
-  for (const tDependencyParam& item : topic->Description().DependencyItems()) {
-    const int column = item.ColumnNumber();
-    if (column < 1 || column > static_cast<int>(result.FieldCount())) continue;
-    overrides.SetValue("Param" + std::to_string(item.ParamNumber()) + ".Value", result.Field(column - 1).AsText());
-  }
-  return topic->OpenDependentTopic(overrides.CommaText());
+  ISearchFormOwner* owner = FForm.FTopic;
+  const tDataSet& result = FForm.dsGrid;
+  if (!owner || !result.Active() || result.RecordCount() == 0) return false;
+  return owner->RowChosen(result);
 }
 
 }  // namespace vindra

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/AnsiText.h"
-#include "db/vdrDBTopic.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 
@@ -225,7 +224,7 @@ void TfrmDBSubTopic::pHintParamsClick(ui::Control& sender) {
 void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
   if (FSearching) {
     // A running search takes only Escape, which stops it.
-    if (key == ui::vk::Escape && FTopic) FTopic->CancelSearch();
+    if (key == ui::vk::Escape && FTopic) FTopic->StopSearch();
     key = 0;
     return;
   }
@@ -234,7 +233,7 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
       key = 0;
       // An open list closes first; the next Escape closes the topic.
       if (TEditList* list = FSelector->Attached(); list && list->IsDroppedDown()) list->DropDown(false);
-      else if (FTopic) FTopic->Close(closeHide);
+      else if (FTopic) FTopic->CloseTopic();
       break;
     case ui::vk::F1: key = 0; pHintParamsClick(pHintParams); break;
     case ui::vk::F2: key = 0; pHintParamsClick(pHintTree); break;
@@ -248,7 +247,7 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
 void TfrmDBSubTopic::RunSearch() {
   if (FSearching || !FTopic) return;
   if (tvPreview.Visible()) FResultPane.ClearTree();
-  FTopic->ProcessInputValues(CollectParamValues());
+  FTopic->RunSearch(CollectParamValues());
 }
 
 void TfrmDBSubTopic::SetSearching(bool on) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/TextList.h"
-#include "db/vdrDataSource.h"
+#include "search/vdrDataSource.h"
 #include "dbaccess/DataSet.h"
 #include "description/DBTopicDescription.h"
 #include "search/ParamPanel.h"
@@ -19,6 +19,7 @@
 #include "search/uDropdownSelector.h"
 #include "search/vdrEditList.h"
 #include "search/vdrLookupStatement.h"
+#include "search/vdrSearchFormOwner.h"
 #include "support/imGauge.h"
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
@@ -26,8 +27,6 @@
 #include "ui/StdCtrls.h"
 
 namespace vindra {
-
-class tDBSearchTopic;
 
 class TfrmDBSubTopic : public ui::Form {
  public:
@@ -83,7 +82,8 @@ class TfrmDBSubTopic : public ui::Form {
   int SortField() const { return FResultPane.SortField(); }
   bool OpenDependency() { return FResultPane.OpenDependency(); }
 
-  tDBSearchTopic* FTopic = nullptr;
+  // The topic that shows the form.
+  ISearchFormOwner* FTopic = nullptr;
 
   // Components, top to bottom.
   ui::Panel& pSearch;

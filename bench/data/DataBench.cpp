@@ -23,7 +23,7 @@
 #include "bench/support/Goals.h"
 #include "db/vdrDB_ADO.h"
 #include "db/vdrDB_IB.h"
-#include "db/vdrDataSource.h"
+#include "search/vdrDataSource.h"
 #include "dbaccess/FbClient.h"
 #include "ui/Forms.h"
 #include "ui/Grids.h"

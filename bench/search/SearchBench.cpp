@@ -120,7 +120,7 @@ class tShownTopic {
   }
 
   TfrmDBSubTopic& Form() { return *form_; }
-  tDBSearchTopic& Topic() { return *form_->FTopic; }
+  tDBSearchTopic& Topic() { return dynamic_cast<tDBSearchTopic&>(*form_->FTopic); }
   ui::HeadlessBackend& Backend() { return backend_; }
   const tSearchPhases& LastSearch() const { return phases_; }
 

@@ -75,7 +75,7 @@ class DBTopicTest : public WindowsTest {
     ui::TabSheet* page = View()->pcTopics.ActivePage();
     return *TViewDBWindow::FormOf(*page);
   }
-  tDBSearchTopic& Topic() { return *Form().FTopic; }
+  tDBSearchTopic& Topic() { return dynamic_cast<tDBSearchTopic&>(*Form().FTopic); }
   template <class T = ui::Edit>
   T& Field(int n) {
     return dynamic_cast<T&>(*Form().FindComponent("Param" + std::to_string(n)));

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "db/vdrDataSource.h"
+#include "search/vdrDataSource.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/Grids.h"

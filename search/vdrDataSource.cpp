@@ -1,4 +1,4 @@
-#include "db/vdrDataSource.h"
+#include "search/vdrDataSource.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "base/TextList.h"
 #include "dbaccess/FilterExpression.h"
 #include "search/vdrDBView_SubTopic.h"
@@ -75,6 +76,7 @@ void tResultPane::ApplyResultView(const std::string& filterOn, const std::string
     } catch (...) {
       // The tree and the grid are finished below whatever failed here; a tree half built
       // shows nothing.
+      ReportDroppedFailure("Building the tree preview");
       topCount = 0;
       tree.Clear();
     }

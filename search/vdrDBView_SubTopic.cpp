@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/AnsiText.h"
+#include "base/Failure.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 
@@ -199,6 +200,7 @@ void TfrmDBSubTopic::PlaceHintBadges() {
       badge->SetVisible(target->Visible());
     } catch (...) {
       // A badge that cannot be placed stays where it was.
+      ReportDroppedFailure("Placing a hint badge");
     }
   }
 }

@@ -31,15 +31,7 @@ tDBSearchTopic::tDBSearchTopic(std::string name)
 
 tDBSearchTopic::~tDBSearchTopic() {
   EndSearch();
-  if (FDependentTopic) {
-    try {
-      FDependentTopic->Close(closeRelease);
-    } catch (...) {
-      // A failing dependent topic must not keep this one from going.
-      LogTeardownFailure("Closing the dependent topic");
-    }
-    FDependentTopic.reset();
-  }
+  CloseDependentTopic();
   // The view and the main window may be gone already (engine shutdown): then the page went
   // with the view and nothing is left to update.
   if (TViewDBWindow* view = FWindows->View.Get()) {
@@ -60,6 +52,17 @@ bool tDBSearchTopic::IsAutorun() { return FDescription.SearchesWhenShown(); }
 bool tDBSearchTopic::IsAutorunDep() { return FDescription.OpensASingleRecord(); }
 std::string tDBSearchTopic::GetSQLText() { return FDescription.StatementText(); }
 std::string tDBSearchTopic::GetViewFields() { return FDescription.ViewFieldsText(); }
+
+void tDBSearchTopic::CloseDependentTopic() {
+  if (!FDependentTopic) return;
+  try {
+    FDependentTopic->Close(closeRelease);  // it takes itself out of this link
+  } catch (...) {
+    // A failing dependent topic must not keep this one from going.
+    LogTeardownFailure("Closing the dependent topic");
+  }
+  FDependentTopic.reset();
+}
 
 void tDBSearchTopic::LogTeardownFailure(const std::string& step) {
   Log(step + " failed: " + CurrentFailureMessage());
@@ -241,14 +244,7 @@ void tDBSearchTopic::RemovePage() {
 
 void tDBSearchTopic::Close(tCloseReason reason) {
   EndSearch();
-  if (FDependentTopic) {
-    try {
-      FDependentTopic->Close(closeRelease);  // it takes itself out of this link
-    } catch (...) {
-      LogTeardownFailure("Closing the dependent topic");
-    }
-  }
-  FDependentTopic.reset();
+  CloseDependentTopic();
   if (FParentTopic || reason == closeRelease) {
     try {
       if (IDataAccess* module = getDataModule()) module->ForceClose();
@@ -285,14 +281,7 @@ bool tDBSearchTopic::RowChosen(const tDataSet& result) {
 bool tDBSearchTopic::OpenDependentTopic(const std::string& overrides) {
   const std::string dependency = GetDependency();
   if (dependency.empty()) return false;
-  if (FDependentTopic) {
-    try {
-      FDependentTopic->Close(closeRelease);
-    } catch (...) {
-      LogTeardownFailure("Closing the dependent topic");
-    }
-    FDependentTopic.reset();
-  }
+  CloseDependentTopic();
   if (!FEngine) return false;
   if (ChainDepth() >= kMaxTopicChainDepth) {
     Log("The chain of dependent topics is " + std::to_string(ChainDepth()) + " deep; " + dependency +

@@ -121,6 +121,8 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
   class tScreen;
   void FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsedMs);
   int ChainDepth() const;
+  // Closes the dependent topic, if any, and lets it go.
+  void CloseDependentTopic();
   // Inside a catch while tearing down: a failure there must not stop the rest, and is logged.
   void LogTeardownFailure(const std::string& step);
   void RemovePage();

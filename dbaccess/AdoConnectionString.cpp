@@ -539,8 +539,9 @@ class tTranslator {
     const std::string* driver = out_.ValueOf("Driver");
     const std::string* file = out_.ValueOf("Database");
     if (!driver || !file || file->empty() || AnsiLowerCase(*driver).find("sqlite3") == npos) return {};
+    std::string named = *file;  // adding a part moves the parts
     if (!out_.Has("NoCreat")) out_.Add("NoCreat", "1", "NoCreat");
-    return *file;
+    return named;
   }
 
   // Extended Properties hold parts for the driver (ODBC data sources, and what the server

@@ -2,6 +2,7 @@
 // database (SQLite through ODBC, the local Firebird server) and never run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/check/CheckFixture.h"
@@ -158,10 +159,10 @@ TEST_P(ConnectCheckSecret, IsMaskedAndTheHarmlessValuesShown) {
                                                   "\nConnect=Db\nSQL1=select 1\n[Db]\n" + connection);
   const std::string shown = ib ? "[127.0.0.1:/nowhere/none.fdb user_name=SYSDBA,sql_role_name=READER," + key + "=]"
                                : "[Driver=SQLite3;Database={dir}none.db;UID=reader;" + key + "=;NoCreat=1]";
-  ASSERT_FALSE(found.empty());
-  EXPECT_NE(found.back().find("cannot connect (" + std::string(GetParam().kind) + ")"), std::string::npos)
-      << found.back();
-  EXPECT_NE(found.back().find(shown), std::string::npos) << found.back();
+  const std::string head = "cannot connect (" + std::string(GetParam().kind) + ")";
+  auto connect = std::find_if(found.begin(), found.end(), [&](const std::string& f) { return f.find(head) != f.npos; });
+  ASSERT_NE(connect, found.end()) << testing::PrintToString(found);
+  EXPECT_NE(connect->find(shown), std::string::npos) << *connect;
   for (const std::string& f : found) EXPECT_EQ(f.find(secret), std::string::npos) << f;
 }
 

@@ -390,6 +390,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
 
 class DBConnectFailureTest : public test::DBTopicTest {
  protected:
+  void SetUp() override {
+    DBTopicTest::SetUp();
+    StartLog();
+  }
+  void TearDown() override {
+    StopLog();
+    DBTopicTest::TearDown();
+  }
   // Shows a topic of `kind` with a lookup list over the connection section Geo written here,
   // searches, and gives the status line.
   std::string StatusAfterSearch(const std::string& kind, const std::string& geo) {
@@ -433,6 +441,7 @@ TEST_F(DBConnectFailureTest, FirebirdSaysAWrongPassword) {
             Cp("Ошибка: ") +
                 "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
                 "login.");
+  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
   EXPECT_EQ(LogText().find(wrong), std::string::npos) << LogText();
 }
 
@@ -443,6 +452,7 @@ TEST_F(DBConnectFailureTest, FirebirdSaysARefusedConnection) {
       "127.0.0.1/" + std::to_string(test::UnusedLoopbackPort()) + ":" + database.substr(database.find(':') + 1);
   EXPECT_EQ(StatusAfterSearch("IB", FirebirdSection(refused, test::FirebirdServer::Password())),
             Cp("Ошибка: ") + "Unable to complete network request to host \"127.0.0.1\".");
+  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
   EXPECT_EQ(LogText().find(test::FirebirdServer::Password()), std::string::npos) << LogText();
 }
 

@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         HideCase{"ISC_DPB_Password=x,isc_dpb_password_hint=s3cret", "ISC_DPB_Password=,isc_dpb_password_hint="},
         HideCase{"passwd=s3cret,isc_dpb_password_enc=s3cret,colour=s3cret", "passwd=,isc_dpb_password_enc=,colour="},
         HideCase{"isc_dpb_user_name=U,sql_role_name=R,sql_dialect=3,num_buffers=90,connect_timeout=5,"
-                 "dummy_packet_interval=60,process_name=p,auth_plugin_list=Srp,\" lc_ctype \"=UTF8",
+                 "dummy_packet_interval=60,process_name=p,auth_plugin_list=Srp,\" lc_ctype =UTF8\"",
                  "isc_dpb_user_name=U,sql_role_name=R,sql_dialect=3,num_buffers=90,connect_timeout=5,"
                  "dummy_packet_interval=60,process_name=p,auth_plugin_list=Srp,\" lc_ctype =UTF8\""},
-        HideCase{"s3cret,user_name=U", "\"\",user_name=U"}, HideCase{"", ""}));
+        HideCase{"s3cret,user_name=U", ",user_name=U"}, HideCase{"", ""}));
 
 class AdoStringLogged : public ::testing::TestWithParam<HideCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/Files.h"
 #include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/OdbcClient.h"
@@ -26,11 +27,15 @@ class tOdbcSession : public tStatementSession {
     try {
       connection_.emplace(*environment_, odbc.ConnectionString, odbc.LoginTimeoutSeconds);
     } catch (const tDbError& e) {
+      // The driver says only "connect failed"; the file's absence is what the user must hear.
+      if (!odbc.DatabaseFile.empty() && !FileExists(odbc.DatabaseFile))
+        throw tDbError("The database file '" + odbc.DatabaseFile + "' was not found\r\n" + e.what(), e.SqlState,
+                       e.NativeCode);
       if (odbc.Driver.empty()) throw;
       // The driver's message alone would not tell which driver the provider was mapped to.
       throw tDbError(std::string(e.what()) + "\r\nThe provider '" + odbc.Provider +
                          "' was translated for the ODBC driver '" + odbc.Driver +
-                         "': " + HideConnectionPasswords(odbc.ConnectionString),
+                         "': " + LoggedConnectionString(odbc.ConnectionString),
                      e.SqlState, e.NativeCode);
     }
   }
@@ -41,7 +46,7 @@ class tOdbcSession : public tStatementSession {
   void Execute() override { statement_->Execute(); }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
   // The translation, so that a reader sees which source the ADO string reached.
-  std::string ConnectionText() const override { return HideConnectionPasswords(odbcString_) + translation_; }
+  std::string ConnectionText() const override { return LoggedConnectionString(odbcString_) + translation_; }
   void Disconnect() noexcept override {
     statement_.reset();
     if (!connection_) return;
@@ -75,7 +80,7 @@ const tModuleRules kADORules = {
     .FillOutsideFailure = tOutsideFailure::ReachesTheCaller,
     .FillFailureHead = "Error in FillDataSet:\r\n",
     .LookupFailureHead = "Error in FillLookupList:\r\n",
-    .HidePasswords = HideConnectionStringPasswords,
+    .LoggedParams = LoggedConnectionString,
     .MakeSession = MakeOdbcSession,
     .SqlDialectOf = SqlDialectOfConnectionString,
 };

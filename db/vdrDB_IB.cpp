@@ -27,7 +27,7 @@ class tFbSession : public tStatementSession {
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
   void Execute() override { statement_->Execute(); }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
-  std::string ConnectionText() const override { return database_ + " " + HidePasswordParams(paramsText_); }
+  std::string ConnectionText() const override { return database_ + " " + LoggedConnectionParams(paramsText_); }
   void Disconnect() noexcept override {
     statement_.reset();
     transaction_.reset();
@@ -62,7 +62,7 @@ const tModuleRules kIBRules = {
     .FillOutsideFailure = tOutsideFailure::GivesUnknownError,
     .FillFailureHead = "Error executing FillDataSet\r\n",
     .LookupFailureHead = "Error executing FillLookupList\r\n",
-    .HidePasswords = HidePasswordParams,
+    .LoggedParams = LoggedConnectionParams,
     .MakeSession = MakeFbSession,
 };
 

@@ -22,17 +22,15 @@ std::string DataAccessErrorText(int code) {
   return MessageTable()[msgUnknownError];
 }
 
-std::string HidePasswordParams(std::string_view commaText) {
+std::string LoggedConnectionParams(std::string_view commaText) {
   std::vector<std::string> items = SplitCommaText(commaText);
   for (std::string& item : items) {
     size_t eq = item.find('=');
-    if (eq != std::string::npos && IsPasswordParam(std::string_view(item).substr(0, eq))) item.resize(eq + 1);
+    // An item without "=" is no parameter the client is given: nothing a reader needs.
+    if (eq == std::string::npos) item.clear();
+    else if (!IsHarmlessParam(std::string_view(item).substr(0, eq))) item.resize(eq + 1);
   }
   return JoinCommaText(items);
-}
-
-std::string HideConnectionStringPasswords(std::string_view connectionString) {
-  return HideConnectionPasswords(connectionString);
 }
 
 namespace {

@@ -74,12 +74,12 @@ std::string DataAccessErrorText(int code);
 // a name the list lacks gives the empty text.
 std::vector<std::string> ValuesByName(const std::vector<std::string>& names, const std::string& paramValues);
 
-// Connection parameters in comma text with the value of every item that the Firebird binding
-// takes as the password (IsPasswordParam: password, isc_dpb_password, any letter case) left
-// out: the item is written as its name and "=".
-std::string HidePasswordParams(std::string_view commaText);
-// An ADO connection string with the values of its Password and Pwd parts left out.
-std::string HideConnectionStringPasswords(std::string_view connectionString);
+// Firebird connection parameters in comma text as the log, a failure's text and the checker
+// show them: the value of every item whose name is not known to be harmless (IsHarmlessParam:
+// the names the binding takes, the password excepted) is left out, the item written as its
+// name and "="; an item without "=" is left out whole. An ADO connection string is shown
+// through LoggedConnectionString (dbaccess/AdoConnectionString.h).
+std::string LoggedConnectionParams(std::string_view commaText);
 
 // The lookup list from the rows of a lookup statement: with one column the items are named
 // by the row number from 0; with two or more, column 1 names the item and column 2 is its text.

@@ -1,21 +1,51 @@
 #include "db/vdrSearchOutcome.h"
 
 #include <string_view>
+#include <vector>
 
+#include "base/AnsiText.h"
 #include "db/vdrDataAccess.h"
 #include "support/uTranslatorStrings.h"
 
 namespace vindra {
 namespace {
 
-// The first line of a driver's text, without the "[state] " that the ODBC binding writes
-// before each of its records: the state is for the log, the words are for the user.
-std::string FirstLine(const tSearchFailure& failure) {
-  std::string_view text = failure.Text;
-  text = text.substr(0, text.find_first_of("\r\n"));
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    size_t end = text.find_first_of("\r\n");
+    if (end != 0) lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// Firebird opens a statement's failure with heads that say only that SQL failed ("Dynamic
+// SQL Error", "SQL error code = -204"); the words come after them.
+bool IsGenericHead(std::string_view line) {
+  line = TrimView(line);
+  return SameText(line, "Dynamic SQL Error") || SameText(line.substr(0, 14), "SQL error code");
+}
+
+// A line without a blank after the telling one is the name it speaks of (Firebird writes
+// "Table unknown", then "NOWHERE").
+bool IsName(std::string_view line) { return !line.empty() && line.find(' ') == std::string_view::npos; }
+
+// The first telling line of a driver's text: generic heads skipped, the name it speaks of
+// joined to it, and without the "[state] " that the ODBC binding writes before each of its
+// records: the state is for the log, the words are for the user.
+std::string TellingLine(const tSearchFailure& failure) {
+  const std::vector<std::string_view> lines = Lines(failure.Text);
+  size_t at = 0;
+  while (at + 1 < lines.size() && IsGenericHead(lines[at])) ++at;
+  if (at == lines.size()) return {};
+  std::string_view text = lines[at];
   const std::string statePrefix = "[" + failure.SqlState + "] ";
   if (!failure.SqlState.empty() && text.starts_with(statePrefix)) text.remove_prefix(statePrefix.size());
-  return std::string(text);
+  std::string line(text);
+  if (at > 0 && at + 1 < lines.size() && IsName(lines[at + 1])) line += ": " + std::string(lines[at + 1]);
+  return line;
 }
 
 }  // namespace
@@ -37,7 +67,7 @@ std::string SearchStatusText(const tSearchOutcome& outcome) {
     case tSearchEnd::Cancelled: return messages[msgQueryAborted];
     case tSearchEnd::Failed: break;
   }
-  const std::string line = FirstLine(outcome.Failure);
+  const std::string line = TellingLine(outcome.Failure);
   return messages[msgError] + (line.empty() ? DataAccessErrorText(outcome.Code) : line);
 }
 

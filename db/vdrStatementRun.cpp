@@ -261,7 +261,7 @@ void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutco
     LogStatementFailure(request.Sql, text);
   } else if (outcome.Code == drUnknownError) {
     LogMessage(std::string(rules_.FillFailureHead) + "DBName=" + request.DatabaseName + "\r\n" +
-               "DBParams=" + rules_.HidePasswords(request.ConnectionParams) + "\r\n" + "Params=" + request.Values +
+               "DBParams=" + rules_.LoggedParams(request.ConnectionParams) + "\r\n" + "Params=" + request.Values +
                "\r\n" + "SQL=\r\n" + request.Sql + "\r\n\r\n" + text);
   }
   // Rows, a stop before the statement and a value that could not be bound need no record.
@@ -285,9 +285,8 @@ int tStatementRun::FillLookupList(const std::string& database, const std::string
     session->Disconnect();
   } catch (...) {
     result = drUnknownError;
-    LogMessage(std::string(rules_.LookupFailureHead) + "DBName=" + database + "\r\n" +
-               "DBParams=" + rules_.HidePasswords(params) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" +
-               CurrentFailureMessage());
+    LogMessage(std::string(rules_.LookupFailureHead) + "DBName=" + database + "\r\n" + "DBParams=" +
+               rules_.LoggedParams(params) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
   }
   Trace("FillLookupList OUT");
   return result;

@@ -76,8 +76,8 @@ struct tModuleRules {
   // "Error executing FillDataSet\r\n".
   std::string_view FillFailureHead;
   std::string_view LookupFailureHead;
-  // The connection parameters as a log record may show them.
-  std::string (*HidePasswords)(std::string_view params) = nullptr;
+  // The connection parameters as a log record may show them: harmless values only.
+  std::string (*LoggedParams)(std::string_view params) = nullptr;
   // A session for the database name and connection parameters; may throw (client missing).
   std::unique_ptr<tStatementSession> (*MakeSession)(const std::string& database, const std::string& params) = nullptr;
   // How the statements read for the connection parameters: where quotes and comments are.

@@ -516,6 +516,7 @@ class tTranslator {
       if (result.Driver.empty()) throw tDbError(NoDriverMessage(result.Provider, kind_, need_, drivers));
     }
     if (kind_.Family == tFamily::SqlServer) KeepProviderEncryption(result.Provider, result.Driver);
+    result.DatabaseFile = KeepSqliteFileUncreated();
     result.ConnectionString = out_.Text(result.Driver);
     return result;
   }
@@ -529,6 +530,18 @@ class tTranslator {
       case tRule::LoginTimeout: return SetTimeout(key, value);
       default: out_.Add(rule->To, ValueByRule(rule->Rule, value), key);
     }
+  }
+
+  // The SQLite driver creates an empty database where its file is missing, and the search
+  // then fails with "no such table" and leaves the file behind. A search never creates a file:
+  // the driver is told not to, unless the string decides itself. Gives the file, or empty.
+  std::string KeepSqliteFileUncreated() {
+    const std::string* driver = out_.ValueOf("Driver");
+    const std::string* file = out_.ValueOf("Database");
+    if (!driver || !file || file->empty() || AnsiLowerCase(*driver).find("sqlite3") == npos) return {};
+    std::string named = *file;  // adding a part moves the parts
+    if (!out_.Has("NoCreat")) out_.Add("NoCreat", "1", "NoCreat");
+    return named;
   }
 
   // Extended Properties hold parts for the driver (ODBC data sources, and what the server
@@ -632,22 +645,111 @@ const tProviderKind& ProviderOf(const std::vector<tRawPart>& parts, std::string&
 
 // ---------------------------------------------------------------- the log
 
-std::string HidePasswords(std::string_view text, int depth) {
+// The keys whose values tell a reader which source a string reaches and how, and hold no
+// secret: ADO's and the ODBC translation's, and the common ones of the drivers it names. Any
+// other key's value is masked in the log, whatever the key says of itself.
+// clang-format off: grouped by what the keys say
+constexpr const char* kHarmlessKeys[] = {
+    // where
+    "Provider",
+    "Driver",
+    "DSN",
+    "FileDSN",
+    "Data Source",
+    "Server",
+    "Host",
+    "Location",
+    "Address",
+    "Network Address",
+    "Port",
+    "Database",
+    "DB",
+    "Initial Catalog",
+    "DBQ",
+    "Initial File Name",
+    "AttachDBFileName",
+    "Failover Partner",
+    "Failover_Partner",
+    "Jet OLEDB:System Database",
+    "SystemDB",
+    // who, with which rights
+    "User ID",
+    "UID",
+    "User",
+    "User Name",
+    "Username",
+    "Role",
+    "Integrated Security",
+    "Trusted_Connection",
+    "Persist Security Info",
+    "Mode",
+    "ReadOnly",
+    "Application Intent",
+    "ApplicationIntent",
+    // how
+    "Connect Timeout",
+    "Connection Timeout",
+    "Login Timeout",
+    "Timeout",
+    "Query Timeout",
+    "Command Timeout",
+    "Application Name",
+    "APP",
+    "Workstation ID",
+    "WSID",
+    "Charset",
+    "CharacterSet",
+    "Character Set",
+    "Dialect",
+    "Current Language",
+    "Language",
+    "Network Library",
+    "Network",
+    "Protocol",
+    "MARS Connection",
+    "MARS_Connection",
+    "Encrypt",
+    "Use Encryption for Data",
+    "TrustServerCertificate",
+    "Trust Server Certificate",
+    "SSLMode",
+    "HDR",
+    "FirstRowHasNames",
+    "NoCreat",
+    "StepAPI",
+    "NoTXN",
+    "SyncPragma",
+    "JournalMode",
+    "LongNames",
+    "ShortNames",
+    "BigInt",
+    "FKSupport",
+    "Option",
+};
+// clang-format on
+
+bool IsHarmlessKey(std::string_view key) {
+  for (const char* harmless : kHarmlessKeys)
+    if (SameText(key, harmless)) return true;
+  return false;
+}
+
+// A part without "=" names no key and gives no value to anyone but as the kind of a file in
+// Extended Properties ("Excel 12.0 Xml"): kept there, masked elsewhere.
+std::string LoggedParts(std::string_view text, int depth, bool extended) {
   std::string result;
   for (const tRawPart& part : SplitParts(text)) {
     if (part.Equals == npos) {
-      result.append(text.substr(part.Begin, part.End - part.Begin));
+      if (extended) result.append(text.substr(part.Begin, part.End - part.Begin));
     } else {
       result.append(text.substr(part.Begin, part.Equals + 1 - part.Begin));
-      if (IsPasswordKey(part.Key)) {
-        // the value is left out
-      } else if (part.Value.find('=') != npos) {
-        // A value that is a connection string of its own (Extended Properties, above all).
+      if (SameText(part.Key, "Extended Properties")) {
+        // Its parts are the driver's own; deeper than any translation reads, masked whole.
         if (depth < kMaxLoggedNesting) {
-          std::string hidden = HidePasswords(part.Value, depth + 1);
-          result += hidden == part.Value ? std::string(part.Raw) : DoubleQuoted(hidden);
+          std::string logged = LoggedParts(part.Value, depth + 1, true);
+          result += logged == part.Value ? std::string(part.Raw) : DoubleQuoted(logged);
         }
-      } else {
+      } else if (IsHarmlessKey(part.Key)) {
         result.append(part.Raw);
       }
     }
@@ -710,10 +812,6 @@ tSqlDialect DialectOfParts(std::string_view text, bool top) {
 
 tSqlDialect SqlDialectOfConnectionString(std::string_view adoText) { return DialectOfParts(adoText, true); }
 
-bool IsPasswordKey(std::string_view key) {
-  return SameText(key, "Pwd") || EndsWithText(key, "Password") || SameText(key, "KeystoreSecret");
-}
-
-std::string HideConnectionPasswords(std::string_view text) { return HidePasswords(text, 0); }
+std::string LoggedConnectionString(std::string_view text) { return LoggedParts(text, 0, false); }
 
 }  // namespace vindra

@@ -36,6 +36,10 @@ struct tOdbcTranslation {
   std::string Driver;            // the driver chosen for the provider; empty when none was chosen
   // From Connect Timeout: the driver manager's login timeout, set before connecting.
   std::optional<unsigned> LoginTimeoutSeconds;
+  // The database file of the SQLite driver, which the connection is told not to create
+  // (NoCreat=1 unless the string says otherwise): a failed connection is "not found" when it is
+  // missing. Empty for every other driver.
+  std::string DatabaseFile;
 };
 
 // Translates an ADO connection string for the driver manager:
@@ -45,7 +49,9 @@ struct tOdbcTranslation {
 //    their keys become the keys of the ODBC driver that serves the same database, and the best
 //    installed driver is named (unless the string names a Driver or DSN itself);
 //  - everywhere: User ID becomes UID, Password PWD, Connect Timeout the login timeout,
-//    Persist Security Info is dropped, and any other part is passed on unchanged.
+//    Persist Security Info is dropped, and any other part is passed on unchanged;
+//  - the SQLite driver (a Driver whose name names SQLite3) with a Database is given NoCreat=1
+//    unless the string sets NoCreat itself, so a missing file is never created empty.
 // A value holding ";", "{", "}" or "=" (or blanks at its ends) is written in braces with "}"
 // doubled. `listDrivers` is asked only when a driver has to be chosen.
 // Throws tDbError with a message that names no value of a password: another provider, an
@@ -63,13 +69,12 @@ tOdbcTranslation TranslateAdoConnectionString(std::string_view adoText,
 // not tell which database it reaches), one that does not parse included. Never throws.
 tSqlDialect SqlDialectOfConnectionString(std::string_view adoText);
 
-// Whether a part named `key` holds a password: Password, Pwd, Jet OLEDB:Database Password and
-// every other key ending in "Password", and KeystoreSecret (letter case ignored).
-bool IsPasswordKey(std::string_view key);
-
-// The string with the value of every password part left out ("Key="), in the ADO string and
-// in its ODBC translation alike, inside Extended Properties too. Every log record that may
-// hold a connection string writes it through here.
-std::string HideConnectionPasswords(std::string_view text);
+// The string as the log, a failure's text and the checker show it: the value of every part
+// whose key is not known to be harmless (where the source is, who connects, timeouts,
+// character set, driver options...) is left out ("Key="), so a secret under a key nobody
+// foresaw (Passwd, ClientSecret, AccessToken) never shows. Extended Properties are read as a
+// string of their own, four levels deep; a part without "=" is kept only there (the kind of
+// a file). Serves the ADO string and its ODBC translation alike.
+std::string LoggedConnectionString(std::string_view text);
 
 }  // namespace vindra

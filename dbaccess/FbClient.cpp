@@ -122,9 +122,9 @@ std::string ParamValue(const TextList& params, std::string_view name) {
 
 }  // namespace
 
-bool IsPasswordParam(std::string_view name) {
+bool IsHarmlessParam(std::string_view name) {
   const tDpbName* entry = FindDpbName(TrimView(name));
-  return entry && entry->Code == fb::isc_dpb_password;
+  return entry && entry->Code != fb::isc_dpb_password;
 }
 
 namespace {

@@ -71,10 +71,12 @@ inline constexpr int kDefaultConnectTimeoutSeconds = 15;
 // does not take.
 std::string BuildDatabaseParameterBuffer(const TextList& params);
 
-// Whether the binding takes a connection parameter of that name as the password, in any
-// spelling it accepts (letter case, blanks around, the "isc_dpb_" prefix). The one place
-// that decides it: whatever writes connection parameters to the log hides these values.
-bool IsPasswordParam(std::string_view name);
+// Whether a connection parameter of that name may be written to the log with its value: a
+// name the binding takes (in any spelling it accepts: letter case, blanks around, the
+// "isc_dpb_" prefix) other than the password. The one place that decides it: whatever writes
+// connection parameters to the log or a message masks every other value, so a secret under a
+// name nobody foresaw (a misspelt or encrypted password) never shows.
+bool IsHarmlessParam(std::string_view name);
 
 class tFbConnection : public tCancellable {
  public:

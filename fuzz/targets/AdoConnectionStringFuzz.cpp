@@ -75,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < written.size(); ++i)
       for (size_t j = i + 1; j < written.size(); ++j) FUZZ_CHECK(!SameText(written[i].Key, written[j].Key));
     if (!odbc.Driver.empty()) FUZZ_CHECK(!written.empty() && written[0].Value == odbc.Driver);
-    FUZZ_CHECK(PasswordsHidden(HideConnectionPasswords(odbc.ConnectionString)));
+    FUZZ_CHECK(PasswordsHidden(LoggedConnectionString(odbc.ConnectionString)));
   } catch (const tDbError& e) {
     const std::string message = e.what();
     FUZZ_CHECK(!message.empty());
     for (const std::string& password : LongPasswords(text, text)) FUZZ_CHECK(message.find(password) == std::string::npos);
   }
 
-  FUZZ_CHECK(PasswordsHidden(HideConnectionPasswords(text)));
+  FUZZ_CHECK(PasswordsHidden(LoggedConnectionString(text)));
   return 0;
 }

@@ -2,6 +2,7 @@
 // database (SQLite through ODBC, the local Firebird server) and never run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tests/check/CheckFixture.h"
@@ -135,6 +136,41 @@ TEST_F(ConnectCheck, AdoConnectionThatFailsIsToldWithoutThePassword) {
   EXPECT_NE(found[1].find("[Driver=SQLite3;Database={dir}none.db;NoCreat=1;PWD=]"), std::string::npos) << found[1];
   for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;
 }
+
+// A secret under a key the plug-in does not know: the checker's findings show the harmless
+// parameters with their values and that one masked. Each case in its own process, as above.
+struct SecretSection {
+  const char* kind;
+  const char* key;
+};
+
+std::ostream& operator<<(std::ostream& os, const SecretSection& c) { return os << c.kind << "_" << c.key; }
+
+class ConnectCheckSecret : public ConnectCheck, public ::testing::WithParamInterface<SecretSection> {};
+
+TEST_P(ConnectCheckSecret, IsMaskedAndTheHarmlessValuesShown) {
+  const std::string secret = "S3cr#t-Value-58";
+  const std::string key = GetParam().key;
+  const bool ib = std::string(GetParam().kind) == "IB";
+  const std::string connection =
+      ib ? "Database=127.0.0.1:/nowhere/none.fdb\nuser_name=SYSDBA\nsql_role_name=READER\n" + key + "=" + secret + "\n"
+         : "Driver=SQLite3\nDatabase=" + dir.File("none.db") + "\nUID=reader\n" + key + "=" + secret + "\n";
+  std::vector<std::string> found = CheckConnected("[Main]\nT=T.dsc\n[T.dsc]\nBaseType=" + std::string(GetParam().kind) +
+                                                  "\nConnect=Db\nSQL1=select 1\n[Db]\n" + connection);
+  const std::string shown = ib ? "[127.0.0.1:/nowhere/none.fdb user_name=SYSDBA,sql_role_name=READER," + key + "=]"
+                               : "[Driver=SQLite3;Database={dir}none.db;UID=reader;" + key + "=;NoCreat=1]";
+  const std::string head = "cannot connect (" + std::string(GetParam().kind) + ")";
+  auto connect = std::find_if(found.begin(), found.end(), [&](const std::string& f) { return f.find(head) != f.npos; });
+  ASSERT_NE(connect, found.end()) << testing::PrintToString(found);
+  EXPECT_NE(connect->find(shown), std::string::npos) << *connect;
+  for (const std::string& f : found) EXPECT_EQ(f.find(secret), std::string::npos) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ConnectCheckSecret,
+                         ::testing::Values(SecretSection{"IB", "passwd"}, SecretSection{"IB", "isc_dpb_password_enc"},
+                                           SecretSection{"ADO", "Passwd"}, SecretSection{"ADO", "ClientSecret"},
+                                           SecretSection{"ADO", "AccessToken"}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
 
 }  // namespace
 }  // namespace vindra::test

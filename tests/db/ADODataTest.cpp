@@ -176,6 +176,57 @@ INSTANTIATE_TEST_SUITE_P(
                       BadConnection{"provider_in_extended_properties",
                                     "Extended Properties=\"Provider=SQLOLEDB;PWD={Secr3t;x}\""}));
 
+// A secret under a key the module does not know, written as its users write it: the failure
+// records of a search and a lookup show the harmless parts with their values and that one
+// masked, in the ADO string and in its translation for a driver that fails.
+struct SecretKey {
+  const char* key;
+  bool throughProvider;  // the SQL Server provider, whose chosen driver cannot load; else a missing SQLite file
+};
+
+std::ostream& operator<<(std::ostream& os, const SecretKey& c) {
+  return os << c.key << (c.throughProvider ? "_provider" : "_sqlite");
+}
+
+class ADOSecretUnderAnUnknownKey : public ADODataTest, public ::testing::WithParamInterface<SecretKey> {
+ protected:
+  static constexpr const char* kSecret = "S3cr#t-Value-58";
+  // The connection string with the secret's value as given.
+  std::string Connection(const std::string& value) {
+    const std::string secret = std::string(GetParam().key) + "=" + value;
+    if (GetParam().throughProvider)
+      return "Provider=SQLOLEDB;Data Source=srv;Initial Catalog=codes;User ID=reader;Application Name=vindra;" + secret;
+    return "Driver=SQLite3;Database=" + dir.File("none.db") + ";UID=reader;Timeout=900;" + secret;
+  }
+  test::ScratchDir dir;
+};
+
+TEST_P(ADOSecretUnderAnUnknownKey, IsMaskedInTheRecordsOfAFailedSearchAndLookup) {
+  if (GetParam().throughProvider)
+    test::OdbcDriverFolder::Instance().Register({{"SQL Server Native Client 11.0", test::MissingOdbcLibrary()}});
+  EXPECT_EQ(dm.FillDataSet("", Connection(kSecret), "SELECT 1", "", &ds), -3);
+  TextList list;
+  EXPECT_EQ(dm.FillLookupList("", Connection(kSecret), "SELECT 1", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 7u) << log.All();  // IN, SQL:, the failure, OUT; IN, the failure, OUT
+  EXPECT_EQ(records[5].rfind("Error in FillLookupList:\r\nDBName=\r\nDBParams=" + Connection("") + "\r\n", 0), 0u)
+      << records[5];
+  const std::string why =
+      GetParam().throughProvider
+          ? "Driver={SQL Server Native Client 11.0};Server=srv;Database=codes;UID=reader;APP=vindra;" +
+                std::string(GetParam().key) + "="
+          : "The database file '" + dir.File("none.db") + "' was not found";
+  EXPECT_NE(records[2].find(why), std::string::npos) << records[2];
+  EXPECT_NE(records[5].find(why), std::string::npos) << records[5];
+  EXPECT_EQ(log.All().find(kSecret), std::string::npos) << log.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ADOSecretUnderAnUnknownKey,
+                         ::testing::Values(SecretKey{"Passwd", true}, SecretKey{"ClientSecret", true},
+                                           SecretKey{"AccessToken", true}, SecretKey{"Passwd", false},
+                                           SecretKey{"ClientSecret", false}, SecretKey{"AccessToken", false}),
+                         [](const auto& info) { return testing::PrintToString(info.param); });
+
 TEST_F(ADODataTest, UnsupportedProviderIsNamedInTheLog) {
   TextList list;
   dm.FillLookupList("", "Provider=VFPOLEDB.1;Data Source=srv", "SELECT 1", &list);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/Clock.h"
 #include "base/WorkerThread.h"
 #include "db/vdrDB_ADOTopic.h"
 #include "db/vdrDataModule.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
 #include "tests/db/SilentServer.h"
@@ -213,7 +215,7 @@ TEST_P(DBSearchTest, AutorunSearchesAtOnceAndAFailingStatementIsReported) {
   engine->ShowTopic("Bad.dsc");
   ASSERT_TRUE(WaitForSearches());
   // The driver's own first line: the user sees why.
-  const std::string why = GetParam() == "IB" ? "Dynamic SQL Error" : "[SQLite]near \"NOTHING\": syntax error (1)";
+  const std::string why = GetParam() == "IB" ? "Table unknown: NOWHERE" : "[SQLite]near \"NOTHING\": syntax error (1)";
   EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: ") + why);
   EXPECT_EQ(Form().lSearchTime.Caption(), "");
   EXPECT_TRUE(GridRows().empty());
@@ -384,6 +386,76 @@ TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
 
+// ---------------------------------------------------------------- what a failed connection says
+
+class DBConnectFailureTest : public test::DBTopicTest {
+ protected:
+  void SetUp() override {
+    DBTopicTest::SetUp();
+    StartLog();
+  }
+  void TearDown() override {
+    StopLog();
+    DBTopicTest::TearDown();
+  }
+  // Shows a topic of `kind` with a lookup list over the connection section Geo written here,
+  // searches, and gives the status line.
+  std::string StatusAfterSearch(const std::string& kind, const std::string& geo) {
+    Start(Section("R.dsc", kind,
+                  "Title=R\r\nSQL1=select CODE from REGIONS\r\nParam1.Title=A\r\n"
+                  "Param1.SQL=select CODE, NAME from REGIONS") +
+          "[Geo]\r\n" + geo);
+    engine->ShowTopic("R.dsc");
+    Form().RunSearch();
+    EXPECT_TRUE(WaitForSearches());
+    return Form().lResult.Caption();
+  }
+  // The section of the geography database on the local Firebird server, at `database`.
+  static std::string FirebirdSection(const std::string& database, const std::string& password) {
+    return "Database=" + database + "\r\nuser_name=SYSDBA\r\npassword=" + password + "\r\nlc_ctype=WIN1251\r\n";
+  }
+  static std::string GeographyOnFirebird() {
+    return test::FirebirdServer::Database("geography", "WIN1251", test::kGeographyDdl);
+  }
+};
+
+// The SQLite driver would make an empty database where the file is missing and the search
+// would fail with "no such table": the lookup and the search say the file was not found, and
+// no file is left behind.
+TEST_F(DBConnectFailureTest, AMissingSqliteFileIsNotFoundAndNeverCreated) {
+  const std::string missing = dir.File("gone.db");
+  const std::string said = "The database file '" + missing + "' was not found";
+  EXPECT_EQ(StatusAfterSearch("ADO", "Driver=SQLite3\r\nDatabase=" + missing + "\r\n"), Cp("Ошибка: ") + said);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("Error in FillLookupList:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no such table"), std::string::npos) << log;
+  EXPECT_NE(log.find(said, log.find("Error in FillLookupList:")), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Firebird's first line says what happened, in the user's words; the password shows nowhere.
+TEST_F(DBConnectFailureTest, FirebirdSaysAWrongPassword) {
+  ASSERT_TRUE(test::FirebirdServer::Listening()) << "the Firebird server is not running";
+  const std::string wrong = "Wr0ng-S3cret-44";
+  EXPECT_EQ(StatusAfterSearch("IB", FirebirdSection(GeographyOnFirebird(), wrong)),
+            Cp("Ошибка: ") +
+                "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
+                "login.");
+  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(wrong), std::string::npos) << LogText();
+}
+
+TEST_F(DBConnectFailureTest, FirebirdSaysARefusedConnection) {
+  ASSERT_TRUE(test::FirebirdServer::Listening()) << "the Firebird server is not running";
+  const std::string database = GeographyOnFirebird();
+  const std::string refused =
+      "127.0.0.1/" + std::to_string(test::UnusedLoopbackPort()) + ":" + database.substr(database.find(':') + 1);
+  EXPECT_EQ(StatusAfterSearch("IB", FirebirdSection(refused, test::FirebirdServer::Password())),
+            Cp("Ошибка: ") + "Unable to complete network request to host \"127.0.0.1\".");
+  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
+  EXPECT_EQ(LogText().find(test::FirebirdServer::Password()), std::string::npos) << LogText();
+}
+
 // ---------------------------------------------------------------- lifecycle
 
 class DBLifecycleTest : public test::DBTopicTest {};
@@ -438,7 +510,7 @@ const tModuleRules kStubbornRules = {.RunningStage = 3,
                                      .Connecting = tConnecting::WithTheStatement,
                                      .FillFailureHead = "Error in FillDataSet:\r\n",
                                      .LookupFailureHead = "Error in FillLookupList:\r\n",
-                                     .HidePasswords = HideConnectionStringPasswords,
+                                     .LoggedParams = LoggedConnectionString,
                                      .MakeSession = MakeStubbornSession};
 
 class StubbornModule : public tDataModule {

@@ -8,6 +8,8 @@
 #include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
 #include "db/vdrDataModule.h"
+#include "db/vdrSearchOutcome.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/DataSetError.h"
 #include "support/uTranslatorStrings.h"
 #include "tests/dbaccess/DataSetBuilder.h"
@@ -52,25 +54,32 @@ struct HideCase {
 
 std::ostream& operator<<(std::ostream& os, const HideCase& c) { return os << c.input; }
 
+// Only the values of parameters known to be harmless are shown; every other one is masked,
+// the password under any name above all.
 class FirebirdParamsLogged : public ::testing::TestWithParam<HideCase> {};
 
-TEST_P(FirebirdParamsLogged, WithoutThePassword) {
-  EXPECT_EQ(HidePasswordParams(GetParam().input), GetParam().expected);
+TEST_P(FirebirdParamsLogged, ShowOnlyHarmlessValues) {
+  EXPECT_EQ(LoggedConnectionParams(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Params, FirebirdParamsLogged,
-    ::testing::Values(HideCase{"user_name=SYSDBA,password=s3cret,lc_ctype=WIN1251",
-                               "user_name=SYSDBA,password=,lc_ctype=WIN1251"},
-                      HideCase{"PassWord=a,\"password=x y,z\"", "PassWord=,password="},
-                      HideCase{"password_hint=keep", "password_hint=keep"},
-                      HideCase{"ISC_DPB_Password=x,isc_dpb_password_hint=keep", "ISC_DPB_Password=,isc_dpb_password_hint=keep"},
-                      HideCase{"", ""}));
+    ::testing::Values(
+        HideCase{"user_name=SYSDBA,password=s3cret,lc_ctype=WIN1251", "user_name=SYSDBA,password=,lc_ctype=WIN1251"},
+        HideCase{"PassWord=a,\"password=x y,z\"", "PassWord=,password="},
+        HideCase{"password_hint=s3cret", "password_hint="},
+        HideCase{"ISC_DPB_Password=x,isc_dpb_password_hint=s3cret", "ISC_DPB_Password=,isc_dpb_password_hint="},
+        HideCase{"passwd=s3cret,isc_dpb_password_enc=s3cret,colour=s3cret", "passwd=,isc_dpb_password_enc=,colour="},
+        HideCase{"isc_dpb_user_name=U,sql_role_name=R,sql_dialect=3,num_buffers=90,connect_timeout=5,"
+                 "dummy_packet_interval=60,process_name=p,auth_plugin_list=Srp,\" lc_ctype =UTF8\"",
+                 "isc_dpb_user_name=U,sql_role_name=R,sql_dialect=3,num_buffers=90,connect_timeout=5,"
+                 "dummy_packet_interval=60,process_name=p,auth_plugin_list=Srp,\" lc_ctype =UTF8\""},
+        HideCase{"s3cret,user_name=U", ",user_name=U"}, HideCase{"", ""}));
 
 class AdoStringLogged : public ::testing::TestWithParam<HideCase> {};
 
-TEST_P(AdoStringLogged, WithoutThePasswords) {
-  EXPECT_EQ(HideConnectionStringPasswords(GetParam().input), GetParam().expected);
+TEST_P(AdoStringLogged, ShowsOnlyHarmlessValues) {
+  EXPECT_EQ(LoggedConnectionString(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,9 +88,54 @@ INSTANTIATE_TEST_SUITE_P(
                                "Provider=MSDASQL.1;Data Source=Codes;User ID=reader;Password="},
                       HideCase{"DSN=x;PWD=a;pwd=b;Uid=u;", "DSN=x;PWD=;pwd=;Uid=u;"},
                       HideCase{"Password=\"a;b\";DSN=x", "Password=;DSN=x"},
-                      HideCase{"Extended Properties=\"DSN=x;PWD=inner\";UID=u", "Extended Properties=\"DSN=x;PWD=\";UID=u"},
+                      HideCase{"Extended Properties=\"DSN=x;PWD=inner\";UID=u",
+                               "Extended Properties=\"DSN=x;PWD=\";UID=u"},
                       HideCase{"Extended Properties='Driver=SQLite3;Database=/a b.db'",
-                               "Extended Properties='Driver=SQLite3;Database=/a b.db'"}));
+                               "Extended Properties='Driver=SQLite3;Database=/a b.db'"},
+                      HideCase{"Server=srv;Passwd=s3cret;ClientSecret={s;3};AccessToken=s3cret;APP=v",
+                               "Server=srv;Passwd=;ClientSecret=;AccessToken=;APP=v"},
+                      HideCase{"Extended Properties=\"Excel 12.0 Xml;HDR=YES;Token=s3cret\";Data Source=/a.xlsx",
+                               "Extended Properties=\"Excel 12.0 Xml;HDR=YES;Token=\";Data Source=/a.xlsx"},
+                      HideCase{"s3cret;Driver=SQLite3", ";Driver=SQLite3"},
+                      HideCase{"Driver={SQLite3};Database=/x.db;Timeout=900;NoCreat=1;Port=5432;Connect Timeout=5",
+                               "Driver={SQLite3};Database=/x.db;Timeout=900;NoCreat=1;Port=5432;Connect Timeout=5"}));
+
+// The status line of a failed search: the first telling line of the driver's text.
+struct StatusCase {
+  const char* state;
+  const char* text;
+  const char* shown;  // after "Ошибка: "
+};
+
+std::ostream& operator<<(std::ostream& os, const StatusCase& c) { return os << c.text; }
+
+class FailedSearchStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(FailedSearchStatus, ShowsTheFirstTellingLine) {
+  MessageTable().ResetToDefaults();
+  tSearchOutcome outcome{.End = tSearchEnd::Failed, .Code = -3};
+  outcome.Failure.SqlState = GetParam().state;
+  outcome.Failure.Text = GetParam().text;
+  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FailedSearchStatus,
+    ::testing::Values(
+        // Firebird's generic heads are passed over; the name on the line after is joined
+        StatusCase{"42S02",
+                   "Dynamic SQL Error\r\nSQL error code = -204\r\nTable unknown\r\nNOWHERE\r\nAt line 1, column 21",
+                   "Table unknown: NOWHERE"},
+        StatusCase{"42000", "Dynamic SQL Error\r\nSQL error code = -104\r\nToken unknown - line 1, column 8\r\nFROMM",
+                   "Token unknown - line 1, column 8: FROMM"},
+        StatusCase{"42000", "Dynamic SQL Error\r\nSQL error code = -104", "SQL error code = -104"},
+        // a telling first line stands, and a name is joined only after heads
+        StatusCase{"08006",
+                   "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.",
+                   "Unable to complete network request to host \"127.0.0.1\"."},
+        StatusCase{"", "operation was cancelled\r\nX", "operation was cancelled"},
+        // ODBC: the state before the record is the log's
+        StatusCase{"42S02", "[42S02] [SQLite]no such table: T (1)\r\n[01000] more", "[SQLite]no such table: T (1)"}));
 
 TEST(LookupFromRows, OneColumnNamesItemsByRowNumber) {
   tDataSet rows;
@@ -157,7 +211,7 @@ tModuleRules RulesWith(tConnecting connecting, std::unique_ptr<tStatementSession
           .FillOutsideFailure = tOutsideFailure::GivesUnknownError,
           .FillFailureHead = "Error executing FillDataSet\r\n",
           .LookupFailureHead = "Error executing FillLookupList\r\n",
-          .HidePasswords = HidePasswordParams,
+          .LoggedParams = LoggedConnectionParams,
           .MakeSession = makeSession};
 }
 

@@ -162,7 +162,7 @@ TEST_F(IBDataTest, AFailedSearchsOutcomeCarriesItsStepStateAndText) {
   EXPECT_EQ(outcome.Failure.SqlState, "42S22");  // column unknown
   EXPECT_EQ(outcome.Failure.NativeCode, 335544569);  // isc_dsql_error
   EXPECT_NE(outcome.Failure.Text.find("NOPE"), std::string::npos);
-  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + "Dynamic SQL Error");
+  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + "Column unknown: NOPE");
 }
 
 TEST_F(IBDataTest, WritingIsRefusedByTheReadOnlyTransaction) {
@@ -253,6 +253,36 @@ INSTANTIATE_TEST_SUITE_P(Spellings, IBPasswordSpelling,
                          ::testing::Values("password", "PASSWORD", "Password", "isc_dpb_password", "ISC_DPB_PASSWORD",
                                            "Isc_Dpb_PassWord", " isc_dpb_password "),
                          [](const auto& info) { return "spelling" + std::to_string(info.index); });
+
+// A secret under a name the binding does not take (a misspelt or an encrypted password): the
+// binding refuses the name without its value, and the failure records of a search and a lookup
+// show the harmless parameters with their values and that one masked.
+class IBSecretUnderAnUnknownName : public IBDataTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  static constexpr const char* kSecret = "S3cr#t-Value-58";
+  std::string Params() const {
+    return "user_name=SYSDBA," + std::string(GetParam()) + "=" + kSecret +
+           ",lc_ctype=WIN1251,sql_role_name=READER,isc_dpb_sql_dialect=3,connect_timeout=9";
+  }
+};
+
+TEST_P(IBSecretUnderAnUnknownName, IsMaskedInTheRecordsOfAFailedSearchAndLookup) {
+  ASSERT_EQ(dm.FillDataSet(database, Params(), "SELECT SEQ FROM T_CODES", "", &ds), -1);
+  TextList list;
+  ASSERT_EQ(dm.FillLookupList(database, Params(), "SELECT CODE FROM T_CODES", &list), -1);
+  auto records = log.Records();
+  ASSERT_EQ(records.size(), 2u) << log.All();
+  const std::string shown = "\r\nDBParams=user_name=SYSDBA," + std::string(GetParam()) +
+                            "=,lc_ctype=WIN1251,sql_role_name=READER,isc_dpb_sql_dialect=3,connect_timeout=9\r\n";
+  for (const std::string& record : records) {
+    EXPECT_NE(record.find(shown), std::string::npos) << record;
+    EXPECT_NE(record.find("Unknown connection parameter '" + std::string(GetParam()) + "'"), std::string::npos)
+        << record;
+    EXPECT_EQ(record.find(kSecret), std::string::npos) << record;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, IBSecretUnderAnUnknownName, ::testing::Values("passwd", "isc_dpb_password_enc"));
 
 TEST_F(IBDataTest, UnknownConnectionParameterIsAFailureOfTheConnection) {
   EXPECT_EQ(dm.FillDataSet(database, params + ",colour=blue", "SELECT SEQ FROM T_CODES", "", &ds), -1);

@@ -17,6 +17,21 @@
 
 namespace vindra::test {
 
+// A loopback port that nothing listens on: one the system just gave out and took back, so a
+// client connecting to it is refused at once.
+inline int UnusedLoopbackPort() {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool bound = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  if (probe >= 0) close(probe);
+  if (!bound) throw std::runtime_error("no loopback port to be had");
+  return ntohs(address.sin_port);
+}
+
 class SilentServer {
  public:
   SilentServer() : listener_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {

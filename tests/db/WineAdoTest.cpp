@@ -84,7 +84,7 @@ TEST_P(WineAdoProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
   tDataSet ds;
   int rows = dm.FillDataSet("", connection, "SELECT ID, NAME FROM T WHERE ID >= :From ORDER BY ID", "From=2", &ds);
   std::remove(database.c_str());
-  ASSERT_EQ(rows, 1) << HideConnectionPasswords(odbc.ConnectionString);
+  ASSERT_EQ(rows, 1) << LoggedConnectionString(odbc.ConnectionString);
   ds.First();
   EXPECT_EQ(ds.FieldByName("NAME").AsText(), "\xE4\xE2\xE0");  // code page 1251
 }

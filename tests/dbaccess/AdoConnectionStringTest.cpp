@@ -37,22 +37,34 @@ std::ostream& operator<<(std::ostream& os, const Translation& c) { return os << 
 
 class AdoToOdbc : public ::testing::TestWithParam<Translation> {};
 
+TEST(AdoToOdbc, NamesTheSqliteFileThatIsNotCreated) {
+  EXPECT_EQ(Translate("Driver=SQLite3;Database=/tmp/a.db").DatabaseFile, "/tmp/a.db");
+  EXPECT_EQ(Translate("Extended Properties='Driver={SQLite3 ODBC Driver};Database={/a;b.db}'").DatabaseFile, "/a;b.db");
+  EXPECT_EQ(Translate("DSN=Codes;Database=/tmp/a.db").DatabaseFile, "");
+  EXPECT_EQ(Translate("Driver={PostgreSQL Unicode};Database=codes").DatabaseFile, "");
+}
+
 TEST_P(AdoToOdbc, GivesTheDriversString) { EXPECT_EQ(Translate(GetParam().ado).ConnectionString, GetParam().odbc); }
 
 INSTANTIATE_TEST_SUITE_P(
     Providers, AdoToOdbc,
     ::testing::Values(
         // ODBC data sources
-        Translation{"dsn", "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Codes;User ID=reader;Password=pw",
+        Translation{"dsn",
+                    "Provider=MSDASQL.1;Persist Security Info=False;Data Source=Codes;User ID=reader;Password=pw",
                     "DSN=Codes;UID=reader;PWD=pw"},
         Translation{"no_provider_other_case", "provider=msdasql;data source=Codes;", "DSN=Codes"},
-        Translation{"driver_parts", "Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db"},
+        // The SQLite driver is told not to create a missing file, unless the string decides.
+        Translation{"driver_parts", "Driver=SQLite3;Database=/tmp/a.db", "Driver=SQLite3;Database=/tmp/a.db;NoCreat=1"},
         Translation{"driver_in_braces", "Driver={SQLite3 ODBC};Database=/tmp/a.db",
-                    "Driver=SQLite3 ODBC;Database=/tmp/a.db"},
+                    "Driver=SQLite3 ODBC;Database=/tmp/a.db;NoCreat=1"},
         Translation{"extended", "Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database=/tmp/a b.db\"",
-                    "Driver=SQLite3;Database=/tmp/a b.db"},
+                    "Driver=SQLite3;Database=/tmp/a b.db;NoCreat=1"},
         Translation{"extended_braces", "Extended Properties='Driver={SQLite3};Database={/a;b.db}'",
-                    "Driver=SQLite3;Database={/a;b.db}"},
+                    "Driver=SQLite3;Database={/a;b.db};NoCreat=1"},
+        Translation{"sqlite_creates_if_told", "Driver=SQLite3;nocreat=0;Database=/tmp/a.db",
+                    "Driver=SQLite3;nocreat=0;Database=/tmp/a.db"},
+        Translation{"sqlite_without_file", "Driver=SQLite3;Timeout=100", "Driver=SQLite3;Timeout=100"},
         Translation{"empty", "", ""},
         // SQL Server
         Translation{"sqloledb",
@@ -62,10 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "APP=Vindra;WSID=WS1"},
         Translation{"sqlncli11_sspi", "Provider=SQLNCLI11;Integrated Security=SSPI;Initial Catalog=codes;Data Source=.",
                     "Driver={ODBC Driver 17 for SQL Server};Trusted_Connection=Yes;Database=codes;Server=."},
-        Translation{"msoledbsql_true_encrypt",
-                    "Provider=MSOLEDBSQL;Data Source=srv;Integrated Security=true;Encrypt=yes;TrustServerCertificate=yes",
-                    "Driver={ODBC Driver 17 for SQL Server};Server=srv;Trusted_Connection=Yes;Encrypt=yes;"
-                    "TrustServerCertificate=yes"},
+        Translation{
+            "msoledbsql_true_encrypt",
+            "Provider=MSOLEDBSQL;Data Source=srv;Integrated Security=true;Encrypt=yes;TrustServerCertificate=yes",
+            "Driver={ODBC Driver 17 for SQL Server};Server=srv;Trusted_Connection=Yes;Encrypt=yes;"
+            "TrustServerCertificate=yes"},
         Translation{"sqlncli10_ado_encryption",
                     "Provider=SQLNCLI10.1;Data Source=srv;Use Encryption for Data=True;Trust Server Certificate=False;"
                     "Current Language=russian;MARS Connection=false",
@@ -74,12 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The provider that encrypts by default keeps doing so through a driver that does not.
         Translation{"msoledbsql19", "Provider=MSOLEDBSQL19;Data Source=srv;Initial Catalog=codes",
                     "Driver={ODBC Driver 17 for SQL Server};Server=srv;Database=codes;Encrypt=Yes"},
-        Translation{"sqloledb_network_and_files",
-                    "Provider=SQLOLEDB;Network Library=DBMSSOCN;Network Address=10.0.0.5,1433;Integrated Security=false;"
-                    "Initial File Name=C:\\db\\codes.mdf;Application Intent=ReadOnly;Failover Partner=srv2",
-                    "Driver={ODBC Driver 17 for SQL Server};Network=DBMSSOCN;Address=10.0.0.5,1433;"
-                    "Trusted_Connection=No;AttachDBFileName=C:\\db\\codes.mdf;ApplicationIntent=ReadOnly;"
-                    "Failover_Partner=srv2"},
+        Translation{
+            "sqloledb_network_and_files",
+            "Provider=SQLOLEDB;Network Library=DBMSSOCN;Network Address=10.0.0.5,1433;Integrated Security=false;"
+            "Initial File Name=C:\\db\\codes.mdf;Application Intent=ReadOnly;Failover Partner=srv2",
+            "Driver={ODBC Driver 17 for SQL Server};Network=DBMSSOCN;Address=10.0.0.5,1433;"
+            "Trusted_Connection=No;AttachDBFileName=C:\\db\\codes.mdf;ApplicationIntent=ReadOnly;"
+            "Failover_Partner=srv2"},
         Translation{"sqlncli_other_keys", "Provider=SQLNCLI;Data Source=srv;MultiSubnetFailover=Yes;Connect Timeout=15",
                     "Driver={ODBC Driver 17 for SQL Server};Server=srv;MultiSubnetFailover=Yes"},
         Translation{"own_driver", "Provider=SQLOLEDB;Driver={SQL Server};Server=srv", "Driver=SQL Server;Server=srv"},
@@ -302,7 +316,7 @@ TEST(AdoToOdbc, SixtyFourKilobytesAreTranslatedOrRefusedAndHidden) {
   std::string nested;
   while (nested.size() < 64 * 1024) nested += "Extended Properties=\"PWD=Secr3t;";
   EXPECT_NE(FailureOf(nested).find("of their own"), std::string::npos);
-  std::string hidden = HideConnectionPasswords(nested);
+  std::string hidden = LoggedConnectionString(nested);
   EXPECT_EQ(hidden.find("Secr3t"), std::string::npos);
   std::string semicolons(64 * 1024, ';');
   EXPECT_EQ(Translate(semicolons).ConnectionString, "");
@@ -325,19 +339,19 @@ struct Hidden {
 
 std::ostream& operator<<(std::ostream& os, const Hidden& c) { return os << c.input; }
 
-class HideConnectionPasswordsOf : public ::testing::TestWithParam<Hidden> {};
+class LoggedConnectionStringOf : public ::testing::TestWithParam<Hidden> {};
 
-TEST_P(HideConnectionPasswordsOf, LeavesOutEveryForm) {
-  EXPECT_EQ(HideConnectionPasswords(GetParam().input), GetParam().logged);
+TEST_P(LoggedConnectionStringOf, LeavesOutEveryForm) {
+  EXPECT_EQ(LoggedConnectionString(GetParam().input), GetParam().logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, HideConnectionPasswordsOf,
+    Forms, LoggedConnectionStringOf,
     ::testing::Values(
         Hidden{"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=a.accdb;Jet OLEDB:Database Password=s3;User ID=x",
                "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=a.accdb;Jet OLEDB:Database Password=;User ID=x"},
         Hidden{"Jet OLEDB:New Database Password='n;w';Old Password=o;KeystoreSecret=k;PasswordHint=h",
-               "Jet OLEDB:New Database Password=;Old Password=;KeystoreSecret=;PasswordHint=h"},
+               "Jet OLEDB:New Database Password=;Old Password=;KeystoreSecret=;PasswordHint="},
         // the translated form, with ODBC's braces
         Hidden{"Driver={ODBC Driver 17 for SQL Server};Server=s;PWD={se;cr}}et};UID=u",
                "Driver={ODBC Driver 17 for SQL Server};Server=s;PWD=;UID=u"},
@@ -349,9 +363,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The logged string must read as the same parts: the Extended Properties whose password was
 // left out are quoted again with any double quote inside doubled.
-TEST(HideConnectionPasswords, RequotedExtendedPropertiesKeepTheirParts) {
+TEST(LoggedConnectionString, RequotedExtendedPropertiesKeepTheirParts) {
   const std::string hidden =
-      HideConnectionPasswords("Extended Properties='Driver=SQLite3;Database=\"/a;b.db\";Pwd=s3cret';UID=u");
+      LoggedConnectionString("Extended Properties='Driver=SQLite3;Database=\"/a;b.db\";Pwd=s3cret';UID=u");
   EXPECT_EQ(hidden, "Extended Properties=\"Driver=SQLite3;Database=\"\"/a;b.db\"\";Pwd=\";UID=u");
   std::vector<tConnectionPart> parts = ParseConnectionString(hidden);
   ASSERT_EQ(parts.size(), 2u);

@@ -750,7 +750,14 @@ std::string LoggedParts(std::string_view text, int depth, bool extended) {
           result += logged == part.Value ? std::string(part.Raw) : DoubleQuoted(logged);
         }
       } else if (IsHarmlessKey(part.Key)) {
-        result.append(part.Raw);
+        // A harmless value has no "=" of its own; one that has may carry parts inside it,
+        // which are masked as any others are.
+        if (part.Value.find('=') == std::string::npos) {
+          result.append(part.Raw);
+        } else if (depth < kMaxLoggedNesting) {
+          std::string logged = LoggedParts(part.Value, depth + 1, false);
+          result += logged == part.Value ? std::string(part.Raw) : DoubleQuoted(logged);
+        }
       }
     }
     if (part.End < text.size()) result.push_back(';');

@@ -359,7 +359,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hidden{"Extended Properties=\"Excel 12.0 Xml;HDR=YES\";Data Source=b.xlsx",
                "Extended Properties=\"Excel 12.0 Xml;HDR=YES\";Data Source=b.xlsx"},
         // an unclosed quote runs to the end, and the whole of it is left out
-        Hidden{"UID=u;Password=\"a;DSN=x", "UID=u;Password="}));
+        Hidden{"UID=u;Password=\"a;DSN=x", "UID=u;Password="},
+        // a harmless key whose value carries parts of its own shows only its harmless ones
+        Hidden{"UID=u;Connect Timeout=15d Properties=\"PWD=in^ner#pw\"", "UID=u;Connect Timeout=\"15d Properties=\""},
+        Hidden{"Server='Database=d;PWD=x'", "Server=\"Database=d;PWD=\""}));
 
 // The logged string must read as the same parts: the Extended Properties whose password was
 // left out are quoted again with any double quote inside doubled.

@@ -547,7 +547,7 @@ TEST_F(DBLifecycleTest, HandedDownValuesAreNeverMacros) {
   const TextList& values = Topic().ParamValues();
   EXPECT_EQ(values.Value("Param1"), ":DATE");
   EXPECT_EQ(values.Value("Param2"), ":NOW-1");
-  EXPECT_EQ(values.Value("Param3"), ":DATE");  // upper-cased as a written value is
+  EXPECT_EQ(values.Value("Param3"), ":DATE");                     // upper-cased as a written value is
   EXPECT_EQ(values.Value("Param4"), ApplyDateMacros(":DATE-1"));  // the file's own value stays a macro
   EXPECT_EQ(Field(1).Text(), ":DATE");
 }

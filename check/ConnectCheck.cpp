@@ -43,14 +43,19 @@ std::optional<int> StatementLineIn(const std::string& message) {
 }
 
 // A list statement as the form runs it when a field it follows is left (its markers bound by
-// the form's own binding), with 0 standing for that field's value.
-std::string WithFieldsFilledIn(const std::string& sql, int fields, tDBSearchTopic& topic) {
+// the form's own binding), with 0 standing for that field's value; nullopt for a statement the
+// form refuses (a marker inside an identifier, reported by the topic's own check).
+std::optional<std::string> WithFieldsFilledIn(const std::string& sql, int fields, tDBSearchTopic& topic) {
   std::vector<std::pair<std::string, std::string>> values;
   for (int k = 1; k <= fields; ++k)
     if (sql.find("(:" + ParamName(k) + ")") != std::string::npos) values.emplace_back(ParamName(k), "0");
   const tLiteralParameters literals =
       topic.TypesLiteralParameters() ? tLiteralParameters::Typed : tLiteralParameters::Bare;
-  return BindLookupMarkers(sql, values, literals, topic.SqlDialect()).Sql;
+  try {
+    return BindLookupMarkers(sql, values, literals, topic.SqlDialect()).Sql;
+  } catch (const tLookupMarkerRefused&) {
+    return std::nullopt;  // never run, so never prepared
+  }
 }
 
 class tConnection {
@@ -148,9 +153,10 @@ class tStatementCheck {
     for (const tParamDescription& param : topic.Params) {
       const tLine& sql = param.SQL;
       if (param.LookupStatement().empty()) continue;
+      const std::optional<std::string> list = WithFieldsFilledIn(sql.Value, fields, connection.Topic());
+      if (!list) continue;
       ++counts_.Statements;
-      const std::string list = WithFieldsFilledIn(sql.Value, fields, connection.Topic());
-      if (std::optional<std::string> failure = connection.Prepare(list))
+      if (std::optional<std::string> failure = connection.Prepare(*list))
         d_.Report().Error(sql.Number, s.Name, "the list statement fails: " + *failure);
     }
   }

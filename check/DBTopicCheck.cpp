@@ -12,6 +12,7 @@
 #include "db/vdrDBTopic.h"
 #include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/SqlParameters.h"
+#include "search/vdrLookupStatement.h"
 
 namespace vindra::check {
 namespace {
@@ -222,6 +223,19 @@ class tTopicCheck {
     }
     for (const std::string& problem : problems)
       Error(&sql, problem + (follows ? ": the database gets it as written" : ": the list is never read"));
+    CheckMarkersInIdentifiers(sql);
+  }
+
+  // The form binds a field's value as data and refuses a statement with a marker inside a
+  // quoted identifier: a name cannot be a parameter. Fields count as the form counts them,
+  // by their marker spelt exactly somewhere in the statement.
+  void CheckMarkersInIdentifiers(const tLine& sql) {
+    std::vector<std::string> fields;
+    for (int k = 1; k <= fields_; ++k)
+      if (sql.Value.find("(:" + ParamName(k) + ")") != std::string::npos) fields.push_back(ParamName(k));
+    for (const tMarkerInIdentifier& marker : FindMarkersInIdentifiers(sql.Value, fields, Dialect()))
+      Error(&sql, "the marker of " + marker.Field + " stands inside the quoted identifier " + marker.Identifier +
+                      ": the list is never read (a typed text never becomes part of a statement)");
   }
 
   void CheckType(const tLine* type) {

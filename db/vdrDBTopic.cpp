@@ -1,5 +1,6 @@
 #include "db/vdrDBTopic.h"
 
+#include "base/AnsiText.h"
 #include "base/Clock.h"
 #include "base/CommaText.h"
 #include "base/Failure.h"
@@ -75,11 +76,15 @@ TMainVdrWindow* tDBSearchTopic::MainWindow() const { return FWindows->MainWindow
 void tDBSearchTopic::LoadDescription(tVindraEngine& engine, const std::string& overrides) {
   TextList lines;
   engine.ReadSection(Name(), &lines);
+  FHandedDownKeys.clear();
   if (!overrides.empty()) {
     for (const std::string& item : SplitCommaText(overrides)) {
       const size_t eq = item.find('=');
       if (eq == std::string::npos) continue;
-      lines.SetValue(item.substr(0, eq), item.substr(eq + 1));
+      const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+      lines.SetValue(key, value);
+      if (value.empty()) FHandedDownKeys.erase(AnsiUpperCase(key));
+      else FHandedDownKeys.insert(AnsiUpperCase(key));
     }
   }
   FDescription = ReadDBTopicDescription(SectionOfLines(Name(), lines));
@@ -113,7 +118,10 @@ bool tDBSearchTopic::BuildParameterLists(TfrmDBSubTopic& form) {
         break;
       }
       case tParamKind::Plain:
-        if (p.Value.HasKey) FParamValues.SetValue(p.Name(), ReadPlainInitialValue(value));
+        if (!p.Value.HasKey) break;
+        FParamValues.SetValue(p.Name(), FHandedDownKeys.count(AnsiUpperCase(p.Name() + ".Value"))
+                                            ? ReadHandedDownInitialValue(value)
+                                            : ReadPlainInitialValue(value));
         break;
     }
   }

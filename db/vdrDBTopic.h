@@ -9,6 +9,7 @@
 // thread. Everything else here runs on the user-interface thread.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/TextList.h"
@@ -117,6 +118,7 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
   }
   // Hands down the row's columns that DependencyParams names to the dependent topic's fields.
   bool RowChosen(const tDataSet& result) override;
+  void LogRecord(const std::string& text) override { Log(text); }
 
   class tScreen;
   void FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsedMs);
@@ -129,6 +131,9 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
 
   TextList FParamValues;
   tDBTopicDescription FDescription;
+  // The keys the overrides gave a value (upper-cased): values handed down from a row, which are
+  // data and never macros.
+  std::set<std::string> FHandedDownKeys;
   tSection FConnection;
   tVindraEngine* FEngine = nullptr;
   tDBSearchTopic* FParentTopic = nullptr;

@@ -24,6 +24,16 @@ namespace {
 
 SQLWCHAR* Wide(std::u16string& text) { return reinterpret_cast<SQLWCHAR*>(text.data()); }
 
+// The text a driver wrote into `buffer` (`capacity` characters), `length` being the length it
+// reported. Drivers bridged from Windows (the SQLite driver under wine) report the length in
+// bytes, twice the characters of a Cyrillic name: the text ends at its first NUL, within the
+// buffer, whatever the length says.
+std::string TextOfWideBuffer(const SQLWCHAR* buffer, SQLSMALLINT length, size_t capacity) {
+  const size_t reported = std::clamp<size_t>(length < 0 ? 0 : static_cast<size_t>(length), 0, capacity - 1);
+  std::u16string_view text(reinterpret_cast<const char16_t*>(buffer), reported);
+  return Utf16ToAnsi(text.substr(0, text.find(u'\0')));
+}
+
 // The driver's diagnostic records as a failure: "[state] message" lines, with the state and the
 // driver's own code of the first record.
 tDbError Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
@@ -43,9 +53,7 @@ tDbError Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
       firstNative = nativeError;
     }
     if (!text.empty()) text += "\r\n";
-    text += "[" + stateText + "] " +
-            Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(message),
-                                            std::min<SQLSMALLINT>(length, 1023)));
+    text += "[" + stateText + "] " + TextOfWideBuffer(message, length, 1024);
   }
   if (text.empty()) return tDbError("ODBC call failed");
   return tDbError(text, firstState, firstNative);
@@ -91,8 +99,7 @@ std::vector<std::string> InstalledOdbcDrivers(const tOdbcEnvironment& environmen
                                &attributesLength);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_ENV, environment.Handle());
-    names.push_back(Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name),
-                                                    std::clamp<SQLSMALLINT>(nameLength, 0, 511))));
+    names.push_back(TextOfWideBuffer(name, nameLength, 512));
   }
   return names;
 }
@@ -306,7 +313,7 @@ void tOdbcStatement::DefineFields(tDataSet& target) {
     Check(SQLDescribeColW(handle_, i, name, 256, &nameLength, &sqlType, &size, &digits, &nullable), SQL_HANDLE_STMT,
           handle_);
     tFieldDef def;
-    def.Name = Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(name), std::min<int>(nameLength, 255)));
+    def.Name = TextOfWideBuffer(name, nameLength, 256);
     def.Type = FieldTypeOf(sqlType);
     def.Scale = def.Type == tFieldType::Decimal ? std::max<int>(digits, 0) : 0;
     readers_.push_back({sqlType, def.Type, def.Scale});

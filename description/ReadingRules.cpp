@@ -75,6 +75,8 @@ bool IsDeferredLookup(std::string_view sql) { return AnsiLowerCase(sql).find("(:
 
 std::string ReadPlainInitialValue(std::string_view value) { return ApplyDateMacros(AnsiUpperCase(value)); }
 
+std::string ReadHandedDownInitialValue(std::string_view value) { return AnsiUpperCase(value); }
+
 std::vector<tDependencyParam> ReadDependencyParams(std::string_view text) {
   std::vector<tDependencyParam> params;
   for (std::string& item : SplitCommaText(text)) {

@@ -75,6 +75,9 @@ bool IsDeferredLookup(std::string_view sql);
 // The initial value of a plain field: upper-cased (Cyrillic letters included), with its date
 // or time macro applied (ApplyDateMacros).
 std::string ReadPlainInitialValue(std::string_view value);
+// The initial value of a plain field handed down from a parent topic's row: upper-cased as a
+// written one is, but data, never a macro (a row that holds ":DATE" gives ":DATE").
+std::string ReadHandedDownInitialValue(std::string_view value);
 
 // An upper-cased initial value with its date or time macro applied: ":NOW", ":DATE", ":TIMEH"
 // or ":TIME" at its start, followed by an offset in days (0 when it is not a plain decimal

@@ -314,7 +314,14 @@ void tParamPanel::RefreshDependentLists(const std::string& field) {
     const tParamDescription* param = ParamDescription(ParamName(k));
     const std::string sql = param ? param->LookupStatement() : std::string();
     if (sql.find(marker) == std::string::npos) continue;
-    const tBoundLookup lookup = SubstituteParams(sql);
+    tBoundLookup lookup;
+    try {
+      lookup = SubstituteParams(sql);
+    } catch (const tLookupMarkerRefused& refused) {
+      // The field stays as it was, as after a failed lookup.
+      owner->LogRecord("The list of " + dependent->Name() + " is not read: " + refused.what() + ". Statement: " + sql);
+      continue;
+    }
     TextList rows;
     // A failed lookup leaves the field as it was; the topic has logged why.
     if (owner->LookUp(lookup.Sql, lookup.ParamValues, rows) < 0) continue;

@@ -1,6 +1,7 @@
 #include "search/vdrLookupStatement.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "base/AnsiText.h"
@@ -14,15 +15,6 @@ bool IsMarkerNameChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-std::string Doubled(std::string_view text, char quote) {
-  std::string out;
-  for (char c : text) {
-    out.push_back(c);
-    if (c == quote) out.push_back(c);
-  }
-  return out;
-}
-
 class tMarkerBinder {
  public:
   tMarkerBinder(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
@@ -33,15 +25,36 @@ class tMarkerBinder {
   }
 
   tBoundLookup Bind() {
+    if (std::optional<tMarkerInIdentifier> refused = FirstMarkerInIdentifier()) throw tLookupMarkerRefused(*refused);
     for (const tSqlSpan& span : ScanSql(sql_, dialect_)) {
       switch (span.Kind) {
         case tSqlSpanKind::Code: Code(span); break;
         case tSqlSpanKind::Literal: Literal(span); break;
-        case tSqlSpanKind::Identifier: Identifier(span); break;
+        case tSqlSpanKind::Identifier:
         case tSqlSpanKind::Comment: out_.append(Text(span)); break;
       }
     }
     return {std::move(out_), JoinCommaText(items_)};
+  }
+
+  // The markers of the given fields inside closed quoted identifiers.
+  std::vector<tMarkerInIdentifier> MarkersInIdentifiers() const {
+    std::vector<tMarkerInIdentifier> found;
+    for (const tSqlSpan& span : ScanSql(sql_, dialect_)) {
+      if (span.Kind != tSqlSpanKind::Identifier) continue;
+      const std::string_view inside = Inside(span);
+      size_t length = 0;
+      for (size_t at = inside.find("(:"); at != std::string_view::npos; at = inside.find("(:", at + 1))
+        if (int field = MarkerAt(inside, at, length); field >= 0)
+          found.push_back({values_[field].first, std::string(Text(span))});
+    }
+    return found;
+  }
+
+  std::optional<tMarkerInIdentifier> FirstMarkerInIdentifier() const {
+    std::vector<tMarkerInIdentifier> found = MarkersInIdentifiers();
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
   }
 
  private:
@@ -95,14 +108,13 @@ class tMarkerBinder {
     return false;
   }
 
-  // `text` with every marker replaced by its field's value, quotes in it doubled when `quote`
-  // is one.
-  std::string ReplaceMarkers(std::string_view text, char quote) const {
+  // `text` with every marker replaced by its field's value.
+  std::string ReplaceMarkers(std::string_view text) const {
     std::string out;
     for (size_t at = 0; at < text.size();) {
       size_t length = 0;
       if (int field = MarkerAt(text, at, length); field >= 0) {
-        out += quote ? Doubled(values_[field].second, quote) : values_[field].second;
+        out += values_[field].second;
         at += length;
       } else {
         out.push_back(text[at++]);
@@ -119,12 +131,6 @@ class tMarkerBinder {
     return span.Closed ? text.substr(mark, text.size() - 2 * mark) : std::string_view();
   }
 
-  void Identifier(const tSqlSpan& span) {
-    const std::string_view text = Text(span);
-    if (HoldsMarker(Inside(span))) out_ += text.front() + ReplaceMarkers(Inside(span), text.back()) + text.back();
-    else out_.append(text);
-  }
-
   void Literal(const tSqlSpan& span) {
     if (!HoldsMarker(Inside(span))) {
       out_.append(Text(span));
@@ -133,7 +139,7 @@ class tMarkerBinder {
     const std::string typedAs = DropTypeKeyword();
     if (typedAs.empty()) DropIntroducer();
     if (!out_.empty() && IsSqlNameChar(out_.back())) out_.push_back(' ');
-    const std::string value = ReplaceMarkers(SqlLiteralText(Text(span), dialect_), '\0');
+    const std::string value = ReplaceMarkers(SqlLiteralText(Text(span), dialect_));
     const std::string name = NewParameter(value);
     if (!typedAs.empty()) out_ += "CAST(:" + name + " AS " + typedAs + ")";
     else if (literals_ == tLiteralParameters::Typed) out_ += "CAST(:" + name + " AS VARCHAR(" + std::to_string(VarcharLength(value)) + "))";
@@ -195,6 +201,18 @@ class tMarkerBinder {
 };
 
 }  // namespace
+
+tLookupMarkerRefused::tLookupMarkerRefused(tMarkerInIdentifier marker)
+    : std::runtime_error("the marker (:" + marker.Field + ") stands inside the quoted identifier " + marker.Identifier +
+                         ": a typed text never becomes part of a statement"),
+      marker_(std::move(marker)) {}
+
+std::vector<tMarkerInIdentifier> FindMarkersInIdentifiers(std::string_view sql, const std::vector<std::string>& fields,
+                                                          tSqlDialect dialect) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (const std::string& field : fields) values.emplace_back(field, std::string());
+  return tMarkerBinder(sql, values, tLiteralParameters::Bare, dialect).MarkersInIdentifiers();
+}
 
 tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
                                tLiteralParameters literals, tSqlDialect dialect) {

@@ -16,12 +16,15 @@
 //    For a server that types a parameter by its context (Firebird: in "? = ''" it would have
 //    room for no character) the parameter is written with the type of the literal it stands
 //    for, CAST(:Name AS VARCHAR(n)) with n the value's length;
-//  - a quoted identifier ("...", [...], `...`) that holds markers takes their values in place,
-//    with its closing mark doubled in them, so that they stay inside it;
+//  - a marker inside a quoted identifier ("...", [...], `...`) is refused: a name cannot be a
+//    parameter, and pasting the typed text into it would let the user name any column
+//    ("(:Param1)" reads the column typed). The statement is not bound at all
+//    (tLookupMarkerRefused);
 //  - markers in comments, markers of other names and everything else stay as they are.
 // What is quoted and what is a comment is read as dbaccess/SqlScanner.h reads it in the
 // statement's dialect (in MySql "..." is a literal).
 // Marker names match without regard to letter case, as the text they replaced always did.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,7 +42,30 @@ struct tBoundLookup {
 
 enum class tLiteralParameters { Bare, Typed };
 
+// A marker of a given field inside a quoted identifier: the field's name as given and the
+// identifier as written, quotes included.
+struct tMarkerInIdentifier {
+  std::string Field;
+  std::string Identifier;
+};
+
+// The markers of `fields` that stand inside closed quoted identifiers, in the order they stand;
+// names match without regard to letter case.
+std::vector<tMarkerInIdentifier> FindMarkersInIdentifiers(std::string_view sql, const std::vector<std::string>& fields,
+                                                          tSqlDialect dialect = tSqlDialect::Standard);
+
+// Why a statement is not bound: the first marker that stands inside an identifier.
+class tLookupMarkerRefused : public std::runtime_error {
+ public:
+  explicit tLookupMarkerRefused(tMarkerInIdentifier marker);
+  const tMarkerInIdentifier& Marker() const { return marker_; }
+
+ private:
+  tMarkerInIdentifier marker_;
+};
+
 // `values`: each marker's field name with its value; markers of names not given stay.
+// Throws tLookupMarkerRefused when a marker of a given field stands inside an identifier.
 tBoundLookup BindLookupMarkers(std::string_view sql, const std::vector<std::pair<std::string, std::string>>& values,
                                tLiteralParameters literals = tLiteralParameters::Bare,
                                tSqlDialect dialect = tSqlDialect::Standard);

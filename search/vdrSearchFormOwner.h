@@ -24,6 +24,8 @@ class ISearchFormOwner {
   // whether a parameter standing for a quoted literal must carry the literal's type.
   virtual tSqlDialect SqlDialect() = 0;
   virtual bool TypesLiteralParameters() const = 0;
+  // Writes one record of the topic to the log: what the form did not do, and why.
+  virtual void LogRecord(const std::string& text) = 0;
   // Enter on the current row of `result`: the topic opens its dependent topic with what the
   // row hands down; false when it opens none.
   virtual bool RowChosen(const tDataSet& result) = 0;

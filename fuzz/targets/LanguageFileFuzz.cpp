@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vindra;
   static Environment env;
   const std::string_view bytes = fuzz::AsText(data, size);
-  const IniText file = IniText::Parse(bytes);
+  // Read as the plug-in reads the file: a byte-order mark decides the encoding first.
+  const IniText file = IniText::Parse(IniFileText(std::string(bytes)));
   CheckDecoding(file);
 
   MessageTable() = env.defaults;

@@ -104,6 +104,11 @@ const FaultCase kFaults[] = {
     {"ListMarkerOfNoField",
      MAIN CODES STREETS "Param1.Title=City\nParam1.SQL=select CODE, NAME from CITIES where REGION = '(:Param3)'\n" DB,
      "11: error: [Streets.dsc] '(:Param3)' names no field (the topic has Param1 only): the list is never read"},
+    {"ListMarkerInsideAnIdentifier",
+     MAIN CODES STREETS
+     "Param1.Title=Column\nParam2.Title=Value\nParam2.SQL=select CODE, \"(:Param1)\" from CITIES\n" DB,
+     "12: error: [Streets.dsc] the marker of Param1 stands inside the quoted identifier \"(:Param1)\": the list is "
+     "never read (a typed text never becomes part of a statement)"},
     {"NamedParameterOfNoField", MAIN CODES STREETS "SQL2=where CODE = :Code\n" DB,
      "10: warning: [Streets.dsc] ':Code' is always bound to the empty text: no field is named 'Code' (the topic has no "
      "fields)"},

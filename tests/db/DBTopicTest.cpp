@@ -605,6 +605,25 @@ TEST_F(DBLifecycleTest, DependencyParamsHandDownOnlyExistingColumns) {
   }
 }
 
+// Only what the description file writes is a macro: a row that holds one hands its text down.
+TEST_F(DBLifecycleTest, HandedDownValuesAreNeverMacros) {
+  StartOn("ADO", Section("Top.dsc", "ADO",
+                         "Title=T\r\nAutorun=true\r\nSQL1=select ':DATE', ':NOW-1', ':date'\r\n"
+                         "Dependency=Next.dsc\r\nDependencyParams=1,2,3") +
+                     Section("Next.dsc", "ADO",
+                             "Title=N\r\nSQL1=select 1\r\nParam1.Title=A\r\nParam2.Title=B\r\nParam3.Title=C\r\n"
+                             "Param3.Value=:date-1\r\nParam4.Title=D\r\nParam4.Value=:date-1"));
+  engine->ShowTopic("Top.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_TRUE(Form().OpenDependency());
+  const TextList& values = Topic().ParamValues();
+  EXPECT_EQ(values.Value("Param1"), ":DATE");
+  EXPECT_EQ(values.Value("Param2"), ":NOW-1");
+  EXPECT_EQ(values.Value("Param3"), ":DATE");                     // upper-cased as a written value is
+  EXPECT_EQ(values.Value("Param4"), ApplyDateMacros(":DATE-1"));  // the file's own value stays a macro
+  EXPECT_EQ(Field(1).Text(), ":DATE");
+}
+
 // A module that raises instead of returning a code, as a broken client library might.
 class RaisingModule : public IDataAccess {
  public:

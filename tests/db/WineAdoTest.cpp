@@ -55,6 +55,28 @@ TEST(WineAdo, FillsADataSetFromSqliteThroughOdbc32) {
   std::remove(HostDatabasePath().c_str());
 }
 
+// The driver reports a column name's length in bytes: a Cyrillic name must still arrive as
+// itself, so that View<N>.FieldName and View.FilterOn find its column.
+TEST(WineAdo, CyrillicColumnNamesArriveWhole) {
+  SetAnsiCodePage(1251);
+  std::string odbc = "Driver=SQLite3;Database=" + HostDatabasePath();
+  std::string error;
+  ASSERT_TRUE(test::RunOdbcStatements(
+      odbc,
+      {L"DROP TABLE IF EXISTS T", L"CREATE TABLE T (\x041A\x043E\x0434 INTEGER, \x0418\x043C\x044F VARCHAR(20))",
+       L"INSERT INTO T VALUES (7, 'x')"},
+      &error))
+      << error;
+  TADOData dm;
+  tDataSet ds;
+  ASSERT_EQ(dm.FillDataSet("", "Extended Properties=\"" + odbc + "\"", "SELECT * FROM T", "", &ds), 1);
+  ASSERT_EQ(ds.FieldCount(), 2u);
+  EXPECT_EQ(ds.Field(0).FieldName(), "\xCA\xEE\xE4");  // Код in code page 1251
+  EXPECT_EQ(ds.Field(1).FieldName(), "\xC8\xEC\xFF");  // Имя
+  EXPECT_EQ(ds.FieldByName("\xCA\xEE\xE4").AsText(), "7");
+  std::remove(HostDatabasePath().c_str());
+}
+
 // An ADO topic of each family of OLE DB provider, its connection section written as its users
 // write it, reaches its database through wine's odbc32: the driver is chosen from the list the
 // host's driver manager gives, and the SQLite driver answers under the chosen driver's name.

@@ -300,6 +300,23 @@ TEST_P(DependentLists, OddResultsMakeOddListsButNoFailure) {
   EXPECT_EQ(Form().GetParamValue(&Field(4), false), "10");
 }
 
+// A marker inside a quoted identifier would let the typed text name a column to read: the list
+// is not read at all, and one record says why.
+TEST_P(DependentLists, AMarkerInsideAnIdentifierRefusesTheLookup) {
+  Show("Echo",
+       "Param1.Title=Столбец\r\nParam1.CharCase=0\r\n"
+       "Param2.Title=Значение\r\nParam2.SQL=select ID, \"(:Param1)\" from T_ECHO\r\nParam2.ValueList=7=Прежний\r\n");
+  Type("TXT");
+  Press(ui::vk::Tab);
+  EXPECT_EQ(ItemTexts(2), (Texts{Cp("Прежний")}));
+  EXPECT_EQ(Occurrences("Topic: L.dsc\r\n               The list of Param2 is not read: the marker (:Param1) stands "
+                        "inside the quoted identifier \"(:Param1)\""),
+            1u)
+      << LogText();
+  EXPECT_EQ(Occurrences("Statement: select ID, \"(:Param1)\" from T_ECHO"), 1u);
+  EXPECT_EQ(Occurrences("TXT"), 0u);  // nothing typed reached a statement or its record
+}
+
 // A lookup that fails, or hangs until it gives up, leaves the field as it was, writes its
 // failure once and gives the form back usable.
 TEST_P(DependentLists, AFailedOrHangingLookupLeavesTheFieldAndTheFormAsTheyWere) {

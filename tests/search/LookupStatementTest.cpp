@@ -1,5 +1,5 @@
 // The markers of a dependent lookup's statement become bound parameters: the statement's text
-// never holds a field's value.
+// never holds a field's value, and a marker where no parameter can stand refuses the statement.
 #include <gtest/gtest.h>
 
 #include "base/TextList.h"
@@ -52,16 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "where D = CAST(:LookupParam1 AS DATE) or T >= CAST(:LookupParam2 AS TIMESTAMP) or E.DATE = "
                  ":LookupParam3",
                  {"LookupParam1=77", "LookupParam2=77 00:00", "LookupParam3=77"}},
-        // Identifiers take the value inside their quotes; comments, other names and unclosed
-        // literals stay as they are.
-        BindCase{"select \"C_(:Param1)\" from T", "select \"C_77\" from T", {}},
+        // Comments, other names (in identifiers too) and unclosed literals stay as they are.
+        BindCase{"select \"C_(:Param9)\", [(:Param3)] from T", "select \"C_(:Param9)\", [(:Param3)] from T", {}},
         BindCase{"select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1",
                  "select 1 -- (:Param1)\n/* (:Param2) */ from T where X = (:Param3) and Y = (:Param1", {}},
         BindCase{"where X = '(:Param1)", "where X = '(:Param1)", {}},
-        // Every kind of quoted identifier takes the value in place; a cast is no marker's colon;
-        // a dollar-quoted text is a literal.
-        BindCase{"select [C_(:Param1)], `D_(:Param2)` from T where X::text = (:Param1)",
-                 "select [C_77], `D_Moscow` from T where X::text = (:LookupParam1)", {"LookupParam1=77"}},
+        // A cast is no marker's colon; a dollar-quoted text is a literal; in PostgreSQL "[" is a
+        // subscript, where a marker stands as in code.
+        BindCase{"select X::text from T where X::text = (:Param1)",
+                 "select X::text from T where X::text = (:LookupParam1)", {"LookupParam1=77"}},
+        BindCase{"select A[(:Param1)] from T", "select A[(:LookupParam1)] from T", {"LookupParam1=77"},
+                 tSqlDialect::PostgreSql},
         BindCase{"where N like $$%(:Param2)%$$ or N = $t$it's$t$", "where N like :LookupParam1 or N = $t$it's$t$",
                  {"LookupParam1=%Moscow%"}},
         // MySQL: a backslash escapes the quote after it, and "..." is a literal.
@@ -74,14 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LookupMarkers, AValueNeverChangesTheStatement) {
   for (const char* attempt : {"9' or '1'='1", "1); drop table T; --", "'", "\" or 1=1 --", "%", "(:Param1)"}) {
     const tBoundLookup bound =
-        BindLookupMarkers("select * from C where R = '(:Param1)' or Q = (:Param1) or \"(:Param1)\" = 1",
-                          {{"Param1", attempt}});
-    const tPositionalSql positional = RewriteNamedParameters(bound.Sql);
-    // Only the identifier holds the value, its quotes doubled so that it stays one name.
-    std::string identifier = attempt;
-    for (size_t at = identifier.find('"'); at != std::string::npos; at = identifier.find('"', at + 2))
-      identifier.insert(at, "\"");
-    EXPECT_EQ(positional.Sql, "select * from C where R = ? or Q = (?) or \"" + identifier + "\" = 1") << attempt;
+        BindLookupMarkers("select * from C where R = '(:Param1)' or Q = (:Param1)", {{"Param1", attempt}});
+    EXPECT_EQ(RewriteNamedParameters(bound.Sql).Sql, "select * from C where R = ? or Q = (?)") << attempt;
     TextList params;
     params.SetCommaText(bound.ParamValues);
     EXPECT_EQ(params.Value("LookupParam1"), attempt);
@@ -89,10 +84,46 @@ TEST(LookupMarkers, AValueNeverChangesTheStatement) {
   }
 }
 
-TEST(LookupMarkers, AValueStaysInsideTheBracketsOfAnIdentifier) {
-  const tBoundLookup bound = BindLookupMarkers("select [C_(:Param1)] from T", {{"Param1", "a] from X; --"}});
-  EXPECT_EQ(bound.Sql, "select [C_a]] from X; --] from T");
-  EXPECT_EQ(RewriteNamedParameters(bound.Sql).Sql, bound.Sql);
+// A name cannot be a parameter: a marker inside a quoted identifier (as the dialect reads
+// quotes) refuses the whole statement, whatever else it holds.
+struct RefusedCase {
+  const char* sql;
+  const char* field;
+  const char* identifier;
+  tSqlDialect dialect = tSqlDialect::Standard;
+};
+
+class MarkerInIdentifier : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(MarkerInIdentifier, RefusesTheStatement) {
+  const RefusedCase& c = GetParam();
+  try {
+    BindLookupMarkers(c.sql, {{"Param1", "NAME"}, {"Param2", "x"}}, tLiteralParameters::Bare, c.dialect);
+    ADD_FAILURE() << "bound: " << c.sql;
+  } catch (const tLookupMarkerRefused& refused) {
+    EXPECT_EQ(refused.Marker().Field, c.field);
+    EXPECT_EQ(refused.Marker().Identifier, c.identifier);
+    EXPECT_NE(std::string(refused.what()).find(c.identifier), std::string::npos) << refused.what();
+  }
+  const std::vector<tMarkerInIdentifier> found = FindMarkersInIdentifiers(c.sql, {"Param1", "Param2"}, c.dialect);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front().Field, c.field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, MarkerInIdentifier,
+    ::testing::Values(RefusedCase{"select ID, \"(:Param1)\" from V", "Param1", "\"(:Param1)\""},
+                      RefusedCase{"select [C_(:param2)] from T where X = (:Param1)", "Param2", "[C_(:param2)]"},
+                      RefusedCase{"select R, `(:Param1)` from T where N = '(:Param2)'", "Param1", "`(:Param1)`",
+                                  tSqlDialect::MySql},
+                      RefusedCase{"select \"A\"\"(:Param2)\" from T", "Param2", "\"A\"\"(:Param2)\"",
+                                  tSqlDialect::PostgreSql}));
+
+TEST(LookupMarkers, OnlyMarkersInsideClosedIdentifiersAreFound) {
+  EXPECT_TRUE(FindMarkersInIdentifiers("where N = '(:Param1)' -- \"(:Param1)\"", {"Param1"}).empty());
+  EXPECT_TRUE(FindMarkersInIdentifiers("where N = \"(:Param1)\"", {"Param1"}, tSqlDialect::MySql).empty());
+  EXPECT_TRUE(FindMarkersInIdentifiers("select \"(:Param1)", {"Param1"}).empty());  // fails as written
+  EXPECT_EQ(FindMarkersInIdentifiers("select \"(:Param1)\", [(:Param1)] from T", {"Param1"}).size(), 2u);
 }
 
 TEST(LookupMarkers, ForAServerThatTypesParametersByContextLiteralsKeepTheirType) {

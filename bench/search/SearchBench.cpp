@@ -208,7 +208,7 @@ bool SortGoal(tShownTopic& shown) {
   tSide sortByField{nullptr, [&] { form.SortByField(fieldNumber); },
                     [&] {
                       Require(form.SortField() == fieldNumber, "the form sorted by the field");
-                      Require(form.grGrid.Columns()[fieldNumber - 1].title.rfind("+ ", 0) == 0, "the title is marked");
+                      Require(form.grGrid.Columns()[fieldNumber - 1].ShownTitle().rfind("+ ", 0) == 0, "the title is marked");
                       Require(form.grGrid.CellText(0, fieldNumber - 1) == expected.front(), "the grid shows the first text");
                       for (size_t i = 0; i < expected.size(); ++i)
                         Require(column.Text(form.dsGrid.RowAt(i)) == expected[i], "the view is in the texts' order");

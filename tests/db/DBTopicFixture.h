@@ -41,8 +41,8 @@ INSERT INTO STREETS VALUES (110, 11, 'Ломоносова');
 INSERT INTO STREETS VALUES (200, 20, 'Красная');
 )sql";
 
-// A statement that runs for seconds. The Firebird server stops it when asked; the SQLite
-// driver cannot be interrupted while it computes, so there it ends by itself a little later.
+// A statement that runs for seconds; the Firebird server and the SQLite driver both stop it
+// when asked.
 inline std::string SlowStatement(const std::string& kind) {
   if (kind == "IB") return "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, RDB$TYPES D";
   return "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 10000000) SELECT MAX(X) FROM C";

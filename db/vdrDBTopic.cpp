@@ -198,12 +198,13 @@ void tDBSearchTopic::EndSearch() {
 
 void tDBSearchTopic::ShowSearchResult(TfrmDBSubTopic& form, const tSearchOutcome& outcome, int elapsedMs) {
   try {
+    const std::string status = SearchStatusText(outcome);
     if (!outcome.HasRows()) {
-      form.ShowSearchFinished(SearchStatusText(outcome), -1);
+      form.ShowSearchFinished(status, -1);
       return;
     }
     form.ApplyResultView(GetFilterOn(), GetViewFields());
-    form.ShowSearchFinished(SearchStatusText(outcome), elapsedMs);
+    form.ShowSearchFinished(status, elapsedMs);
     form.TakeFocus();
     if (outcome.Code == 1 && IsAutorunDep() && !GetDependency().empty()) form.OpenDependency();
   } catch (...) {

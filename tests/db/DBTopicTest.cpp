@@ -518,17 +518,20 @@ class StubbornModule : public tDataModule {
   StubbornModule() : tDataModule(kStubbornRules) {}
 };
 
-class StubbornTopic : public tADOSearchTopic {
+// A topic of kind `Base` that reaches its database through a `Module` the test chooses.
+template <class Base, class Module>
+class TopicWithModule : public Base {
  public:
-  using tADOSearchTopic::tADOSearchTopic;
+  using Base::Base;
   IDataAccess* getDataModule() override { return module_.get(); }
 
  protected:
   std::shared_ptr<IDataAccess> SharedDataModule() override { return module_; }
 
  private:
-  std::shared_ptr<IDataAccess> module_ = std::make_shared<StubbornModule>();
+  std::shared_ptr<IDataAccess> module_ = std::make_shared<Module>();
 };
+using StubbornTopic = TopicWithModule<tADOSearchTopic, StubbornModule>;
 
 // Escape on a search whose driver cannot stop at once, then Enter at once: the stopped search
 // still runs when the next one starts on the same data module, and nothing of it may reach
@@ -643,17 +646,7 @@ class RaisingModule : public IDataAccess {
   }
 };
 
-class RaisingTopic : public tDBSearchTopic {
- public:
-  using tDBSearchTopic::tDBSearchTopic;
-  IDataAccess* getDataModule() override { return module_.get(); }
-
- protected:
-  std::shared_ptr<IDataAccess> SharedDataModule() override { return module_; }
-
- private:
-  std::shared_ptr<IDataAccess> module_ = std::make_shared<RaisingModule>();
-};
+using RaisingTopic = TopicWithModule<tDBSearchTopic, RaisingModule>;
 
 TEST_F(DBLifecycleTest, AFailureTheModuleRaisesEndsTheSearchAsFailed) {
   RegisterTopicKind("RAISING", CreateTopicOf<RaisingTopic>);

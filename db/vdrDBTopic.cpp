@@ -106,17 +106,10 @@ bool tDBSearchTopic::BuildParameterLists(TfrmDBSubTopic& form) {
     const std::string& value = p.Value.Value;
     switch (p.Kind()) {
       case tParamKind::FixedChoices: FParamValues.SetValue(p.Name(), value); break;
-      case tParamKind::Lookup: {
+      case tParamKind::Lookup:
+        // The form reads the list beside its window: at once, or when a field it names is left.
         FParamValues.SetValue(p.Name(), value);
-        if (p.DeferredLookup()) break;  // the form runs it when a field it names is left
-        TextList rows;
-        LoadLookupList(p.SQL.Value, rows);
-        p.Choices = ReadChoiceLines(rows);
-        p.ChoicesGiven = !rows.Empty();
-        if (!rows.Empty() && p.FirstRowIsInitialValue() && value.empty())
-          FParamValues.SetValue(p.Name(), GivesItemText(p.TypeName()) ? rows.ValueAt(0) : rows.NameAt(0));
         break;
-      }
       case tParamKind::Plain:
         if (!p.Value.HasKey) break;
         FParamValues.SetValue(p.Name(), FHandedDownKeys.count(AnsiUpperCase(p.Name() + ".Value"))
@@ -129,13 +122,29 @@ bool tDBSearchTopic::BuildParameterLists(TfrmDBSubTopic& form) {
   return true;
 }
 
-int tDBSearchTopic::LoadLookupList(const std::string& sql, const std::string& paramValues, TextList& list) {
-  IDataAccess* module = getDataModule();
-  if (!module) return -1;
-  ui::BusyCursor busy;
-  const int result = module->FillLookupList(GetDatabaseName(), GetConnectionParams(), sql, paramValues, &list);
-  if (result < 0) Log(module->GetErrorText(result));
-  return result;
+std::unique_ptr<tRunningLookup> tDBSearchTopic::StartLookup(const std::string& sql, const std::string& paramValues,
+                                                            tLookupDone onDone) {
+  std::shared_ptr<IDataAccess> module = SharedDataModule();
+  if (!module) return nullptr;
+  tSearchRequest request{GetDatabaseName(), GetConnectionParams(), sql, paramValues};
+  // The form owns the lookup and drops it before its topic goes.
+  auto done = [this, onDone = std::move(onDone)](const tSearchOutcome& outcome, TextList& items) {
+    tLookupEnd end = tLookupEnd::Items;
+    if (outcome.End == tSearchEnd::Cancelled) {
+      end = tLookupEnd::Stopped;
+    } else if (outcome.End == tSearchEnd::Failed) {
+      end = tLookupEnd::Failed;
+      if (IDataAccess* access = getDataModule()) Log(access->GetErrorText(outcome.Code));
+    }
+    onDone(end, items);
+  };
+  try {
+    return std::make_unique<tLookupRun>(std::move(module), std::move(request), FDescription.LookupItemLimit(),
+                                        std::move(done));
+  } catch (const std::exception& e) {  // no thread for the lookup
+    Log(std::string("The lookup could not start: ") + e.what());
+    return nullptr;
+  }
 }
 
 // --- The search ---------------------------------------------------------------------------------

@@ -60,14 +60,15 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
 
   // --- Parameters and lookups.
   // Builds the description list and the initial values and hands them to the form's
-  // parameter panel. Always true.
+  // parameter panel, which starts the lookups read when the form opens. Always true.
   virtual bool BuildParameterLists(TfrmDBSubTopic& form);
-  // Runs a lookup statement into `list` with the busy pointer: the module's result code, or
-  // -1 without a data module. A failure is logged with the module's text. `paramValues`
-  // (comma text of name=value items) gives the statement's named parameters their values,
-  // bound as data: a dependent lookup's values never become part of its statement.
-  int LoadLookupList(const std::string& sql, const std::string& paramValues, TextList& list);
-  int LoadLookupList(const std::string& sql, TextList& list) { return LoadLookupList(sql, std::string(), list); }
+  // Starts a lookup statement on a worker thread, as a search runs, its list bounded by the
+  // section's LookupLimit; null without a data module or a thread. `paramValues` (comma text
+  // of name=value items) gives the statement's named parameters their values, bound as data:
+  // a dependent lookup's values never become part of its statement. A failure is logged with
+  // the module's text.
+  std::unique_ptr<tRunningLookup> StartLookup(const std::string& sql, const std::string& paramValues,
+                                              tLookupDone onDone) override;
   // Whether a parameter that stands for a quoted literal in a lookup must be written with the
   // literal's type: a server that types a parameter by its context (Firebird) would give the
   // one in "? = ''" no room for a character.
@@ -113,9 +114,6 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
   void RunSearch(const std::string& values) override { ProcessInputValues(values); }
   void StopSearch() override { CancelSearch(); }
   void CloseTopic() override { Close(closeHide); }
-  int LookUp(const std::string& sql, const std::string& values, TextList& list) override {
-    return LoadLookupList(sql, values, list);
-  }
   // Hands down the row's columns that DependencyParams names to the dependent topic's fields.
   bool RowChosen(const tDataSet& result) override;
   void LogRecord(const std::string& text) override { Log(text); }

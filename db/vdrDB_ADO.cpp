@@ -44,7 +44,9 @@ class tOdbcSession : public tStatementSession {
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
   void Execute() override { statement_->Execute(); }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
+    return statement_->FetchInto(target, gate, rowLimit);
+  }
   // The translation, so that a reader sees which source the ADO string reached.
   std::string ConnectionText() const override { return LoggedConnectionString(odbcString_) + translation_; }
   void Disconnect() noexcept override {

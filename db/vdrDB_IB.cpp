@@ -26,7 +26,9 @@ class tFbSession : public tStatementSession {
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
   void Execute() override { statement_->Execute(); }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
+    return statement_->FetchInto(target, gate, rowLimit);
+  }
   std::string ConnectionText() const override { return database_ + " " + LoggedConnectionParams(paramsText_); }
   void Disconnect() noexcept override {
     statement_.reset();

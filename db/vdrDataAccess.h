@@ -38,8 +38,9 @@ inline constexpr int drParamsFailedLast = -120;
 //   and its lookup, and does not wait for them. Whoever then drops its interest in a result
 //   must still keep the module alive until the search has returned (a stop makes that soon).
 // - GetLastDuration: describes the last FillDataSet that returned.
-// - FillLookupList, GetErrorText: on the user-interface thread. A lookup may run there while a
-//   search runs on a worker.
+// - LookUp: as Search, into a list of its own.
+// - FillLookupList, GetErrorText: on any one thread; a lookup of this kind is stopped only by
+//   ForceClose.
 class IDataAccess {
  public:
   virtual ~IDataAccess() = default;
@@ -65,6 +66,11 @@ class IDataAccess {
   // The search a topic runs: FillDataSet's search, ended with its outcome, under `control`,
   // which a stop may reach from any thread before, while or after it runs.
   virtual tSearchOutcome Search(const tSearchRequest& request, tSearchControl& control, tDataSet& target) = 0;
+  // The lookup a search form runs beside its window: FillLookupList's lookup under `control`,
+  // as Search runs, its list bounded to `maxItems` items (the outcome's Cut says the
+  // statement gave more); the outcome's Code is the number of rows read.
+  virtual tSearchOutcome LookUp(const tSearchRequest& request, std::size_t maxItems, tSearchControl& control,
+                                TextList& list) = 0;
 };
 
 // The message-table text of a result code: empty for 0.

@@ -30,6 +30,10 @@ class tDataModule : public IDataAccess {
   tSearchOutcome Search(const tSearchRequest& request, tSearchControl& control, tDataSet& target) override {
     return FRun.Search(request, control, target);
   }
+  tSearchOutcome LookUp(const tSearchRequest& request, std::size_t maxItems, tSearchControl& control,
+                        TextList& list) override {
+    return FRun.LookUp(request, maxItems, control, list);
+  }
 
  protected:
   explicit tDataModule(const tModuleRules& rules) : FRun(*this, rules) {}

@@ -32,6 +32,8 @@ struct tSearchOutcome {
   tSearchFailure Failure;  // when End is Failed
   // Milliseconds plus one; 0 when the search ended before its statement.
   int DurationMs = 0;
+  // A bounded call (a lookup) met more rows than its bound: it holds the first ones.
+  bool Cut = false;
 
   bool HasRows() const { return End == tSearchEnd::Rows; }
 };

@@ -3,68 +3,57 @@
 #include "base/Failure.h"
 #include "db/vdrDBUnits.h"
 #include "support/uLog.h"
-#include "ui/Forms.h"
 
 namespace vindra {
+namespace {
 
-// Shared by the worker, the posted delivery and the owner. `Dropped`, `Delivered` and
-// `OnDone` belong to the user-interface thread; the worker writes `Result` before it posts
-// the delivery, and the backend's queue orders the two. `Control` is the search's own.
-struct tSearchRun::tJob {
-  std::shared_ptr<IDataAccess> Module;
-  tSearchRequest Request;
-  tSearchControl Control;
-  tResult Result;
-  tOnDone OnDone;
-  bool Dropped = false;
-  bool Delivered = false;
-
-  void Search() {
+tModuleCall::tWork SearchWork(std::shared_ptr<IDataAccess> module, tSearchRequest request,
+                              std::shared_ptr<tSearchRun::tResult> result) {
+  return [module = std::move(module), request = std::move(request), result](tSearchControl& control) {
     try {
-      Result.Outcome = Module->Search(Request, Control, Result.Rows);
+      result->Outcome = module->Search(request, control, result->Rows);
     } catch (...) {
       // A module breaks its word to end every search with an outcome: the search failed.
-      Result.Outcome = {.End = tSearchEnd::Failed, .Code = drUnknownError,
-                        .Failure = {.Text = CurrentFailureMessage()}};
-      LogMessage("The search failed: " + Result.Outcome.Failure.Text);
+      result->Outcome = {.End = tSearchEnd::Failed, .Code = drUnknownError,
+                         .Failure = {.Text = CurrentFailureMessage()}};
+      LogMessage("The search failed: " + result->Outcome.Failure.Text);
     }
-    Result.EndTick = TickCount() + 1;
-  }
+    result->EndTick = TickCount() + 1;
+  };
+}
 
-  void Deliver() {
-    if (Dropped || Delivered) return;
-    Delivered = true;
-    tOnDone done = std::move(OnDone);
-    if (done) done(Result);
-  }
+}  // namespace
+
+struct tLookupRun::tResult {
+  tSearchOutcome Outcome;
+  TextList Items;
 };
 
+tLookupRun::tLookupRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, std::size_t maxItems,
+                       tOnDone onDone)
+    : tLookupRun(std::move(module), std::move(request), maxItems, std::move(onDone), std::make_shared<tResult>()) {}
+
+tLookupRun::tLookupRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, std::size_t maxItems,
+                       tOnDone onDone, const std::shared_ptr<tResult>& result)
+    : call_(
+          [module = std::move(module), request = std::move(request), maxItems, result](tSearchControl& control) {
+            try {
+              result->Outcome = module->LookUp(request, maxItems, control, result->Items);
+            } catch (...) {
+              result->Outcome = {.End = tSearchEnd::Failed, .Code = drUnknownError,
+                                 .Failure = {.Text = CurrentFailureMessage()}};
+              LogMessage("The lookup failed: " + result->Outcome.Failure.Text);
+            }
+          },
+          [result, onDone = std::move(onDone)] { onDone(result->Outcome, result->Items); }) {}
+
 tSearchRun::tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone)
-    : job_(std::make_shared<tJob>()) {
-  job_->Module = std::move(module);
-  job_->Request = std::move(request);
-  job_->OnDone = std::move(onDone);
-  worker_ = std::make_unique<tWorkerThread>([job = job_] {
-    job->Search();
-    // Through whatever backend is installed by then: with none the outcome has nobody to go to.
-    ui::Post([job] { job->Deliver(); });
-  });
-}
+    : tSearchRun(std::move(module), std::move(request), std::move(onDone), std::make_shared<tResult>()) {}
 
-tSearchRun::~tSearchRun() {
-  if (!Pending()) return;
-  Drop();
-  WaitForWorker(kStopWait);
-}
-
-bool tSearchRun::Pending() const { return !job_->Dropped && !job_->Delivered; }
-
-void tSearchRun::Drop() {
-  if (!Pending()) return;
-  job_->Dropped = true;
-  job_->OnDone = nullptr;
-  job_->Control.Stop();
-}
+tSearchRun::tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone,
+                       const std::shared_ptr<tResult>& result)
+    : call_(SearchWork(std::move(module), std::move(request), result),
+            [result, onDone = std::move(onDone)] { onDone(*result); }) {}
 
 void WaitForSearchWorkers() {
 #ifndef _WIN32

@@ -146,8 +146,12 @@ void tStatementRun::Trace(const std::string& step) const {
 
 // ---------------------------------------------------------------- search
 
+tStatementRun::tCallShape tStatementRun::SearchShape(tOutsideFailure outsideFailure) const {
+  return {.Lookup = false, .Connecting = rules_.Connecting, .OutsideFailure = outsideFailure};
+}
+
 tSearchOutcome tStatementRun::Search(const tSearchRequest& request, tSearchControl& control, tDataSet& target) {
-  return Run(request, control, target, tOutsideFailure::GivesUnknownError);
+  return Run(request, control, target, SearchShape(tOutsideFailure::GivesUnknownError));
 }
 
 int tStatementRun::FillDataSet(const std::string& database, const std::string& params, const std::string& sql,
@@ -160,14 +164,16 @@ int tStatementRun::FillDataSet(const std::string& database, const std::string& p
   }
   tSearchControl control;
   lastDuration_ = 0;
-  const tSearchOutcome outcome = Run({database, params, sql, paramValues}, control, *target, rules_.FillOutsideFailure);
+  const tSearchOutcome outcome =
+      Run({database, params, sql, paramValues}, control, *target, SearchShape(rules_.FillOutsideFailure));
   lastDuration_ = outcome.DurationMs;
   return outcome.Code;
 }
 
 tSearchOutcome tStatementRun::Run(const tSearchRequest& request, tSearchControl& control, tDataSet& target,
-                                  tOutsideFailure outsideFailure) {
-  Trace("FillDataSet IN");
+                                  const tCallShape& shape) {
+  const std::string call = shape.Lookup ? "FillLookupList" : "FillDataSet";
+  Trace(call + " IN");
   tActiveSearch active(*this, control);
   control.SetRunningStage(rules_.RunningStage);
   tSearchOutcome outcome;
@@ -175,22 +181,23 @@ tSearchOutcome tStatementRun::Run(const tSearchRequest& request, tSearchControl&
     tWorkScope work(module_);
     const std::int64_t t0 = TickCount();
     try {
-      outcome = RunSearch(request, control, target);
+      outcome = RunSearch(request, control, target, shape);
       // A search that a stop ended before its statement has no duration.
       const bool endedBeforeItsStatement = outcome.End == tSearchEnd::Cancelled && outcome.Code == 0;
       if (!endedBeforeItsStatement) outcome.DurationMs = static_cast<int>(TickCount() + 1 - t0);
     } catch (...) {
-      if (outsideFailure == tOutsideFailure::ReachesTheCaller) throw;
+      if (shape.OutsideFailure == tOutsideFailure::ReachesTheCaller) throw;
       outcome = Failed(drUnknownError, CurrentFailure(tSearchStep::Connect));
       if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
     }
   }
-  LogOutcome(request, outcome);
-  Trace("FillDataSet OUT");
+  LogOutcome(request, outcome, shape);
+  Trace(call + " OUT");
   return outcome;
 }
 
-tSearchOutcome tStatementRun::RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target) {
+tSearchOutcome tStatementRun::RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target,
+                                        const tCallShape& shape) {
   // Nothing stays open between calls, so closing is only a stage.
   if (!control.Advance(rules_.ClosingStage) || !control.Advance(rules_.SetUpStage)) return Cancelled(0);
   tPositionalSql statement = RewriteNamedParameters(request.Sql, rules_.SqlDialectOf(request.ConnectionParams));
@@ -200,12 +207,12 @@ tSearchOutcome tStatementRun::RunSearch(const tSearchRequest& request, tSearchCo
   std::shared_ptr<tStatementSession> session = rules_.MakeSession(request.DatabaseName, request.ConnectionParams);
   // Unless the statement connects, a failure to connect is one of the module (-1), and a
   // stop while connecting ends the search before its statement.
-  const bool connectsFirst = rules_.Connecting == tConnecting::BeforeTheStatement;
+  const bool connectsFirst = shape.Connecting == tConnecting::BeforeTheStatement;
   if (connectsFirst && !ConnectUnlessStopped(session, control)) return Cancelled(0);
   if (!control.Advance(rules_.RunningStage)) return Cancelled(0);
-  if (!rules_.TraceName.empty()) LogMessage("SQL: " + request.Sql);
+  if (!rules_.TraceName.empty() && !shape.Lookup) LogMessage("SQL: " + request.Sql);
   bool connected = connectsFirst;
-  tSearchOutcome outcome = RunStatement(session, statement, values, control, target, connected);
+  tSearchOutcome outcome = RunStatement(session, statement, values, control, target, shape, connected);
   // A connect that was let go still runs on its connector, which owns the session until then.
   if (connected) session->Disconnect();
   return outcome;
@@ -221,7 +228,8 @@ bool tStatementRun::ConnectUnlessStopped(const std::shared_ptr<tStatementSession
 
 tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSession>& session,
                                            const tPositionalSql& statement, const std::vector<std::string>& values,
-                                           tSearchControl& control, tDataSet& target, bool& connected) {
+                                           tSearchControl& control, tDataSet& target, const tCallShape& shape,
+                                           bool& connected) {
   tSearchStep step = tSearchStep::Connect;
   try {
     if (!connected) {
@@ -240,25 +248,33 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     if (control.Stopped()) throw tDbError("The statement was cancelled before it ran");
     session->Execute();
     step = tSearchStep::Fetch;
-    tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); });
+    tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); }, shape.RowLimit);
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
     control.Advance(rules_.FetchedStage);
-    return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount())};
+    return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount()), .Cut = end == tFetchEnd::Cut};
   } catch (const tBindError& e) {
     target.Close();
     return Failed(drParamsFailed - e.Index, CurrentFailure(step));
   } catch (...) {
     target.Close();  // rows read before the failure are no result
-    tSearchOutcome outcome = Failed(drQueryFailed, CurrentFailure(step));
+    // A lookup tells rows it could not read from a statement that failed.
+    const int code = shape.Lookup && step == tSearchStep::Fetch ? drFetchFailed : drQueryFailed;
+    tSearchOutcome outcome = Failed(code, CurrentFailure(step));
     if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
     return outcome;
   }
 }
 
-void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome) const {
+void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome,
+                               const tCallShape& shape) const {
   const std::string& text = outcome.Failure.Text;
   if (outcome.Code == drQueryFailed) {
     LogStatementFailure(request.Sql, text);
+  } else if (outcome.Code == drFetchFailed) {
+    LogMessage("Error parsing query result: \r\n" + text);
+  } else if (outcome.Code == drUnknownError && shape.Lookup) {
+    LogMessage(std::string(rules_.LookupFailureHead) + "DBName=" + request.DatabaseName + "\r\n" + "DBParams=" +
+               rules_.LoggedParams(request.ConnectionParams) + "\r\n" + "SQL=\r\n" + request.Sql + "\r\n\r\n" + text);
   } else if (outcome.Code == drUnknownError) {
     LogMessage(std::string(rules_.FillFailureHead) + "DBName=" + request.DatabaseName + "\r\n" +
                "DBParams=" + rules_.LoggedParams(request.ConnectionParams) + "\r\n" + "Params=" + request.Values +
@@ -269,53 +285,38 @@ void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutco
 
 // ---------------------------------------------------------------- lookup
 
-int tStatementRun::FillLookupList(const std::string& database, const std::string& params, const std::string& sql,
-                                  const std::string& paramValues, TextList* list) {
-  Trace("FillLookupList IN");
-  int result = 0;
+tSearchOutcome tStatementRun::LookUp(const tSearchRequest& request, std::size_t maxItems, tSearchControl& control,
+                                     TextList& list) {
+  list.Clear();
+  const tCallShape shape{.Lookup = true, .RowLimit = maxItems};
+  tDataSet rows;
+  tSearchOutcome outcome = Run(request, control, rows, shape);
+  if (!outcome.HasRows()) return outcome;
   try {
-    tWorkScope work(module_);
-    if (!list) return drNoDataTarget;
-    list->Clear();
-    tPositionalSql statement = RewriteNamedParameters(sql, rules_.SqlDialectOf(params));
-    std::vector<std::string> values = ValuesByName(statement.Names, paramValues);
-    std::unique_ptr<tStatementSession> session = rules_.MakeSession(database, params);
-    session->Connect();
-    result = RunLookup(*session, statement, values, sql, *list);
-    session->Disconnect();
-  } catch (...) {
-    result = drUnknownError;
-    LogMessage(std::string(rules_.LookupFailureHead) + "DBName=" + database + "\r\n" + "DBParams=" +
-               rules_.LoggedParams(params) + "\r\n" + "SQL=\r\n" + sql + "\r\n\r\n" + CurrentFailureMessage());
-  }
-  Trace("FillLookupList OUT");
-  return result;
-}
-
-int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& statement,
-                             const std::vector<std::string>& values, const std::string& sql, TextList& list) {
-  std::optional<tCancelSlot::tRegistration> cancellable;
-  try {
-    session.OpenStatement();
-    cancellable.emplace(lookupCancel_, session.CancelTarget());
-    session.Prepare(statement.Sql);
-    session.Bind(values);
-    session.Execute();
-  } catch (const tBindError& e) {
-    return drParamsFailed - e.Index;
-  } catch (...) {
-    LogStatementFailure(sql, CurrentFailureMessage());
-    return drQueryFailed;
-  }
-  try {
-    tDataSet rows;
-    session.FetchInto(rows, nullptr);
     FillLookupFromRows(rows, list);
   } catch (...) {
-    LogMessage("Error parsing query result: \r\n" + CurrentFailureMessage());
-    return drFetchFailed;
+    outcome = Failed(drFetchFailed, CurrentFailure(tSearchStep::Fetch));
+    LogOutcome(request, outcome, shape);
+    return outcome;
   }
-  return 0;
+  if (outcome.Cut)
+    LogMessage("The lookup's list was cut at its first " + std::to_string(maxItems) +
+               " rows; the statement gives more:\r\n" + request.Sql);
+  return outcome;
+}
+
+int tStatementRun::FillLookupList(const std::string& database, const std::string& params, const std::string& sql,
+                                  const std::string& paramValues, TextList* list) {
+  if (!list) {
+    Trace("FillLookupList IN");
+    tWorkScope work(module_);
+    return drNoDataTarget;
+  }
+  tSearchControl control;
+  const tSearchOutcome outcome = LookUp({database, params, sql, paramValues}, kAllRows, control, *list);
+  if (outcome.HasRows()) return 0;
+  // A stop reaches a lookup of this kind only through ForceClose, as a failed statement.
+  return outcome.Code < 0 ? outcome.Code : drQueryFailed;
 }
 
 // ---------------------------------------------------------------- cancel
@@ -326,7 +327,6 @@ void tStatementRun::ForceClose() noexcept {
     std::lock_guard lock(activeMutex_);
     for (tSearchControl* control : active_) control->Stop();
   }
-  lookupCancel_.Cancel();
   Trace("ForceClose OUT");
 }
 

@@ -41,9 +41,10 @@ class tStatementSession {
   // position.
   virtual void Bind(const std::vector<std::string>& values) = 0;
   virtual void Execute() = 0;
-  // Defines the target's fields from the result and appends every row, asking `gate` before
-  // each; ends with the target open, or closed when stopped or failed.
-  virtual tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) = 0;
+  // Defines the target's fields from the result and appends every row, or the first
+  // `rowLimit` (kAllRows: no bound), asking `gate` before each; ends with the target open, or
+  // closed when stopped or failed.
+  virtual tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) = 0;
   // Ends the connection; a failure is dropped, as the rows are in memory already.
   virtual void Disconnect() noexcept = 0;
   // What the session connects with, as a log record may show it (no password value): the
@@ -106,12 +107,17 @@ class tStatementRun {
   // failure itself, as the rules say) when anything else failed, -4 without a target.
   int FillDataSet(const std::string& database, const std::string& params, const std::string& sql,
                   const std::string& paramValues, tDataSet* target);
-  // A lookup into `list`, its named parameters bound as a search's are (a name that
-  // `paramValues` lacks is the empty text): 0, -1, -3, -4, -5, or -100 - i when parameter i
-  // cannot be set.
+  // A lookup into `list` under `control`, on any thread, the way a search runs (stages, stops,
+  // named parameters bound as data), always connecting before its statement: at most
+  // `maxItems` rows become items, and the outcome says when the result had more (Cut, with a
+  // log record). Codes: the rows read; -1, -3, -5 (the rows could not be read), or -100 - i
+  // when parameter i cannot be set. `list` is replaced; it is empty unless rows came.
+  tSearchOutcome LookUp(const tSearchRequest& request, std::size_t maxItems, tSearchControl& control,
+                        TextList& list);
+  // A lookup under a control of its own and without a bound: 0, -1, -3, -4, -5, or -100 - i.
   int FillLookupList(const std::string& database, const std::string& params, const std::string& sql,
                      const std::string& paramValues, TextList* list);
-  // From any thread: stops every search of the module now running and its lookup. Never fails.
+  // From any thread: stops every search and lookup of the module now running. Never fails.
   void ForceClose() noexcept;
 
   // Milliseconds of the last FillDataSet plus one; 0 while one runs or after one left early.
@@ -119,19 +125,26 @@ class tStatementRun {
 
  private:
   class tActiveSearch;
+  // Where a lookup's course differs from a search's.
+  struct tCallShape {
+    bool Lookup = false;
+    tConnecting Connecting = tConnecting::BeforeTheStatement;
+    tOutsideFailure OutsideFailure = tOutsideFailure::GivesUnknownError;
+    std::size_t RowLimit = kAllRows;
+  };
+  tCallShape SearchShape(tOutsideFailure outsideFailure) const;
   tSearchOutcome Run(const tSearchRequest& request, tSearchControl& control, tDataSet& target,
-                     tOutsideFailure outsideFailure);
-  tSearchOutcome RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target);
+                     const tCallShape& shape);
+  tSearchOutcome RunSearch(const tSearchRequest& request, tSearchControl& control, tDataSet& target,
+                           const tCallShape& shape);
   // Connects first unless `connected`, which it sets once the session is connected.
   tSearchOutcome RunStatement(const std::shared_ptr<tStatementSession>& session, const tPositionalSql& statement,
                               const std::vector<std::string>& values, tSearchControl& control, tDataSet& target,
-                              bool& connected);
+                              const tCallShape& shape, bool& connected);
   // Connects a search's session so that a stop can end the wait: false when it did, and the
   // connect then ends alone (see tConnectAttempt). Throws what connecting threw.
   bool ConnectUnlessStopped(const std::shared_ptr<tStatementSession>& session, tSearchControl& control);
-  int RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::vector<std::string>& values,
-                const std::string& sql, TextList& list);
-  void LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome) const;
+  void LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome, const tCallShape& shape) const;
   // "<trace name>.<step>" when the module writes trace records.
   void Trace(const std::string& step) const;
 
@@ -139,8 +152,7 @@ class tStatementRun {
   const tModuleRules& rules_;
   std::atomic<int> lastDuration_{0};
   std::mutex activeMutex_;
-  std::vector<tSearchControl*> active_;  // the searches now running, for ForceClose
-  tCancelSlot lookupCancel_;
+  std::vector<tSearchControl*> active_;  // the searches and lookups now running, for ForceClose
 };
 
 }  // namespace vindra

@@ -439,15 +439,16 @@ void tFbStatement::AppendRow(tDataSet& target) {
   }
 }
 
-tFetchEnd tFbStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
+tFetchEnd tFbStatement::FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) {
   DefineFields(target);
   if (out_->Count() == 0) {
     target.EndFill();
     return tFetchEnd::Complete;
   }
   tFbStatus status;
+  tFetchEnd end = tFetchEnd::Complete;
   try {
-    for (;;) {
+    for (std::size_t rows = 0;; ++rows) {
       if (gate && !gate()) {
         target.Close();
         return tFetchEnd::Stopped;
@@ -458,6 +459,10 @@ tFetchEnd tFbStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
         status.Check(lib_);
         throw tDbError("Fetch failed");
       }
+      if (rows == rowLimit) {  // one row beyond the bound tells that the result was cut
+        end = tFetchEnd::Cut;
+        break;
+      }
       AppendRow(target);
     }
   } catch (...) {
@@ -465,7 +470,7 @@ tFetchEnd tFbStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
     throw;
   }
   target.EndFill();
-  return tFetchEnd::Complete;
+  return end;
 }
 
 }  // namespace vindra

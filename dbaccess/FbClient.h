@@ -147,9 +147,9 @@ class tFbStatement {
   // parameters' types. A value that cannot be set throws tBindError with its position.
   void BindTexts(const std::vector<std::string>& values);
   void Execute();
-  // Appends every row to `target`, which it first defines from the columns; `gate` is asked
-  // before each row. Ends with the target open.
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate);
+  // Appends every row to `target`, or the first `rowLimit`, which it first defines from the
+  // columns; `gate` is asked before each row. Ends with the target open unless stopped.
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit);
 
  private:
   void DefineFields(tDataSet& target);

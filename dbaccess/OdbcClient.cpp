@@ -459,14 +459,15 @@ void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
   }
 }
 
-tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
+tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) {
   DefineFields(target);
   if (readers_.empty()) {  // a statement without a result set
     target.EndFill();
     return tFetchEnd::Complete;
   }
+  tFetchEnd end = tFetchEnd::Complete;
   try {
-    for (;;) {
+    for (std::size_t rows = 0;; ++rows) {
       if (gate && !gate()) {
         target.Close();
         SQLCloseCursor(handle_);
@@ -479,6 +480,11 @@ tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
       }
       if (rc == SQL_NO_DATA) break;
       Check(rc, SQL_HANDLE_STMT, handle_);
+      if (rows == rowLimit) {  // one row beyond the bound tells that the result was cut
+        end = tFetchEnd::Cut;
+        SQLCloseCursor(handle_);
+        break;
+      }
       for (const tColumnReader& reader : readers_) ReadCell(reader, target.Field(&reader - readers_.data()).Column());
     }
   } catch (...) {
@@ -486,7 +492,7 @@ tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate) {
     throw;
   }
   target.EndFill();
-  return tFetchEnd::Complete;
+  return end;
 }
 
 }  // namespace vindra

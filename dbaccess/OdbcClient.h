@@ -65,9 +65,9 @@ class tOdbcStatement : public tCancellable {
   // Input parameters of string type; a value the driver refuses throws tBindError.
   void BindTexts(const std::vector<std::string>& values);
   void Execute();
-  // Defines the target's fields from the result columns and appends every row; `gate` is
-  // asked before each row.
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate);
+  // Defines the target's fields from the result columns and appends every row, or the first
+  // `rowLimit`; `gate` is asked before each row.
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit);
   // Stops a driver call of this statement running on another thread; does nothing between
   // calls, where a cancel would close the cursor under the running thread's feet.
   void Cancel() noexcept override;

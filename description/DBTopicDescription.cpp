@@ -1,6 +1,7 @@
 #include "description/DBTopicDescription.h"
 
 #include "base/CommaText.h"
+#include "base/IntegerText.h"
 
 namespace vindra {
 
@@ -71,6 +72,7 @@ tDBTopicDescription ReadDBTopicDescription(tSection section) {
   d.Dependency = section.Key("Dependency");
   d.DependencyParams = section.Key("DependencyParams");
   d.FilterOn = section.Key("View.FilterOn");
+  d.LookupLimit = section.Key("LookupLimit");
   for (int n = 1;; ++n) {
     tLine line = section.Key("SQL" + std::to_string(n));
     if (line.Value.empty()) break;
@@ -89,6 +91,11 @@ tDBTopicDescription ReadDBTopicDescription(tSection section) {
   }
   d.Section = std::move(section);
   return d;
+}
+
+std::size_t tDBTopicDescription::LookupItemLimit() const {
+  const std::optional<int> limit = ReadInteger(LookupLimit.Value);
+  return limit && *limit >= 1 ? static_cast<std::size_t>(*limit) : kDefaultLookupLimit;
 }
 
 const tLine* IBDatabaseLine(const tSection& connection) { return connection.Find("Database"); }

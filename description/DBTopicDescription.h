@@ -4,6 +4,7 @@
 // written and the line of the file it stands on (for the checker's findings; 0 when the
 // section came through the engine). Each value is read by its rule (ReadingRules.h). The
 // topic, its search form and the checker read the description only through this.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ struct tViewField {
 
 struct tDBTopicDescription {
   tSection Section;  // the lines read
-  tLine Title, Connect, Autorun, AutorunDep, Dependency, DependencyParams, FilterOn;
+  tLine Title, Connect, Autorun, AutorunDep, Dependency, DependencyParams, FilterOn, LookupLimit;
   std::vector<tLine> Statement;           // SQL1, SQL2, ... up to the first empty one
   std::vector<tViewField> ViewFields;     // View1, View2, ... up to the first empty FieldName
   std::vector<tParamDescription> Params;  // Param1, Param2, ... up to the first empty Title
@@ -76,7 +77,12 @@ struct tDBTopicDescription {
   std::string ViewFieldsText() const;
   std::vector<tDependencyParam> DependencyItems() const { return ReadDependencyParams(DependencyParams.Value); }
   std::vector<std::string> FilterLevels() const { return ReadFilterLevels(FilterOn.Value); }
+  // The most items a lookup list takes: LookupLimit when it is a number of at least 1, else
+  // kDefaultLookupLimit. A list that would be longer is cut, with a log record.
+  std::size_t LookupItemLimit() const;
 };
+
+inline constexpr std::size_t kDefaultLookupLimit = 100000;
 
 tDBTopicDescription ReadDBTopicDescription(tSection section);
 

@@ -23,6 +23,7 @@ const std::vector<tKeyInfo> kKeys = {
     {"View<N>.FieldName", P::DBTopic, "a result column given a heading; the first number missing or empty ends them"},
     {"View<N>.Title", P::DBTopic, "the heading of that column; empty or missing hides the column"},
     {"View.FilterOn", P::DBTopic, "comma text of result columns: the levels of the tree over the grid"},
+    {"LookupLimit", P::DBTopic, "the most items a list statement gives a field (100000 when missing); more are cut"},
     {"Autorun", P::DBTopic, "true (in small letters): the topic searches at once when it is shown", false,
      tSwitchRule::ExactlyTrue},
     {"AutorunDep", P::DBTopic, "true (in small letters): a search that finds one record opens the dependent topic",

@@ -1,9 +1,13 @@
 #include "plugin/pgnVindra.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/Failure.h"
 #include "base/Paths.h"
@@ -33,6 +37,12 @@ struct ExportState {
   std::unique_ptr<ui::Backend> backend;
   std::unique_ptr<tVindraEngine> engine;
   void* previousApplicationHandle = nullptr;
+  // The thread that called PluginInit, which owns the windows: the engine goes there.
+  std::thread::id windowsThread;
+  // Calls of the exports now running on the windows' thread, and an end of the engine put
+  // off until the outermost of them returns.
+  int callDepth = 0;
+  bool endPutOff = false;
 };
 
 ExportState& State() {
@@ -47,6 +57,66 @@ void WriteStatus(std::int32_t* status, std::int32_t value) {
 std::string CallText(const tPluginCallRec* rec) {
   if (!rec || rec->Length <= 9) return {};
   return std::string(rec->Text);
+}
+
+// The host's PluginDone on the windows' thread: the engine, its windows and the log go.
+std::int32_t EndEngine() {
+  std::int32_t result = pgnOK;
+  try {
+    State().engine.reset();
+  } catch (...) {
+    LogMessage("PluginDone: " + CurrentFailureMessage());
+    result = pgnFailed;
+  }
+  ui::SetApplicationHandle(State().previousApplicationHandle);
+  StopLog();
+  return result;
+}
+
+// An export running on the windows' thread: an end of the engine that arrives meanwhile (from
+// a PluginDone on another thread, through a window message its work lets run) waits for it.
+class tExportCall {
+ public:
+  tExportCall() : counted_(std::this_thread::get_id() == State().windowsThread) {
+    if (counted_) ++State().callDepth;
+  }
+  ~tExportCall() {
+    if (!counted_ || --State().callDepth > 0 || !State().endPutOff) return;
+    State().endPutOff = false;
+    EndEngine();
+  }
+  tExportCall(const tExportCall&) = delete;
+  tExportCall& operator=(const tExportCall&) = delete;
+
+ private:
+  bool counted_;
+};
+
+// A PluginDone from a thread that does not own the windows: windows are destroyed only on
+// their own thread, so the end goes there as posted work, and this thread waits for it a
+// while. When the windows' thread runs no messages in that time, the end stays queued and
+// happens when it does.
+std::int32_t EndEngineFromAnotherThread() {
+  struct tSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::int32_t result = pgnOK;
+  };
+  auto signal = std::make_shared<tSignal>();
+  const bool posted = ui::PostToBackend([signal] {
+    std::int32_t result = pgnOK;
+    if (State().callDepth > 0) State().endPutOff = true;
+    else result = EndEngine();
+    std::lock_guard lock(signal->mutex);
+    signal->done = true;
+    signal->result = result;
+    signal->changed.notify_all();
+  });
+  if (!posted) return EndEngine();  // no backend, so no windows either
+  std::unique_lock lock(signal->mutex);
+  if (!signal->changed.wait_for(lock, std::chrono::seconds(10), [&] { return signal->done; })) return pgnFailed;
+  return signal->result;
 }
 
 void EnsureBackend() {
@@ -95,6 +165,7 @@ extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callb
     LoadLanguage();
     EnsureBackend();
     State().previousApplicationHandle = ui::ApplicationHandle();
+    State().windowsThread = std::this_thread::get_id();
     ui::SetApplicationHandle(hostWindow);
     SetHostCallback(callback);
     State().engine.reset();
@@ -111,20 +182,13 @@ extern "C" ByteBool VDR_STDCALL PluginInit(void* hostWindow, tHostCallback callb
 // The host expects PluginDone and PluginCall to return true. A failure inside a topic or the
 // teardown must not unwind into the host: it is logged and reported as status 1.
 extern "C" ByteBool VDR_STDCALL PluginDone(std::int32_t* status) {
-  std::int32_t result = pgnOK;
-  try {
-    State().engine.reset();
-  } catch (...) {
-    LogMessage("PluginDone: " + CurrentFailureMessage());
-    result = pgnFailed;
-  }
-  ui::SetApplicationHandle(State().previousApplicationHandle);
-  WriteStatus(status, result);
-  StopLog();
+  const bool elsewhere = State().engine && std::this_thread::get_id() != State().windowsThread;
+  WriteStatus(status, elsewhere ? EndEngineFromAnotherThread() : EndEngine());
   return kTrue;
 }
 
 extern "C" ByteBool VDR_STDCALL PluginCall(std::int32_t code, const tPluginCallRec* rec, std::int32_t* status) {
+  tExportCall call;
   std::int32_t result = pgnOK;
   try {
     if (State().engine) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/AnsiText.h"
+#include "base/IntegerText.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrEditList.h"
 
@@ -15,6 +16,13 @@ constexpr int kTopMargin = 5;
 constexpr int kDropDownButtonWidth = 23;
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }
+
+// The number of field Param<n>; 0 for another name.
+int FieldNumber(const ui::Component& field) {
+  const std::string& name = field.Name();
+  if (name.size() <= 5 || !SameText(name.substr(0, 5), "Param")) return 0;
+  return ReadInteger(name.substr(5)).value_or(0);
+}
 
 ui::CharCase CharCaseOf(tLetterCase letterCase) {
   switch (letterCase) {
@@ -43,7 +51,14 @@ bool StaysWithTheField(int key, ui::ShiftState mods) {
 
 // --- Building and placing the fields -------------------------------------------------------------
 
+tParamPanel::~tParamPanel() {
+  // The lookups end alone; what they read is dropped.
+  for (auto& [n, lookup] : FLookups) lookup->Stop();
+}
+
 void tParamPanel::Clear() {
+  StopLookups();
+  FChangedByUser.clear();
   ui::ScrollBox& box = FForm.ScrollBox;
   while (!box.Children().empty()) {
     ui::Control* last = box.Children().back();
@@ -74,6 +89,9 @@ void tParamPanel::BuildParamPanel(const std::vector<tParamDescription>& params, 
     MakeCaption(param, field, left, top);
   }
   if (automatic) ArrangeParamFields();
+  for (const tParamDescription& param : FParamDescr)
+    if (param.Kind() == tParamKind::Lookup && !param.DeferredLookup())
+      StartLookup(param.Number, param.SQL.Value, std::string(), true);
 }
 
 ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::string& initial, int left, int top,
@@ -91,17 +109,7 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
     list->FStrictSelection = param.StrictSelectionOn();
     list->SetText("");
     list->SetItems(param.Choices);
-    if (!initial.empty()) {
-      // A list that gives its item's key (any type but "strings") has a key as its initial
-      // value, the first lookup row's above all: it is looked for among the keys first, then
-      // among the texts; a list that gives the text the other way round.
-      const int byText = list->IndexOfText(initial);
-      const int byKey = list->IndexOfKey(initial);
-      const bool keyFirst = !GivesItemText(param.TypeName());
-      const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
-      if (at >= 0) list->ChooseItem(at);
-      else if (!list->FStrictSelection) list->SetText(initial);
-    }
+    PlaceInitialValue(*list, param, initial);
     // A flat bevel on the right edge keeps the text clear of the drop-down button.
     list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
     MakeDropDownButton(*list, param.Number);
@@ -120,6 +128,38 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
   field.SetSelection(0);
   // Leaving the field the first time refreshes the lists that name it.
   field.SetModified(true);
+  return field;
+}
+
+void tParamPanel::PlaceInitialValue(TEditList& list, const tParamDescription& param, const std::string& initial) {
+  if (initial.empty()) return;
+  // A list that gives its item's key (any type but "strings") has a key as its initial value,
+  // the first lookup row's above all: it is looked for among the keys first, then among the
+  // texts; a list that gives the text the other way round.
+  const int byText = list.IndexOfText(initial);
+  const int byKey = list.IndexOfKey(initial);
+  const bool keyFirst = !GivesItemText(param.TypeName());
+  const int at = keyFirst ? (byKey >= 0 ? byKey : byText) : (byText >= 0 ? byText : byKey);
+  if (at >= 0) list.ChooseItem(at);
+  else if (!list.FStrictSelection) list.SetText(initial);
+}
+
+ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
+  ui::Edit& old = *Field(n);
+  const ui::Rect bounds = old.BoundsRect();
+  const int tabOrder = old.TabOrder();
+  const bool focused = old.Focused();
+  // The old field goes quietly: leaving it is no user's leaving.
+  old.OnExit = nullptr;
+  old.OnChange = nullptr;
+  if (auto* button = dynamic_cast<ui::Component*>(old.TagComponent())) FForm.DestroyComponent(*button);
+  FForm.DestroyComponent(old);
+  const tParamDescription& param = *ParamOf(n);
+  ui::Edit& field = MakeField(param, initial, bounds.left, bounds.top, bounds.Width());
+  field.SetTabOrder(tabOrder);
+  if (auto* caption = dynamic_cast<ui::Label*>(FForm.FindComponent("L" + param.Name())))
+    caption->SetFocusControl(&field);
+  if (focused && field.CanFocus()) field.SetFocus();
   return field;
 }
 
@@ -216,6 +256,8 @@ void tParamPanel::ParamFieldEnter(ui::Control& field) {
 }
 
 void tParamPanel::ParamFieldChange(ui::Control& field) {
+  if (auto* window = dynamic_cast<ui::WinControl*>(&field); window && window->Focused())
+    FChangedByUser.insert(FieldNumber(field));
   auto* list = dynamic_cast<TEditList*>(&field);
   if (!list || !list->Focused()) return;
   // A text changed in the field is no longer the chosen item; the list shows what matches it.
@@ -322,11 +364,91 @@ void tParamPanel::RefreshDependentLists(const std::string& field) {
       owner->LogRecord("The list of " + dependent->Name() + " is not read: " + refused.what() + ". Statement: " + sql);
       continue;
     }
-    TextList rows;
-    // A failed lookup leaves the field as it was; the topic has logged why.
-    if (owner->LookUp(lookup.Sql, lookup.ParamValues, rows) < 0) continue;
-    ApplyLookupRows(*dependent, rows);
+    StartLookup(k, lookup.Sql, lookup.ParamValues, false);
   }
+}
+
+// --- Lookups beside the window -------------------------------------------------------------------
+
+tParamDescription* tParamPanel::ParamOf(int n) {
+  for (tParamDescription& param : FParamDescr)
+    if (param.Number == n) return &param;
+  return nullptr;
+}
+
+void tParamPanel::StartLookup(int n, const std::string& sql, const std::string& values, bool opening) {
+  ISearchFormOwner* owner = FForm.FTopic;
+  if (!owner) return;
+  // A list read for older values is of no use any more.
+  if (auto running = FLookups.find(n); running != FLookups.end()) {
+    running->second->Stop();
+    FLookups.erase(running);
+  }
+  std::unique_ptr<tRunningLookup> lookup =
+      owner->StartLookup(sql, values, [this, n, opening](tLookupEnd end, TextList& rows) {
+        LookupEnded(n, opening, end, rows);
+      });
+  if (!lookup) return;
+  FLookups[n] = std::move(lookup);
+  ShowListBeingRead(n, true);
+}
+
+void tParamPanel::LookupEnded(int n, bool opening, tLookupEnd end, const TextList& rows) {
+  FLookups.erase(n);  // the lookup has ended: nothing waits for it
+  ShowListBeingRead(n, false);
+  // A failed or stopped lookup leaves the field as it was; the topic has logged a failure.
+  if (end == tLookupEnd::Items && Field(n)) {
+    if (opening) ApplyOpeningRows(n, rows);
+    else ApplyLookupRows(*Field(n), rows);
+  }
+  if (FLookups.empty() && FSearchPutOff) {
+    FSearchPutOff = false;
+    FForm.RunSearch();
+  }
+}
+
+void tParamPanel::ApplyOpeningRows(int n, const TextList& rows) {
+  tParamDescription* param = ParamOf(n);
+  if (!param) return;
+  param->Choices = ReadChoiceLines(rows);
+  param->ChoicesGiven = !rows.Empty();
+  ui::Edit* field = Field(n);
+  const bool changed = FChangedByUser.count(n) > 0;
+  std::string initial = changed ? field->Text() : param->Value.Value;
+  if (!changed && !rows.Empty() && param->FirstRowIsInitialValue() && initial.empty())
+    initial = GivesItemText(param->TypeName()) ? rows.ValueAt(0) : rows.NameAt(0);
+  auto* list = dynamic_cast<TEditList*>(field);
+  if (param->IsListField() != (list != nullptr)) {
+    RemakeField(n, initial);
+    return;
+  }
+  if (!list) return;
+  list->SetItems(param->Choices);
+  if (!changed) PlaceInitialValue(*list, *param, initial);
+}
+
+void tParamPanel::ShowListBeingRead(int n, bool reading) {
+  if (ui::Edit* field = Field(n)) field->SetColor(reading ? ui::clBtnFace : ui::clWindow);
+}
+
+void tParamPanel::StopLookups() {
+  FSearchPutOff = false;
+  if (FLookups.empty()) return;
+  // A stopped lookup returns at once and ends alone; what it read is dropped.
+  std::vector<int> numbers;
+  for (auto& [n, lookup] : FLookups) {
+    lookup->Stop();
+    numbers.push_back(n);
+  }
+  FLookups.clear();
+  for (int n : numbers) ShowListBeingRead(n, false);
+  if (ISearchFormOwner* owner = FForm.FTopic) owner->LogRecord("The lists being read were stopped");
+}
+
+bool tParamPanel::PutOffSearch() {
+  if (FLookups.empty()) return false;
+  FSearchPutOff = true;
+  return true;
 }
 
 void tParamPanel::ApplyLookupRows(ui::Edit& field, const TextList& rows) {

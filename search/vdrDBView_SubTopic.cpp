@@ -233,8 +233,10 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
   switch (key) {
     case ui::vk::Escape:
       key = 0;
-      // An open list closes first; the next Escape closes the topic.
+      // An open list closes first, then the lists being read stop; the next Escape closes the
+      // topic.
       if (TEditList* list = FSelector->Attached(); list && list->IsDroppedDown()) list->DropDown(false);
+      else if (FParamPanel.LookupsRunning()) FParamPanel.StopLookups();
       else if (FTopic) FTopic->CloseTopic();
       break;
     case ui::vk::F1: key = 0; pHintParamsClick(pHintParams); break;
@@ -248,6 +250,8 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
 
 void TfrmDBSubTopic::RunSearch() {
   if (FSearching || !FTopic) return;
+  // The values of lists still being read are not known yet: the search follows them.
+  if (FParamPanel.PutOffSearch()) return;
   if (tvPreview.Visible()) FResultPane.ClearTree();
   FTopic->RunSearch(CollectParamValues());
 }

@@ -48,6 +48,9 @@ class TfrmDBSubTopic : public ui::Form {
   // A lookup statement with the markers of the fields it names bound to their values.
   tBoundLookup SubstituteParams(const std::string& sql) const { return FParamPanel.SubstituteParams(sql); }
   const std::vector<tParamDescription>& ParamDescr() const { return FParamPanel.ParamDescr(); }
+  // Lists are being read beside the window (field n's, for the second).
+  bool LookupsRunning() const { return FParamPanel.LookupsRunning(); }
+  bool ListBeingRead(int n) const { return FParamPanel.ListBeingRead(n); }
   // The drop-down list shared by the form's list fields.
   TfrmDDSelector& Selector() { return *FSelector; }
 

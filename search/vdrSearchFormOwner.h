@@ -1,6 +1,8 @@
 #pragma once
 // What the search form asks of the topic that shows it. The form stands below the topics and
 // knows its topic only through this; the topic answers on the user-interface thread.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "base/TextList.h"
@@ -8,6 +10,18 @@
 #include "dbaccess/SqlScanner.h"
 
 namespace vindra {
+
+// A lookup running beside the form's window. Stop drops its end and asks it to stop, and
+// returns at once; destroying it does the same and waits a moment for it to end.
+class tRunningLookup {
+ public:
+  virtual ~tRunningLookup() = default;
+  virtual void Stop() = 0;
+};
+
+// How a lookup ended: with its list, failed (the topic has logged why), or stopped.
+enum class tLookupEnd { Items, Failed, Stopped };
+using tLookupDone = std::function<void(tLookupEnd end, TextList& items)>;
 
 class ISearchFormOwner {
  public:
@@ -17,9 +31,12 @@ class ISearchFormOwner {
   virtual void StopSearch() = 0;
   // Escape with no search running: the topic closes (a dependent one goes back to its parent).
   virtual void CloseTopic() = 0;
-  // Runs a lookup statement into `list`, `values` (comma text of name=value items) bound to its
-  // named parameters as data: the data module's result code.
-  virtual int LookUp(const std::string& sql, const std::string& values, TextList& list) = 0;
+  // Starts a lookup statement beside the window, `values` (comma text of name=value items)
+  // bound to its named parameters as data. `onDone` follows on the user-interface thread
+  // unless the lookup is dropped first (by destroying what this returns, which also stops
+  // it); null when no lookup could start (the topic has logged why).
+  virtual std::unique_ptr<tRunningLookup> StartLookup(const std::string& sql, const std::string& values,
+                                                      tLookupDone onDone) = 0;
   // How the topic's database reads a lookup statement: where its quotes and comments are, and
   // whether a parameter standing for a quoted literal must carry the literal's type.
   virtual tSqlDialect SqlDialect() = 0;

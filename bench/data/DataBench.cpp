@@ -6,7 +6,9 @@
 //   filter-eq                 one equality filter vs one pass comparing each cell's text;
 //   adopt-1m                  a data set adopting the million rows vs adopting one row;
 //   grid-paint-dataset-1m     a grid painting the million rows (in index order) through a data
-//                             source vs painting a hundred.
+//                             source vs painting a hundred;
+//   lookup-1m                 a lookup list of the million rows (code and text) vs filling the data
+//                             set from the same statement.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -284,6 +286,27 @@ bool SourcePaintGoal(tDataSet& rows) {
 }  // namespace
 }  // namespace vindra::bench
 
+// The list a search form's field gets from a lookup, unbounded here, against the fill of the
+// same statement: the lookup adds only the list it builds from the rows.
+bool LookupGoal(IDataAccess& dm, const std::string& params) {
+  const std::string sql = "SELECT ID, NAME FROM T";
+  TextList list;
+  tDataSet rows;
+  tSearchOutcome outcome;
+  int filled = 0;
+  const tSide lookup{[&] { list.Clear(); },
+                     [&] {
+                       tSearchControl control;
+                       outcome = dm.LookUp({"", params, sql, ""}, kAllRows, control, list);
+                     },
+                     [&] { Require(outcome.HasRows() && list.Count() == static_cast<size_t>(kRows), "lookup rows"); }};
+  const tSide fill{[&] { rows.Close(); }, [&] { filled = dm.FillDataSet("", params, sql, "", &rows); },
+                   [&] { Require(filled == kRows, "fill rows"); }};
+  const tTurns turns = TakeTurns(lookup, fill, 3);
+  std::printf("lookup-1m: lookup %.3f s, fill %.3f s\n", turns.measured, turns.baseline);
+  return ReportGoal("lookup-1m", turns.measured, turns.baseline, 1.5);
+}
+
 int main(int argc, char** argv) {
   using namespace vindra;
   using namespace vindra::bench;
@@ -298,6 +321,7 @@ int main(int argc, char** argv) {
   tDataSet odbcRows;
   ok &= FillGoals("fill-odbc", ado, "", "Extended Properties=\"" + odbc + "\"", [&] { return BareOdbcFetch(odbc); },
                   odbcRows);
+  ok &= LookupGoal(ado, "Extended Properties=\"" + odbc + "\"");
   TIBData ib;
   tDataSet firebirdRows;
   ok &= FillGoals("fill-firebird", ib, firebird, FirebirdParams(), [&] { return BareFirebirdFetch(firebird); },

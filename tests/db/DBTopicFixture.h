@@ -87,7 +87,8 @@ class DBTopicTest : public WindowsTest {
     return ChoicesText(choices);
   }
 
-  // Lets the running searches of every open page end (their results arrive as posted work).
+  // Lets the running searches and lookups of every open page end (their results arrive as
+  // posted work, and a search put off for lists being read starts when they have come).
   bool WaitForSearches(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return backend.PumpUntil([this] { return !AnySearchRunning(); }, timeout);
   }
@@ -96,7 +97,7 @@ class DBTopicTest : public WindowsTest {
     if (!view) return false;
     for (int i = 0; i < view->pcTopics.PageCount(); ++i) {
       TfrmDBSubTopic* form = TViewDBWindow::FormOf(view->pcTopics.Page(i));
-      if (form && form->Searching()) return true;
+      if (form && (form->Searching() || form->LookupsRunning())) return true;
     }
     return false;
   }

@@ -108,6 +108,7 @@ class DBParameterListsTest : public test::DBTopicTest {
     StartLog();
     StartOn("ADO", Section("P.dsc", "ADO", "Title=P\r\nSQL1=select * from REGIONS\r\n" + params));
     engine->ShowTopic("P.dsc");
+    EXPECT_TRUE(WaitForSearches());  // the lists are read beside the window
     return Topic();
   }
   void TearDown() override {
@@ -158,7 +159,8 @@ TEST_F(DBParameterListsTest, LookupsFillTheListAndTheInitialValue) {
   EXPECT_TRUE(d[5].Choices.empty());
   EXPECT_FALSE(d[5].ChoicesGiven);
   // Code by default, text for "strings"; AutoSelectFirstResult written True selects nothing here.
-  EXPECT_EQ(topic.ParamValues().CommaText(), Cp("Param1=1,Param2=Север,Param6=q"));
+  // (Param6 failed its lookup and stays a plain field in capitals.)
+  EXPECT_EQ(Form().CollectParamValues(), Cp("Param1=1,Param2=Север,Param6=Q"));
   EXPECT_EQ(Field<TEditList>(1).Text(), Cp("СЕВЕР"));
   const std::string log = LogText();
   EXPECT_NE(log.find("Topic: P.dsc\r\n               " + Cp("Ошибка при выполнении запроса.")), std::string::npos);
@@ -493,7 +495,9 @@ class StubbornSession : public tStatementSession {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     driver_->Execute();
   }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return driver_->FetchInto(target, gate); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
+    return driver_->FetchInto(target, gate, rowLimit);
+  }
   void Disconnect() noexcept override { driver_->Disconnect(); }
   std::string ConnectionText() const override { return driver_->ConnectionText(); }
 
@@ -642,6 +646,9 @@ class RaisingModule : public IDataAccess {
   std::string GetErrorText(int code) override { return DataAccessErrorText(code); }
   void ForceClose() override {}
   tSearchOutcome Search(const tSearchRequest&, tSearchControl&, tDataSet&) override {
+    throw std::runtime_error("the client library broke down");
+  }
+  tSearchOutcome LookUp(const tSearchRequest&, std::size_t, tSearchControl&, TextList&) override {
     throw std::runtime_error("the client library broke down");
   }
 };

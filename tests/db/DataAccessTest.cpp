@@ -181,7 +181,7 @@ class HangingSession : public tStatementSession {
   void Prepare(const std::string&) override { throw tDbError("no statement without a connection"); }
   void Bind(const std::vector<std::string>&) override {}
   void Execute() override {}
-  tFetchEnd FetchInto(tDataSet&, const tRowGate&) override { return tFetchEnd::Complete; }
+  tFetchEnd FetchInto(tDataSet&, const tRowGate&, std::size_t) override { return tFetchEnd::Complete; }
   std::string ConnectionText() const override { return "a server that never answers"; }
   void Disconnect() noexcept override {
     if (state_.connecting) state_.disconnectedWhileConnecting = true;
@@ -294,7 +294,7 @@ class GatedSession : public tStatementSession {
     g_gated->changed.notify_all();
     g_gated->changed.wait(lock, [] { return g_gated->open; });
   }
-  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override {
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t) override {
     test::FillDataSet(target, {{"SQL"}}, {{sql_}});
     return gate && !gate() ? tFetchEnd::Stopped : tFetchEnd::Complete;
   }

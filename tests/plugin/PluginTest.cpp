@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "base/Paths.h"
 #include "plugin/pgnVindra.h"
@@ -10,9 +13,12 @@
 #include "support/uTranslatorStrings.h"
 #include "tests/common/FakeClock.h"
 #include "tests/common/TempDir.h"
+#include "tests/db/SqliteFixture.h"
+#include "tests/dbaccess/OdbcDriverFolder.h"
 #include "tests/engine/RecordingTopic.h"
 #include "topics/vdrHTMLTopic.h"
 #include "ui/Application.h"
+#include "ui/Backend.h"
 #include "windows/vdrMainWnd.h"
 
 namespace vindra {
@@ -185,6 +191,47 @@ TEST_F(PluginTest, DoneDestroysTheEngineAndItsTopic) {
   EXPECT_EQ(Journal().back(), "destroy Codes.dsc");
   EXPECT_EQ(GlobalEngine(), nullptr);
 }
+
+#ifndef _WIN32  // natively, where the SQLite driver is registered by the test itself
+// The driver list is named before the program's first ODBC call.
+const bool kOdbcDriversNamed = (test::OdbcDriverFolder::Instance(), true);
+
+// A host that ends the plug-in from another thread while a topic's list is being read. The
+// topic shows at once (the list is read beside its window), and the engine with its windows
+// goes on the windows' own thread when that thread next runs its messages; nothing is
+// destroyed under a call in progress.
+TEST_F(PluginTest, DoneFromAnotherThreadWhileAListIsReadEndsTheEngineOnTheWindowsThread) {
+  ASSERT_EQ(test::OdbcDriverFolder::Instance().Problem(), "");
+  test::SqliteDatabase database("CREATE TABLE T (X INTEGER);");
+  dir.Write("Vindra.ini",
+            "[Slow.dsc]\r\nBaseType=ADO\r\nConnect=Db\r\nTitle=Slow\r\nSQL1=select X from T\r\n"
+            "Param1.Title=A\r\nParam1.SQL=WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C "
+            "WHERE X < 100000000) SELECT MAX(X) FROM C\r\n"
+            "[Db]\r\nDriver=SQLite3\r\nDatabase=" + database.Path() + "\r\n");
+  Init(nullptr);
+  std::atomic<bool> returned{false};
+  std::int32_t doneStatus = -1;
+  std::thread host([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the list is being read by then
+    PluginDone(&doneStatus);
+    returned = true;
+  });
+  auto slow = CallRecord("Slow.dsc");
+  std::int32_t status = -1;
+  EXPECT_EQ(PluginCall(0, AsRec(slow), &status), kTrue);
+  EXPECT_EQ(status, pgnOK);
+  // The windows' thread runs its messages, as a host's does.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!returned && std::chrono::steady_clock::now() < deadline) {
+    ui::CurrentBackend().ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  host.join();
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(doneStatus, pgnOK);
+  EXPECT_EQ(GlobalEngine(), nullptr);
+}
+#endif
 
 TEST(PluginErrorDescr, SizeAndBufferProtocol) {
   std::int32_t size = 5, status = -1;

@@ -129,6 +129,7 @@ class DependentLists : public test::DBTopicKinds {
     StartOn("[L.dsc]\r\nBaseType=" + GetParam() + "\r\nConnect=" + connect + "\r\nTitle=L\r\nSQL1=select 1 from REGIONS\r\n" +
             params + "\r\n" + EchoSection() + more);
     engine->ShowTopic("L.dsc");
+    EXPECT_TRUE(WaitForSearches());  // the lists are read beside the window
     return Form();
   }
 
@@ -142,6 +143,7 @@ class DependentLists : public test::DBTopicKinds {
     Field(n).SetFocus();
     if (auto* list = dynamic_cast<TEditList*>(&Field(n)); list && list->IsDroppedDown()) Press(ui::vk::Escape);
     Press(ui::vk::Tab);
+    EXPECT_TRUE(WaitForSearches());  // the dependent lists are read beside the window
   }
   size_t Occurrences(const std::string& text) {
     const std::string log = LogText();

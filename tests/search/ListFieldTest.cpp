@@ -30,6 +30,7 @@ class ListFieldTest : public test::DBTopicTest {
     StartOn("ADO", "[S.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=S\r\nSQL1=select CODE, NAME from REGIONS\r\n" + keys +
                        "\r\n");
     engine->ShowTopic("S.dsc");
+    EXPECT_TRUE(WaitForSearches());  // the lists are read beside the window
     return Form();
   }
   TfrmDDSelector& Selector() { return Form().Selector(); }
@@ -285,11 +286,9 @@ TEST_F(ListFieldTest, TheInitialValueOfACodeTypedListIsFoundByItsKey) {
        "Param2.SQL=select CODE, cast(4 - CODE as varchar(5)) from REGIONS order by CODE\r\n"
        "Param3.Title=C\r\nParam3.List=A=Alpha,B=Beta\r\nParam3.Value=b\r\n"
        "Param4.Title=D\r\nParam4.Type=strings\r\nParam4.List=A=Alpha,B=Beta\r\nParam4.Value=beta\r\n");
-  EXPECT_EQ(Topic().ParamValues().Value("Param1"), "1");
   EXPECT_EQ(List(1).ItemIndex(), 0);
   EXPECT_EQ(List(1).Text(), "3");
   EXPECT_EQ(Form().GetParamValue(&List(1), false), "1");
-  EXPECT_EQ(Topic().ParamValues().Value("Param2"), "3");
   EXPECT_EQ(List(2).ItemIndex(), 0);
   EXPECT_EQ(Form().GetParamValue(&List(2), false), "3");
   EXPECT_EQ(List(3).Text(), "BETA");

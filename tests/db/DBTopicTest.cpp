@@ -11,6 +11,7 @@
 #include "db/vdrDB_ADOTopic.h"
 #include "db/vdrDataModule.h"
 #include "dbaccess/AdoConnectionString.h"
+#include "dbaccess/OdbcClient.h"
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
 #include "tests/db/SilentServer.h"
@@ -164,6 +165,25 @@ TEST_F(DBParameterListsTest, LookupsFillTheListAndTheInitialValue) {
   EXPECT_EQ(Field<TEditList>(1).Text(), Cp("СЕВЕР"));
   const std::string log = LogText();
   EXPECT_NE(log.find("Topic: P.dsc\r\n               " + Cp("Ошибка при выполнении запроса.")), std::string::npos);
+}
+
+// A list longer than LookupLimit keeps its first rows and says so in the log; a limit that is
+// no number of at least 1 is the default's hundred thousand.
+TEST_F(DBParameterListsTest, AListIsCutAtTheLookupLimit) {
+  ShowWith("LookupLimit=2\r\nParam1.Title=A\r\nParam1.SQL=select CODE, NAME from REGIONS order by CODE\r\n"
+           "Param2.Title=B\r\nParam2.SQL=select CODE, NAME from REGIONS where CODE < 3 order by CODE\r\n");
+  EXPECT_EQ(test::ChoicesText(Form().ParamDescr()[0].Choices), Cp("1=Север,2=Юг"));
+  EXPECT_EQ(test::ChoicesText(Form().ParamDescr()[1].Choices), Cp("1=Север,2=Юг"));
+  const std::string log = LogText();
+  const size_t cut = log.find("The lookup's list was cut at its first 2 rows");
+  ASSERT_NE(cut, std::string::npos) << log;
+  EXPECT_NE(log.find("select CODE, NAME from REGIONS order by CODE", cut), std::string::npos);
+  EXPECT_EQ(log.find("The lookup's list was cut", cut + 10), std::string::npos) << "only the longer list is cut";
+  for (const char* limit : {"0", "-5", "many", ""}) {
+    TextList lines;
+    lines.Add(std::string("LookupLimit=") + limit);
+    EXPECT_EQ(ReadDBTopicDescription(SectionOfLines("T", lines)).LookupItemLimit(), kDefaultLookupLimit) << limit;
+  }
 }
 
 // ---------------------------------------------------------------- searches on both kinds
@@ -578,6 +598,74 @@ TEST_F(DBLifecycleTest, EscapeGivesTheFormBackAtOnceWhileTheServerNeverAnswers) 
   backend.ProcessMessages();  // the late outcome finds the search dropped
   EXPECT_EQ(Form().lResult.Caption(), Cp("Запрос прерван!"));
   EXPECT_FALSE(Form().Searching());
+}
+
+// A SQLite file that another connection holds locked: a statement on it waits for the lock
+// (the driver's busy timeout is long) until Release.
+class LockedSqliteFile {
+ public:
+  explicit LockedSqliteFile(const std::string& path)
+      : connection_(std::in_place, environment_, "Driver=SQLite3;Database=" + path) {
+    tOdbcStatement lock(*connection_);
+    lock.Prepare("BEGIN EXCLUSIVE");
+    lock.Execute();
+  }
+  void Release() { connection_.reset(); }
+
+ private:
+  tOdbcEnvironment environment_;
+  std::optional<tOdbcConnection> connection_;
+};
+
+// A form whose list statement waits for a locked file: the window is the user's meanwhile,
+// the field shows that its list is being read, Escape stops the lookup and leaves the field
+// as it was, and the next Escape closes the topic as ever.
+TEST_F(DBLifecycleTest, ALookupOnALockedFileLeavesTheFormFreeAndEscapeStopsIt) {
+  StartLog();
+  StartOn("ADO", Section("L.dsc", "ADO",
+                         "Title=L\r\nSQL1=select 1\r\nParam1.Title=A\r\nParam1.ValueList=a=Old\r\n"
+                         "Param1.SQL=select CODE, NAME from REGIONS\r\nParam2.Title=B\r\n"));
+  LockedSqliteFile locked(sqlite->Path());
+  engine->ShowTopic("L.dsc");  // returns while the list waits for the lock
+  ASSERT_TRUE(Form().ListBeingRead(1));
+  EXPECT_EQ(Field(1).GetColor(), ui::clBtnFace);
+  EXPECT_EQ(Field(2).GetColor(), ui::clWindow);
+  bool answered = false;
+  ui::Post([&answered] { answered = true; });
+  EXPECT_TRUE(backend.PumpUntil([&answered] { return answered; }, std::chrono::seconds(5)));
+  Press(ui::vk::Tab);
+  Type("x");  // typing goes on in the other field
+  EXPECT_EQ(Field(2).Text(), "X");
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Form().LookupsRunning());
+  EXPECT_EQ(Field(1).GetColor(), ui::clWindow);
+  EXPECT_EQ(FieldChoices(1), "a=Old");
+  EXPECT_NE(LogText().find("The lists being read were stopped"), std::string::npos);
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+  locked.Release();
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  backend.ProcessMessages();  // the stopped lookup's late end finds it dropped
+  EXPECT_EQ(FieldChoices(1), "a=Old");
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(Window().Visible());
+  StopLog();
+}
+
+// Enter while a list is being read: the search waits for the list and runs with the value the
+// list gives the field then.
+TEST_F(DBLifecycleTest, ASearchAskedForWhileAListIsReadFollowsTheList) {
+  StartOn("ADO", Section("L.dsc", "ADO",
+                         "Title=L\r\nSQL1=select NAME from REGIONS where CODE = :Param1\r\nParam1.Title=A\r\n"
+                         "Param1.SQL=select CODE, NAME from REGIONS order by CODE desc\r\n"));
+  LockedSqliteFile locked(sqlite->Path());
+  engine->ShowTopic("L.dsc");
+  Form().RunSearch();
+  EXPECT_FALSE(Form().Searching());
+  locked.Release();
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Field(1).Text(), Cp("ЗАПАД"));  // the list's first row
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
+  EXPECT_EQ(GridRows(), (Rows{{Cp("Запад")}}));
 }
 
 TEST_F(DBLifecycleTest, ATopicOutlivingItsWindowsLeavesThemAlone) {

@@ -17,6 +17,18 @@ constexpr int kDropDownButtonWidth = 23;
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }
 
+// A flag that holds for the scope's lifetime.
+class tFlagScope {
+ public:
+  explicit tFlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~tFlagScope() { flag_ = false; }
+  tFlagScope(const tFlagScope&) = delete;
+  tFlagScope& operator=(const tFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 // The number of field Param<n>; 0 for another name.
 int FieldNumber(const ui::Component& field) {
   const std::string& name = field.Name();
@@ -256,6 +268,8 @@ void tParamPanel::ParamFieldEnter(ui::Control& field) {
 }
 
 void tParamPanel::ParamFieldChange(ui::Control& field) {
+  // A list's rows arriving change the text as no typing does.
+  if (FApplyingRows) return;
   if (auto* window = dynamic_cast<ui::WinControl*>(&field); window && window->Focused())
     FChangedByUser.insert(FieldNumber(field));
   auto* list = dynamic_cast<TEditList*>(&field);
@@ -398,8 +412,15 @@ void tParamPanel::LookupEnded(int n, bool opening, tLookupEnd end, const TextLis
   ShowListBeingRead(n, false);
   // A failed or stopped lookup leaves the field as it was; the topic has logged a failure.
   if (end == tLookupEnd::Items && Field(n)) {
+    tFlagScope applying(FApplyingRows);
     if (opening) ApplyOpeningRows(n, rows);
     else ApplyLookupRows(*Field(n), rows);
+    // The field the user went on to shows its new list whole.
+    auto* list = dynamic_cast<TEditList*>(Field(n));
+    if (!opening && list && list->Focused() && list->FAutoDropDown && !list->Items().empty()) {
+      list->SetFilter("");
+      list->DropDown(true);
+    }
   }
   if (FLookups.empty() && FSearchPutOff) {
     FSearchPutOff = false;

@@ -105,6 +105,7 @@ class tParamPanel {
   // their text alone.
   std::set<int> FChangedByUser;
   bool FSearchPutOff = false;
+  bool FApplyingRows = false;
 };
 
 }  // namespace vindra

@@ -283,9 +283,6 @@ bool SourcePaintGoal(tDataSet& rows) {
   return ReportGoal("grid-paint-dataset-1m", measured, baseline, 1.5);
 }
 
-}  // namespace
-}  // namespace vindra::bench
-
 // The list a search form's field gets from a lookup, unbounded here, against the fill of the
 // same statement: the lookup adds only the list it builds from the rows.
 bool LookupGoal(IDataAccess& dm, const std::string& params) {
@@ -306,6 +303,9 @@ bool LookupGoal(IDataAccess& dm, const std::string& params) {
   std::printf("lookup-1m: lookup %.3f s, fill %.3f s\n", turns.measured, turns.baseline);
   return ReportGoal("lookup-1m", turns.measured, turns.baseline, 1.5);
 }
+
+}  // namespace
+}  // namespace vindra::bench
 
 int main(int argc, char** argv) {
   using namespace vindra;

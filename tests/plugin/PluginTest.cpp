@@ -220,6 +220,11 @@ TEST_F(PluginTest, DoneFromAnotherThreadWhileAListIsReadEndsTheEngineOnTheWindow
   std::int32_t status = -1;
   EXPECT_EQ(PluginCall(0, AsRec(slow), &status), kTrue);
   EXPECT_EQ(status, pgnOK);
+  std::thread::id endedOn;
+  GlobalEngine()->OnDestroy = [&endedOn, windows = GlobalEngine()->OnDestroy](tVindraEngine& engine) {
+    endedOn = std::this_thread::get_id();
+    if (windows) windows(engine);
+  };
   // The windows' thread runs its messages, as a host's does.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!returned && std::chrono::steady_clock::now() < deadline) {
@@ -230,6 +235,7 @@ TEST_F(PluginTest, DoneFromAnotherThreadWhileAListIsReadEndsTheEngineOnTheWindow
   EXPECT_TRUE(returned);
   EXPECT_EQ(doneStatus, pgnOK);
   EXPECT_EQ(GlobalEngine(), nullptr);
+  EXPECT_EQ(endedOn, std::this_thread::get_id());
 }
 #endif
 

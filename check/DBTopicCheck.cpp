@@ -68,6 +68,7 @@ class tTopicCheck {
     CheckSwitch(t_.AutorunDep, "AutorunDep");
     CheckFilterOn();
     CheckDependency();
+    CheckLookupLimit();
   }
 
  private:
@@ -286,6 +287,15 @@ class tTopicCheck {
     if (firstPlaced && !firstUnplaced.empty() && !misshapen)
       Warning(firstPlaced, "the coordinates are ignored: " + firstUnplaced +
                                " has no TopLeft, so every field takes the automatic layout");
+  }
+
+  void CheckLookupLimit() {
+    const tLine* limit = Written(t_.LookupLimit);
+    if (!limit) return;
+    const std::optional<int> n = ReadInteger(limit->Value);
+    if (!n || *n < 1)
+      Warning(limit, Quoted(limit->Value) + " is not a number of at least 1: a list takes up to " +
+                         std::to_string(kDefaultLookupLimit) + " items");
   }
 
   void CheckFilterOn() {

@@ -150,6 +150,8 @@ const FaultCase kFaults[] = {
      MAIN CODES STREETS "Param1.Title=Name\nParam1.TopLeft=100,5,200\nParam2.Title=Code\n" DB,
      "11: warning: [Streets.dsc] the coordinates are ignored: Param2 has no TopLeft, so every field takes the "
      "automatic layout"},
+    {"LookupLimitNotANumber", MAIN CODES STREETS "LookupLimit=0\n" DB,
+     "10: warning: [Streets.dsc] '0' is not a number of at least 1: a list takes up to 100000 items"},
     {"CharCaseNotANumber", MAIN CODES STREETS "Param1.Title=Name\nParam1.CharCase=upper\n" DB,
      "11: warning: [Streets.dsc] 'upper' is not a number: the field turns its text to upper case"},
     {"TypeMisspelt", MAIN CODES STREETS "Param1.Title=Kind\nParam1.Type=string\nParam1.List=a,b\n" DB,

@@ -1,6 +1,6 @@
 #include "db/vdrDataAccess.h"
 
-#include <deque>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -36,25 +36,30 @@ std::string LoggedConnectionParams(std::string_view commaText) {
 namespace {
 
 // The lines of a name-value list with the lines of each name (letter case ignored) at hand,
-// so that setting a value costs no search through the list.
+// so that setting a value costs no search through the list. A name almost always has one line
+// (a value set again replaces it); more come only from names that hold "=" themselves.
 class tIndexedLines {
  public:
+  explicit tIndexedLines(size_t expected) {
+    lines_.reserve(expected);
+    byName_.reserve(expected);
+  }
+
   void Set(const std::string& name, std::string value) {
     // A name holding "=" matches no line: a line's name ends at its first "=".
-    std::deque<size_t>* same = name.find('=') == std::string::npos ? Find(AnsiUpperCase(name)) : nullptr;
+    const size_t eq = name.find('=');
+    std::string upper = AnsiUpperCase(eq == std::string::npos ? std::string_view(name) : std::string_view(name).substr(0, eq));
+    tPlaces* same = eq == std::string::npos ? Find(upper) : nullptr;
     if (value.empty()) {
-      if (same) {
-        lines_[same->front()].reset();
-        same->pop_front();
-      }
+      if (same) lines_[same->PopFront()].reset();
       return;
     }
     std::string line = name + "=" + value;
     if (same) {
-      lines_[same->front()] = std::move(line);
+      lines_[same->Front()] = std::move(line);
       return;
     }
-    byName_[AnsiUpperCase(std::string_view(line).substr(0, line.find('=')))].push_back(lines_.size());
+    byName_[std::move(upper)].PushBack(lines_.size());
     lines_.push_back(std::move(line));
   }
   std::vector<std::string> Take() {
@@ -66,12 +71,36 @@ class tIndexedLines {
   }
 
  private:
-  std::deque<size_t>* Find(const std::string& upperName) {
+  // The places of a name's lines in order; the first without an allocation of its own.
+  struct tPlaces {
+    static constexpr size_t kNone = SIZE_MAX;
+    size_t first = kNone;
+    std::vector<size_t> more;
+
+    bool Empty() const { return first == kNone; }
+    size_t Front() const { return first; }
+    void PushBack(size_t place) {
+      if (Empty()) first = place;
+      else more.push_back(place);
+    }
+    size_t PopFront() {
+      const size_t front = first;
+      if (more.empty()) {
+        first = kNone;
+      } else {
+        first = more.front();
+        more.erase(more.begin());
+      }
+      return front;
+    }
+  };
+
+  tPlaces* Find(const std::string& upperName) {
     auto it = byName_.find(upperName);
-    return it == byName_.end() || it->second.empty() ? nullptr : &it->second;
+    return it == byName_.end() || it->second.Empty() ? nullptr : &it->second;
   }
   std::vector<std::optional<std::string>> lines_;  // a removed line leaves an empty place
-  std::unordered_map<std::string, std::deque<size_t>> byName_;
+  std::unordered_map<std::string, tPlaces> byName_;
 };
 
 }  // namespace
@@ -79,7 +108,7 @@ class tIndexedLines {
 void FillLookupFromRows(tDataSet& rows, TextList& list) {
   list.Clear();
   if (rows.FieldCount() == 0) return;
-  tIndexedLines lines;
+  tIndexedLines lines(rows.RecordCount());
   size_t n = 0;
   for (rows.First(); !rows.Eof(); rows.Next(), ++n) {
     if (rows.FieldCount() == 1) lines.Set(std::to_string(n), rows.Field(0).AsText());

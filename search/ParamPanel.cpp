@@ -164,7 +164,10 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
   // The old field goes quietly: leaving it is no user's leaving.
   old.OnExit = nullptr;
   old.OnChange = nullptr;
-  if (auto* button = dynamic_cast<ui::Component*>(old.TagComponent())) FForm.DestroyComponent(*button);
+  // A list field's drop-down button and the panel it stands on go with it.
+  if (auto* list = dynamic_cast<TEditList*>(&old); list && list->FDropDownButton)
+    FForm.DestroyComponent(*list->FDropDownButton);
+  if (auto* panel = dynamic_cast<ui::Component*>(old.TagComponent())) FForm.DestroyComponent(*panel);
   FForm.DestroyComponent(old);
   const tParamDescription& param = *ParamOf(n);
   ui::Edit& field = MakeField(param, initial, bounds.left, bounds.top, bounds.Width());

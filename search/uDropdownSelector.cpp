@@ -193,7 +193,7 @@ void TfrmDDSelector::Refill() {
       std::iota(FShown.begin(), FShown.end(), 0);
     } else {
       for (size_t i = 0; i < source.size(); ++i)
-        if (source[i].text.find(FFilter) != std::string::npos) FShown.push_back(static_cast<int>(i));
+        if (source[i].upperText.find(FUpperFilter) != std::string::npos) FShown.push_back(static_cast<int>(i));
     }
   }
   // One change of the count and one of the highlight: the list is drawn once.

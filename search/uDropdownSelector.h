@@ -25,6 +25,7 @@ struct tListItem {
   std::string text;
   int position = 0;
   tChoice choice;
+  std::string upperText;  // the text in capitals (code page 1251): the filter ignores letter case
 };
 using tListItems = std::vector<tListItem>;
 

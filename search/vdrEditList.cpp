@@ -16,8 +16,10 @@ void TEditList::SetItems(const std::vector<tChoice>& choices) {
   for (const tChoice& choice : choices) firstText.try_emplace(AnsiUpperCase(choice.Key), &choice.Text);
   FItems.clear();
   FItems.reserve(choices.size());
-  for (size_t i = 0; i < choices.size(); ++i)
-    FItems.push_back({*firstText.at(AnsiUpperCase(choices[i].Key)), static_cast<int>(i), choices[i]});
+  for (size_t i = 0; i < choices.size(); ++i) {
+    const std::string& text = *firstText.at(AnsiUpperCase(choices[i].Key));
+    FItems.push_back({text, static_cast<int>(i), choices[i], AnsiUpperCase(text)});
+  }
   FItemIndex = -1;
   if (TfrmDDSelector* selector = Selector(); selector && selector->Source() == &FItems) selector->Refill();
 }

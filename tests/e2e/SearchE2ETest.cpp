@@ -473,7 +473,7 @@ TEST_F(ListWindows, AStrictFieldIsEmptiedOnLeaving) {
 }
 
 TEST_F(ListWindows, LeavingTheLandFieldRefillsTheTownField) {
-  Type("astl");  // the filter respects letter case: "astl" in "Eastland"
+  Type("astl");  // "astl" in "Eastland" only
   Key(VK_RETURN);
   ASSERT_EQ(FieldText("Param1"), "Eastland");
   Key(VK_TAB);

@@ -74,8 +74,8 @@ TEST_F(ListFieldTest, TypingOpensTheListUnderTheFieldWithTheMatchesMarked) {
   ASSERT_EQ(List(1).Text(), "MOS");
   TfrmDDSelector& selector = Selector();
   ASSERT_TRUE(List(1).IsDroppedDown());
-  // The filter respects letter case; the first item shown is highlighted.
-  EXPECT_EQ(Shown(), (Texts{"MOSCOW", "SMOSK"}));
+  // The filter ignores letter case; the first item shown is highlighted.
+  EXPECT_EQ(Shown(), (Texts{"MOSCOW", "Moscow", "SMOSK"}));
   EXPECT_EQ(selector.lb.ItemIndex(), 0);
   EXPECT_EQ(List(1).SelectedItemText(), "MOSCOW");
   EXPECT_EQ(List(1).SelectedItemPos(), 0);
@@ -91,8 +91,9 @@ TEST_F(ListFieldTest, TypingOpensTheListUnderTheFieldWithTheMatchesMarked) {
   EXPECT_EQ(RowBackground(0), highlight);
   EXPECT_EQ(RowRuns(0), (std::vector<TextRun>{{"MOS", 2, ui::clYellow}, {"COW", 2 + 3 * 8, highlightText}}));
   EXPECT_EQ(RowBackground(1), ui::ColorToRgb(ui::clWindow));
-  EXPECT_EQ(RowRuns(1), (std::vector<TextRun>{{"S", 2, text}, {"MOS", 10, ui::clRed}, {"K", 34, text}}));
-  EXPECT_TRUE(RowRuns(2).empty());
+  EXPECT_EQ(RowRuns(1), (std::vector<TextRun>{{"Mos", 2, ui::clRed}, {"cow", 2 + 3 * 8, text}}));
+  EXPECT_EQ(RowRuns(2), (std::vector<TextRun>{{"S", 2, text}, {"MOS", 10, ui::clRed}, {"K", 34, text}}));
+  EXPECT_TRUE(RowRuns(3).empty());
   // The two note rows under the list.
   auto& enter = dynamic_cast<ui::Label&>(*selector.FindComponent("p2Label2"));
   auto& esc = dynamic_cast<ui::Label&>(*selector.FindComponent("pNoteLabel2"));
@@ -111,6 +112,29 @@ TEST_F(ListFieldTest, TheMarkIgnoresLetterCaseAndTakesTheFirstOccurrence) {
   EXPECT_EQ(Shown(), (Texts{"ABab", "xab"}));
   EXPECT_EQ(RowRuns(0), (std::vector<TextRun>{{"AB", 2, ui::clYellow}, {"ab", 18, highlightText}}));
   EXPECT_EQ(RowRuns(1), (std::vector<TextRun>{{"x", 2, text}, {"ab", 10, ui::clRed}}));
+}
+
+// The filter folds letter case as the mark does, Cyrillic included: typing in small letters
+// finds the names written with capitals, and a strict field keeps the item then chosen.
+TEST_F(ListFieldTest, TheFilterIgnoresLetterCaseCyrillicIncluded) {
+  Show("Param1.Title=A\r\nParam1.List=" + std::string("1=Воронеж,2=ГАЗПРОМ,3=Газель,4=Тверь") +
+       "\r\nParam1.CharCase=0\r\n");
+  struct Case {
+    const char* typed;
+    Texts shown;
+  };
+  for (const Case& c : {Case{"воронеж", {Cp("Воронеж")}}, Case{"газ", {Cp("ГАЗПРОМ"), Cp("Газель")}},
+                        Case{"ВЕРЬ", {Cp("Тверь")}}, Case{"xyz", {}}}) {
+    List(1).SetText("");
+    Type(c.typed);
+    EXPECT_EQ(Shown(), c.shown) << c.typed;
+  }
+  List(1).SetText("");
+  Type("газел");
+  Press(ui::vk::Return);
+  EXPECT_EQ(List(1).Text(), Cp("Газель"));
+  Press(ui::vk::Tab);
+  EXPECT_EQ(List(1).Text(), Cp("Газель"));
 }
 
 TEST_F(ListFieldTest, ArrowsMoveTheHighlightWhileTheCaretStaysAndEnterChooses) {

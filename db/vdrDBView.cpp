@@ -81,7 +81,8 @@ TfrmDBSubTopic& TViewDBWindow::AddTopicPage(tDBSearchTopic& topic) {
     page.SetCaption(topic.GetTitle());
     page.SetTabVisible(false);
     page.SetTabStop(false);
-    form = &ui::Component::Create<TfrmDBSubTopic>(page, "");
+    // The page owns the form under the form's own name, as the language file and a dump know it.
+    form = &ui::Component::Create<TfrmDBSubTopic>(page, "frmDBSubTopic");
     form->SetParent(&page);
     form->SetAlign(ui::Align::Client);
     form->Show();

@@ -318,6 +318,7 @@ TEST_P(DBSearchTest, EnterOnARowOpensTheChainAndEscapeWalksItBack) {
   StartOn(Chain(GetParam(), ""));
   engine->ShowTopic("Regions.dsc");
   ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().Name(), "frmDBSubTopic");  // docked into its page, it keeps its name
   EXPECT_FALSE(Window().StatusBar.Visible());
   Press(ui::vk::F3);
   Press(ui::vk::Return);  // on Север
@@ -486,6 +487,7 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   StartOn("ADO", Chain("ADO", "") + Section("NoSql.dsc", "ADO", "Title=Nothing"));
   engine->ShowTopic("Regions.dsc");
   ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().Name(), "frmDBSubTopic");  // docked into its page, it keeps its name
   EXPECT_FALSE(Window().StatusBar.Visible());
   engine->ClearTopics();
   EXPECT_EQ(View()->TopicPageCount(), 0);

@@ -101,6 +101,8 @@ void tParamPanel::BuildParamPanel(const std::vector<tParamDescription>& params, 
     MakeCaption(param, field, left, top);
   }
   if (automatic) ArrangeParamFields();
+  // The first field takes the focus in either layout: the first typing must reach it.
+  else if (ui::Edit* first = Field(1); first && first->CanFocus()) first->SetFocus();
   for (const tParamDescription& param : FParamDescr)
     if (param.Kind() == tParamKind::Lookup && !param.DeferredLookup())
       StartLookup(param.Number, param.SQL.Value, std::string(), true);

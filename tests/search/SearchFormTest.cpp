@@ -46,7 +46,10 @@ TEST_F(SearchFormTest, CoordinatesPlaceEveryFieldWithItsCaptionBeforeIt) {
   EXPECT_EQ(Caption(1).FocusControl(), &Field(1));
   EXPECT_EQ(form.FindComponent("UParam1"), nullptr);
   EXPECT_EQ(form.pSearch.Height(), 125);
-  EXPECT_FALSE(Field(1).Focused());
+  // The first field has the focus, as in the automatic layout: the first typing reaches it.
+  EXPECT_TRUE(Field(1).Focused());
+  Type("77");
+  EXPECT_EQ(Field(1).Text(), "77");
 }
 
 TEST_F(SearchFormTest, OneParameterWithoutCoordinatesArrangesThemAllInAColumn) {

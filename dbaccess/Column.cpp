@@ -105,6 +105,14 @@ std::string tColumn::CellText(size_t row) const {
   return text;
 }
 
+std::string_view tColumn::CellTextView(size_t row, std::string& scratch) const {
+  if (nulls_.Test(row)) return {};
+  if (IsTextType(type_)) return Text(row);
+  scratch.clear();
+  AppendCellText(row, scratch);
+  return scratch;
+}
+
 void tColumn::MarkNull(std::vector<char>& pass) const {
   for (size_t row = 0; row < size_; ++row) pass[row] = nulls_.Test(row);
 }

@@ -67,6 +67,9 @@ class tColumn {
   // The cell as a user reads it; the empty text for null.
   void AppendCellText(size_t row, std::string& out) const;
   std::string CellText(size_t row) const;
+  // The same text, for a text column without a copy (valid until the column changes); other
+  // types write it into `scratch`.
+  std::string_view CellTextView(size_t row, std::string& scratch) const;
 
   // Scans for filters: sets pass[row] to whether the row's cell is null / equals the value.
   void MarkNull(std::vector<char>& pass) const;

@@ -146,6 +146,10 @@ std::uint32_t tDataSet::CurrentRow() const { return RowAt(position_); }
 
 std::string tDataSet::CellText(std::uint32_t row, size_t field) const { return fields_[field]->Column().CellText(row); }
 
+std::string_view tDataSet::CellTextView(std::uint32_t row, size_t field, std::string& scratch) const {
+  return fields_[field]->Column().CellTextView(row, scratch);
+}
+
 void tDataSet::PlaceCursor(size_t position) {
   size_t count = RecordCount();
   position_ = count == 0 ? 0 : std::min(position, count - 1);

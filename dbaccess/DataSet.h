@@ -123,6 +123,8 @@ class tDataSet {
   std::uint32_t RowAt(size_t position) const;
   // Text of any cell by stored row, without moving the cursor.
   std::string CellText(std::uint32_t row, size_t field) const;
+  // The same without copying a text (tColumn::CellTextView).
+  std::string_view CellTextView(std::uint32_t row, size_t field, std::string& scratch) const;
 
   // --- Index: one at a time, a stable order by one field.
   void AddIndex(const tIndexDef& def);

@@ -1,6 +1,7 @@
 #include "search/ResultPane.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/AnsiText.h"
 #include "base/Failure.h"
@@ -17,9 +18,18 @@ constexpr int kSparePixels = 10;
 // Fitting settles in a few rounds; the bound only guards against widths that keep changing.
 constexpr int kMaxFitRounds = 16;
 
-std::string TrimRight(std::string text) {
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+std::string_view TrimRight(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// A fitted column is at most as wide as the screen: no window shows more of it, and a text of
+// megabytes would make it millions of pixels wide, beyond the window system's coordinates.
+int MaxFittedWidth() { return std::max(kSparePixels, ui::ScreenSize().cx); }
+
+// The width a text asks of its column, measured no further than the widest column.
+int NeededWidth(ui::Canvas& canvas, std::string_view text) {
+  return canvas.TextWidthUpTo(TrimRight(text), MaxFittedWidth() - kSparePixels) + kSparePixels;
 }
 
 }  // namespace
@@ -119,20 +129,21 @@ void tResultPane::tvPreviewChange() {
 
 int tResultPane::WidestCell(ui::Canvas& canvas, int column) const {
   const ui::DataGrid& grid = FForm.grGrid;
+  std::string scratch;
   int widest = 0;
   for (int row = 0, rows = grid.RecordsDrawn(); row < rows; ++row)
-    widest = std::max(widest, canvas.TextWidth(TrimRight(grid.CellText(grid.TopRecord() + row, column))));
-  return widest + kSparePixels;
+    widest = std::max(widest, NeededWidth(canvas, grid.CellTextView(grid.TopRecord() + row, column, scratch)));
+  return widest;
 }
 
 // Each column takes the width of its title or of its widest cell on screen, plus the spare
-// pixels. The cells count as the grid paints them while it settles: a painting draws the
-// columns only up to the first that starts beyond the right edge, the grid paints once a
-// round and again each time a column gets its width, and the rounds go on until no width
-// changes. A column's cells therefore count once any of those paintings reaches it, and a
-// column it never reaches keeps its title's width until the next fitting. The widths are
-// worked out from the measured texts, without painting; a grid that is not showing paints
-// nothing, so there only the titles count.
+// pixels, and at most the screen's width. The cells count as the grid paints them while it
+// settles: a painting draws the columns only up to the first that starts beyond the right
+// edge, the grid paints once a round and again each time a column gets its width, and the
+// rounds go on until no width changes. A column's cells therefore count once any of those
+// paintings reaches it, and a column it never reaches keeps its title's width until the next
+// fitting. The widths are worked out from the measured texts, without painting; a grid that
+// is not showing paints nothing, so there only the titles count.
 void tResultPane::FitColumnWidths() {
   ui::DataGrid& grid = FForm.grGrid;
   const std::vector<ui::GridColumn>& columns = grid.Columns();
@@ -144,7 +155,7 @@ void tResultPane::FitColumnWidths() {
   canvas.SetFont(grid.TitleFont());
   for (int c = 0; c < count; ++c) {
     widths[c] = columns[c].width;
-    needed[c] = canvas.TextWidth(TrimRight(columns[c].ShownTitle())) + kSparePixels;
+    needed[c] = NeededWidth(canvas, columns[c].ShownTitle());
   }
   canvas.SetFont(grid.GetFont());
   const bool painted = grid.Showing() && grid.RecordsDrawn() > 0;

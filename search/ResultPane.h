@@ -31,7 +31,8 @@ class tResultPane {
   // that `filterOn` names, the badges placed and the columns fitted.
   void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
   // Makes each column as wide as its title or the widest of its cells on screen, plus 10
-  // pixels (see the definition for which cells count).
+  // pixels, and no wider than the screen (see the definition for which cells count). A cell
+  // costs what a screen's width of its text costs, however long it is.
   void FitColumnWidths();
   // Sorts by field |field| (counted from 1, hidden fields included), ascending when positive;
   // the column shows the sort before its title.
@@ -52,7 +53,8 @@ class tResultPane {
   // One step aside and back, so that the grid shows the current cell anew.
   void NudgeSelectedColumn();
   void ShowSort(int field);
-  // The widest text of column `column` among the cells on screen, plus the spare pixels.
+  // The widest text of column `column` among the cells on screen, plus the spare pixels; no
+  // more than a fitted column's width.
   int WidestCell(ui::Canvas& canvas, int column) const;
 
   TfrmDBSubTopic& FForm;

@@ -47,6 +47,11 @@ std::string TDataSource::CellText(int record, int field) const {
   return dataSet_->CellText(dataSet_->RowAt(static_cast<size_t>(record)), static_cast<size_t>(field));
 }
 
+std::string_view TDataSource::CellTextView(int record, int field, std::string& scratch) const {
+  if (!FieldAt(field) || record < 0 || record >= RecordCount()) return {};
+  return dataSet_->CellTextView(dataSet_->RowAt(static_cast<size_t>(record)), static_cast<size_t>(field), scratch);
+}
+
 int TDataSource::CurrentRecord() const { return dataSet_ ? static_cast<int>(dataSet_->RecNo()) : -1; }
 
 void TDataSource::SetCurrentRecord(int record) {

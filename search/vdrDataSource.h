@@ -37,6 +37,7 @@ class TDataSource : public ui::Component, public ui::DataSetView, private tDataS
   bool FieldVisible(int field) const override;
   int RecordCount() const override;
   std::string CellText(int record, int field) const override;
+  std::string_view CellTextView(int record, int field, std::string& scratch) const override;
   int CurrentRecord() const override;
   // Moves the data set's cursor; a record outside the view is ignored.
   void SetCurrentRecord(int record) override;

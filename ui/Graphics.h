@@ -143,11 +143,17 @@ class Canvas {
   virtual void MoveTo(int x, int y) = 0;
   virtual void LineTo(int x, int y) = 0;
   virtual void DrawEdge(const Rect& r, Edge edge, unsigned sides) = 0;
-  // Text with the font; the background is the brush colour unless transparent text is on.
+  // Text with the font on one line; the background is the brush colour unless transparent
+  // text is on. Only the characters that start left of the right edge of the area that needs
+  // drawing are measured and drawn: a text of any length costs what its visible part costs.
   virtual void TextAt(int x, int y, std::string_view text) = 0;
   // Like TextAt, clipped to `clip` (which is filled with the brush first unless transparent).
   virtual void TextRect(const Rect& clip, int x, int y, std::string_view text) = 0;
+  // Measures the whole text.
   virtual Size TextExtent(std::string_view text) = 0;
+  // The width of `text`, or `limit` when it is wider; only the characters up to the limit are
+  // measured, so a text of any length costs what a limit's worth of it costs.
+  virtual int TextWidthUpTo(std::string_view text, int limit) = 0;
   // Image `index` of the list with its top-left corner at (x, y); nothing for an index the
   // list does not have.
   virtual void DrawImage(int x, int y, const ImageList& images, int index) = 0;

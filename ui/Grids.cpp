@@ -155,6 +155,11 @@ std::string DataGrid::CellText(int record, int column) const {
   return data_->CellText(record, columns_[column].field);
 }
 
+std::string_view DataGrid::CellTextView(int record, int column, std::string& scratch) const {
+  if (!data_ || column < 0 || column >= ColumnCount() || record < 0 || record >= data_->RecordCount()) return {};
+  return data_->CellTextView(record, columns_[column].field, scratch);
+}
+
 int DataGrid::ColumnsDrawn(const std::vector<int>& widths) const {
   int x = (options_ & dgIndicator) ? kIndicatorWidth + 1 : 0;
   const int count = static_cast<int>(widths.size());
@@ -206,7 +211,8 @@ Point DataGrid::CellAtPos(Point p) const {
 
 void DataGrid::DefaultDrawColumnCell(Canvas& canvas, const Rect& rect, int column, unsigned state) {
   canvas.FillRect(rect);
-  canvas.TextRect(rect, rect.left + 2, rect.top + 2, CellText(drawingRecord_, column));
+  // The text as it is, on one line; the canvas draws only the part inside the cell.
+  canvas.TextRect(rect, rect.left + 2, rect.top + 2, CellTextView(drawingRecord_, column, cellScratch_));
 }
 
 void DataGrid::PaintTitles(Canvas& canvas) {

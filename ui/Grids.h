@@ -2,6 +2,7 @@
 // The data grid: rows of a data set shown in titled columns. The grid reads the data set
 // through DataSetView, which the in-memory data set implements.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/Controls.h"
@@ -30,6 +31,13 @@ class DataSetView {
   virtual bool FieldVisible(int field) const = 0;
   virtual int RecordCount() const = 0;
   virtual std::string CellText(int record, int field) const = 0;
+  // The same text without copying what the data set holds as text, valid until the data set
+  // changes; a text made for the cell (a number's, a date's) is made in `scratch`. Painting
+  // reads cells so, as a cell may hold megabytes.
+  virtual std::string_view CellTextView(int record, int field, std::string& scratch) const {
+    scratch = CellText(record, field);
+    return scratch;
+  }
   // -1 when the view is empty.
   virtual int CurrentRecord() const = 0;
   virtual void SetCurrentRecord(int record) = 0;
@@ -112,6 +120,8 @@ class DataGrid : public WinControl, private DataSetObserver {
   void MoveTo(int record);
   // The text of a cell of the current record.
   std::string CellText(int record, int column) const;
+  // The same without a copy (DataSetView::CellTextView).
+  std::string_view CellTextView(int record, int column, std::string& scratch) const;
   Rect CellRect(int visibleRow, int column) const;
   // Cell under a point: {record, column}; -1 parts outside.
   Point CellAtPos(Point p) const;
@@ -161,6 +171,7 @@ class DataGrid : public WinControl, private DataSetObserver {
   int resizeStartX_ = 0;
   int resizeStartWidth_ = 0;
   int wheelRest_ = 0;  // a part of a notch not yet moved
+  std::string cellScratch_;  // a drawn cell's text when the data set makes it
 };
 
 }  // namespace vindra::ui

@@ -72,6 +72,16 @@ TEST_F(DataSourceTest, ReadingCellsLeavesTheCursorAndFieldsOutsideTheViewReadEmp
   EXPECT_EQ(source.CellText(0, 3), "");
   EXPECT_EQ(source.FieldName(-1), "");
   EXPECT_FALSE(source.FieldVisible(3));
+  // Painting reads a text where the data set holds it; a number's text is made aside.
+  std::string scratch;
+  const std::string_view name = source.CellTextView(1, 1, scratch);
+  EXPECT_EQ(name, "b");
+  EXPECT_EQ(scratch, "");
+  EXPECT_EQ(name.data(), source.CellTextView(1, 1, scratch).data());
+  EXPECT_EQ(source.CellTextView(5, 0, scratch), "6");
+  EXPECT_EQ(scratch, "6");
+  EXPECT_EQ(source.CellTextView(3, 1, scratch), "");  // null
+  EXPECT_EQ(source.CellTextView(6, 0, scratch), "");
 }
 
 TEST_F(DataSourceTest, TheGridMovesTheCursorAndFollowsItsMoves) {

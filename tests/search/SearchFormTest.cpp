@@ -266,6 +266,27 @@ TEST_F(SearchFormTest, ColumnsFitAsRepaintingTheGridFitsThem) {
   EXPECT_EQ(widths()[1], ui::CurrentBackend().MeasureText(grid.TitleFont(), "- A").cx + 10);
 }
 
+// A column of texts of a megabyte is as wide as the screen (millions of pixels would overflow
+// the window system's coordinates), and fitting it measures about a screen's worth of each.
+TEST_F(SearchFormTest, AColumnOfMegabyteTextsFitsTheScreenMeasuringOnlyThat) {
+  StartOn("ADO", "[L.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=L\r\nAutorun=true\r\n"
+                 "SQL1=select CODE, NAME || replace(hex(zeroblob(524288)), '00', 'ab') as BIG, NOTE from REGIONS "
+                 "order by CODE\r\n");
+  engine->ShowTopic("L.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  ui::DataGrid& grid = Form().grGrid;
+  grid.SetFocus();
+  ASSERT_EQ(grid.CellText(0, 1).size(), 1048576u + Cp("Север").size());
+  EXPECT_EQ(grid.Columns()[1].width, ui::ScreenSize().cx);
+  grid.SetColumnWidth(1, 64);
+  backend.ResetTextWork();
+  Press(ui::vk::Multiply, ui::ssCtrl);
+  EXPECT_EQ(grid.Columns()[1].width, ui::ScreenSize().cx);
+  // Three such cells: a screen is 128 of their bytes.
+  EXPECT_LT(backend.TextWorkDone().measured, 1000u);
+  EXPECT_LT(backend.TextWorkDone().drawn, 1000u);  // the grid painted with its new widths
+}
+
 TEST_F(SearchFormTest, NumericPadSortsAndMarksTheTitle) {
   TfrmDBSubTopic& form = ShowRegions();
   form.grGrid.SetSelectedColumn(1);

@@ -103,9 +103,13 @@ class TestDataSet : public DataSetView {
   void AddObserver(DataSetObserver& o) override { observers.push_back(&o); }
   void RemoveObserver(DataSetObserver& o) override { std::erase(observers, &o); }
   void Fill(int n) {
-    rows.clear();
-    for (int i = 0; i < n; ++i) rows.push_back({std::to_string(i), "name" + std::to_string(i), "x"});
-    current = n ? 0 : -1;
+    std::vector<std::vector<std::string>> made;
+    for (int i = 0; i < n; ++i) made.push_back({std::to_string(i), "name" + std::to_string(i), "x"});
+    SetRows(std::move(made));
+  }
+  void SetRows(std::vector<std::vector<std::string>> newRows) {
+    rows = std::move(newRows);
+    current = rows.empty() ? -1 : 0;
     for (auto* o : observers) o->DataSetChanged();
   }
 };
@@ -200,6 +204,23 @@ TEST_F(GridTest, PaintsTitlesAndTheVisibleRowsThroughTheCellHandler) {
   const DrawOp* title = canvas->OpsOf(DrawOp::Text)[0];
   EXPECT_TRUE(title->bold);
   EXPECT_EQ(title->fontHeight, 13);
+}
+
+// A cell of a megabyte costs what its visible part costs: a painting draws the characters that
+// start inside the cell and the grid, on one line as they are (a line break draws as a
+// character), and measures none.
+TEST_F(GridTest, CellsOfAMegabyteDrawOnlyTheCharactersThatShow) {
+  const std::string megabyte(1 << 20, 'x');
+  data.SetRows({{"0", "one\r\ntwo" + megabyte, "x"}, {"1", megabyte, "x"}});
+  // 16 px cells, 8 px a byte: the name's text starts 2 px into its 64 px column, 62 px to
+  // its right edge.
+  backend.ResetTextWork();
+  EXPECT_EQ(backend.Paint(grid)->Texts(), (std::vector<std::string>{"ID", "Name", "0", "one\r\ntwo", "1", "xxxxxxxx"}));
+  EXPECT_EQ(backend.TextWorkDone().drawn, 2 + 4 + 1 + 8 + 1 + 8);
+  EXPECT_EQ(backend.TextWorkDone().measured, 0u);
+  // A column wider than the grid shows up to the edge of the painting, 233 px on.
+  grid.SetColumnWidth(1, 1000);
+  EXPECT_EQ(backend.Paint(grid)->Texts()[5], megabyte.substr(0, 30));
 }
 
 TEST_F(GridTest, KeysMoveTheCurrentRecordAndScrollItIntoView) {

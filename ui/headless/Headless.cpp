@@ -89,17 +89,42 @@ void RecordingCanvas::TextRect(const Rect& clip, int x, int y, std::string_view 
   DrawOp op = Make(DrawOp::Text);
   op.rect = clip.Empty() ? Rect{} : ToDevice(clip);
   op.at = {x + origin_.x, y + origin_.y};
-  op.text = std::string(text);
+  // A character that starts at or beyond the right edge cannot show.
+  const int right = clip.Empty() ? clip_.right : std::min(op.rect.right, clip_.right);
+  op.text = std::string(text.substr(0, CharactersStartingBefore(right - op.at.x, text.size())));
   op.color = ColorToRgb(GetFont().GetColor());
   op.background = TransparentText() ? clNone : ColorToRgb(GetBrush().color);
   op.fontName = GetFont().Name();
   op.fontHeight = GetFont().PixelHeight();
   op.bold = GetFont().Bold();
   op.charSet = GetFont().CharSet();
+  if (work_) work_->drawn += op.text.size();
   Add(std::move(op));
 }
 
-Size RecordingCanvas::TextExtent(std::string_view text) { return HeadlessTextExtent(GetFont(), text); }
+size_t RecordingCanvas::CharWidth() { return static_cast<size_t>(HeadlessTextExtent(GetFont(), "x").cx); }
+
+size_t RecordingCanvas::CharactersStartingBefore(int room, size_t length) {
+  if (room <= 0) return 0;
+  return std::min(length, (static_cast<size_t>(room) + CharWidth() - 1) / CharWidth());
+}
+
+void RecordingCanvas::CountMeasured(size_t characters) {
+  if (work_) work_->measured += characters;
+}
+
+Size RecordingCanvas::TextExtent(std::string_view text) {
+  CountMeasured(text.size());
+  return HeadlessTextExtent(GetFont(), text);
+}
+
+int RecordingCanvas::TextWidthUpTo(std::string_view text, int limit) {
+  // Measured up to the first character that ends beyond the limit, as a real canvas measures
+  // them one by one.
+  const std::string_view measured = text.substr(0, limit < 0 ? 0 : static_cast<size_t>(limit) / CharWidth() + 1);
+  CountMeasured(measured.size());
+  return std::min(HeadlessTextExtent(GetFont(), measured).cx, limit);
+}
 
 void RecordingCanvas::DrawImage(int x, int y, const ImageList& images, int index) {
   if (index < 0 || index >= images.Count()) return;
@@ -189,7 +214,7 @@ class HeadlessBackend::Peer : public ui::Peer {
   void PaintNow() {
     if (painting_ || !control_.Showing()) return;
     painting_ = true;
-    auto canvas = std::make_unique<RecordingCanvas>(control_.Width(), control_.Height());
+    auto canvas = std::make_unique<RecordingCanvas>(control_.Width(), control_.Height(), &backend_.textWork_);
     try {
       control_.PaintWithChildren(*canvas);
     } catch (...) {
@@ -237,7 +262,7 @@ namespace {
 
 class RecordingBitmap : public Bitmap {
  public:
-  RecordingBitmap(int width, int height) : canvas_(width, height), size_{width, height} {}
+  RecordingBitmap(int width, int height, TextWork* work) : canvas_(width, height, work), size_{width, height} {}
   Canvas& GetCanvas() override { return canvas_; }
   Size Dimensions() const override { return size_; }
 
@@ -260,7 +285,12 @@ HeadlessBackend::~HeadlessBackend() {
 std::unique_ptr<ui::Peer> HeadlessBackend::Make(WinControl& control) { return std::make_unique<Peer>(*this, control); }
 
 std::unique_ptr<Bitmap> HeadlessBackend::CreateBitmap(int width, int height) {
-  return std::make_unique<RecordingBitmap>(width, height);
+  return std::make_unique<RecordingBitmap>(width, height, &textWork_);
+}
+
+Size HeadlessBackend::MeasureText(const Font& font, std::string_view text) {
+  textWork_.measured += text.size();
+  return HeadlessTextExtent(font, text);
 }
 
 Color HeadlessBackend::SystemColorRgb(int index) {
@@ -276,7 +306,7 @@ Color HeadlessBackend::SystemColorRgb(int index) {
 std::unique_ptr<Bitmap> HeadlessBackend::LoadBitmapResource(const std::string& name) {
   auto it = resources_.find(name);
   if (it == resources_.end()) return nullptr;
-  auto bitmap = std::make_unique<RecordingBitmap>(it->second.cx, it->second.cy);
+  auto bitmap = std::make_unique<RecordingBitmap>(it->second.cx, it->second.cy, &textWork_);
   Canvas& c = bitmap->GetCanvas();
   c.GetBrush() = {clRed, BrushStyle::Solid};
   c.FillRect({0, 0, it->second.cx, it->second.cy});
@@ -362,7 +392,7 @@ void HeadlessBackend::RecordMenu(PopupMenu& menu, Point at) {
   MenuRecord record;
   record.menu = &menu;
   record.at = at;
-  record.drawing = std::make_unique<RecordingCanvas>(screen_.cx, screen_.cy);
+  record.drawing = std::make_unique<RecordingCanvas>(screen_.cx, screen_.cy, &textWork_);
   RecordingCanvas& canvas = *record.drawing;
   int y = 0;
   std::function<void(MenuItem&, int)> walk = [&](MenuItem& parent, int depth) {
@@ -535,7 +565,7 @@ const RecordingCanvas* HeadlessBackend::LastPainting(const Control& control) con
 }
 
 std::unique_ptr<RecordingCanvas> HeadlessBackend::Paint(Control& control) {
-  auto canvas = std::make_unique<RecordingCanvas>(control.Width(), control.Height());
+  auto canvas = std::make_unique<RecordingCanvas>(control.Width(), control.Height(), &textWork_);
   if (auto* w = dynamic_cast<WinControl*>(&control)) w->PaintWithChildren(*canvas);
   else control.Paint(*canvas);
   return canvas;

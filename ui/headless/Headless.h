@@ -4,6 +4,8 @@
 //  - text metrics: a font of character height h pixels (the font's pixel height) gives every
 //    byte a width of h / 2 (integer division, at least 1) plus 1 when bold; a text's height is
 //    h, also when it is empty;
+//  - a text run keeps the characters that start left of the right edge (of its clip and of the
+//    canvas), as only those show; the backend counts what its canvases measure and draw;
 //  - system colours: the classic Windows scheme (see SystemColorRgb in Headless.cpp);
 //  - the screen is 1024 × 768 unless a test sets another size;
 //  - the clock starts at 0 and moves only when the test advances it; timers fire in time order;
@@ -51,9 +53,17 @@ struct DrawOp {
   int image = -1;       // Image: its index in the image list
 };
 
+// What the texts of a drawing cost: the characters a canvas measured and those it drew. A
+// real canvas spends its time per character, so tests hold these to what can be seen.
+struct TextWork {
+  std::uint64_t measured = 0;
+  std::uint64_t drawn = 0;
+};
+
 class RecordingCanvas : public Canvas {
  public:
-  RecordingCanvas(int width, int height) : clip_{0, 0, width, height} {}
+  // `work`, when given, adds up what this canvas measures and draws.
+  RecordingCanvas(int width, int height, TextWork* work = nullptr) : clip_{0, 0, width, height}, work_(work) {}
 
   const std::vector<DrawOp>& Ops() const { return ops_; }
   void Clear() { ops_.clear(); }
@@ -70,6 +80,7 @@ class RecordingCanvas : public Canvas {
   void TextAt(int x, int y, std::string_view text) override;
   void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
   Size TextExtent(std::string_view text) override;
+  int TextWidthUpTo(std::string_view text, int limit) override;
   void DrawImage(int x, int y, const ImageList& images, int index) override;
   Rect ClipRect() const override { return clip_.Offset(-origin_.x, -origin_.y); }
   void CopyRect(const Rect& dest, Canvas& source, const Rect& sourceRect) override;
@@ -80,10 +91,16 @@ class RecordingCanvas : public Canvas {
   DrawOp Make(DrawOp::Kind kind) const;
   Rect ToDevice(const Rect& r) const { return r.Offset(origin_.x, origin_.y); }
   void Add(DrawOp op);
+  // Every byte's width in the font.
+  size_t CharWidth();
+  // How many of `length` characters of the font start less than `room` pixels after the first.
+  size_t CharactersStartingBefore(int room, size_t length);
+  void CountMeasured(size_t characters);
 
   std::vector<DrawOp> ops_;
   Point origin_;
   Rect clip_;
+  TextWork* work_;
   Point pos_;
   std::vector<std::pair<Point, Rect>> saved_;
 };
@@ -99,7 +116,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
   // Backend
   PeerFactory& Peers() override { return *this; }
   std::unique_ptr<Bitmap> CreateBitmap(int width, int height) override;
-  Size MeasureText(const Font& font, std::string_view text) override { return HeadlessTextExtent(font, text); }
+  Size MeasureText(const Font& font, std::string_view text) override;
   Color SystemColorRgb(int index) override;
   std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
   Size ScreenSize() override { return screen_; }
@@ -129,6 +146,10 @@ class HeadlessBackend : public Backend, private PeerFactory {
   // Moves the clock on, firing every timer that falls due on the way.
   void Advance(std::uint64_t ms);
   int RunningTimers() const { return static_cast<int>(timers_.size()); }
+  // What the backend's canvases and its text measure have measured and drawn since the last
+  // reset (the canvases of bitmaps and paintings the backend made).
+  const TextWork& TextWorkDone() const { return textWork_; }
+  void ResetTextWork() { textWork_ = {}; }
   // Bitmap resources the program may load by name.
   void AddBitmapResource(const std::string& name, Size size) { resources_[name] = size; }
 
@@ -210,6 +231,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
   std::map<std::pair<const WinControl*, Change>, int> changes_;
   std::map<const WinControl*, int> systemMoves_;
   std::map<const WinControl*, std::unique_ptr<RecordingCanvas>> paintings_;
+  TextWork textWork_;
   std::mutex postedMutex_;
   std::condition_variable workPosted_;
   std::deque<std::function<void()>> posted_;

@@ -1,11 +1,19 @@
 #include "ui/win32/GdiCanvas.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/AnsiText.h"
 #include "ui/StdCtrls.h"
 
 namespace vindra::ui::win32 {
+namespace {
+
+// A character cut at the end of a converted start of a text gives at most this many UTF-16
+// units (three bytes of a four-byte UTF-8 sequence, the lead byte of a double-byte code page).
+constexpr size_t kCutCharUnits = 3;
+
+}  // namespace
 
 std::wstring Wide(std::string_view ansi) {
   std::u16string w = AnsiToUtf16(ansi);
@@ -109,10 +117,37 @@ void GdiCanvas::DrawEdge(const Rect& r, ui::Edge edge, unsigned sides) {
 
 void GdiCanvas::TextAt(int x, int y, std::string_view text) { TextRect({}, x, y, text); }
 
+GdiCanvas::MeasuredStart GdiCanvas::MeasureStart(std::string_view text, int room) {
+  UseFont();
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc_, &metrics);
+  // Twice the characters of average width that fill the room, so that one try is enough for
+  // most texts; each further try takes twice as many.
+  size_t bytes = 2 * static_cast<size_t>(std::max(0, room)) / std::max<size_t>(1, metrics.tmAveCharWidth) + 16;
+  for (;; bytes *= 2) {
+    MeasuredStart start;
+    start.whole = bytes >= text.size();
+    start.chars = Wide(text.substr(0, bytes));
+    if (!start.whole) start.chars.resize(start.chars.size() - std::min(start.chars.size(), kCutCharUnits));
+    if (start.chars.empty()) {
+      if (start.whole) return start;
+      continue;
+    }
+    start.ends.resize(start.chars.size());
+    SIZE total{};
+    if (!GetTextExtentExPointW(dc_, start.chars.c_str(), static_cast<int>(start.chars.size()), 0, nullptr,
+                               start.ends.data(), &total)) {
+      start.ends.clear();
+      return start;
+    }
+    start.width = static_cast<int>(total.cx);
+    if (start.whole || start.ends.back() > room) return start;
+  }
+}
+
 void GdiCanvas::TextRect(const Rect& clip, int x, int y, std::string_view text) {
   UseFont();
   SetTextColor(dc_, static_cast<COLORREF>(ColorToRgb(GetFont().GetColor())));
-  std::wstring w = Wide(text);
   UINT options = 0;
   RECT rc{clip.left, clip.top, clip.right, clip.bottom};
   if (TransparentText()) {
@@ -123,17 +158,24 @@ void GdiCanvas::TextRect(const Rect& clip, int x, int y, std::string_view text) 
     if (!clip.Empty()) options |= ETO_OPAQUE;
   }
   if (!clip.Empty()) options |= ETO_CLIPPED;
-  // Each character advances by what TextExtent measures: left to itself the system may lay the
-  // glyphs out a pixel apart from the measured width here and there, and a text drawn in
-  // parts at the measured widths (a match marked in another colour) would show gaps.
-  std::vector<INT> ends(w.size());
-  SIZE total{};
-  const INT* advances = nullptr;
-  if (!w.empty() && GetTextExtentExPointW(dc_, w.c_str(), static_cast<int>(w.size()), 0, nullptr, ends.data(), &total)) {
-    for (size_t i = ends.size(); i-- > 1;) ends[i] -= ends[i - 1];
-    advances = ends.data();
+  // Only the characters that start left of the right edge can show: a text of megabytes (a
+  // grid's cell) costs what its visible part costs.
+  const int right = clip.Empty() ? ClipRect().right : std::min(clip.right, ClipRect().right);
+  MeasuredStart shown;
+  if (right > x) shown = MeasureStart(text, right - x);
+  if (!shown.ends.empty()) {
+    // The first character and each one that starts where one before it ends inside the room.
+    const auto last = shown.ends.end() - 1;
+    const size_t count = 1 + (std::lower_bound(shown.ends.begin(), last, right - x) - shown.ends.begin());
+    shown.chars.resize(count);
+    shown.ends.resize(count);
+    // Each character advances by what TextExtent measures: left to itself the system may lay
+    // the glyphs out a pixel apart from the measured width here and there, and a text drawn in
+    // parts at the measured widths (a match marked in another colour) would show gaps.
+    for (size_t i = count; i-- > 1;) shown.ends[i] -= shown.ends[i - 1];
   }
-  ExtTextOutW(dc_, x, y, options, clip.Empty() ? nullptr : &rc, w.c_str(), static_cast<UINT>(w.size()), advances);
+  ExtTextOutW(dc_, x, y, options, clip.Empty() ? nullptr : &rc, shown.chars.c_str(),
+              static_cast<UINT>(shown.chars.size()), shown.ends.empty() ? nullptr : shown.ends.data());
 }
 
 Size GdiCanvas::TextExtent(std::string_view text) {
@@ -142,6 +184,14 @@ Size GdiCanvas::TextExtent(std::string_view text) {
   SIZE s{};
   GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &s);
   return {text.empty() ? 0 : static_cast<int>(s.cx), static_cast<int>(s.cy)};
+}
+
+int GdiCanvas::TextWidthUpTo(std::string_view text, int limit) {
+  if (text.empty()) return 0;
+  const MeasuredStart start = MeasureStart(text, limit);
+  if (start.ends.empty()) return 0;  // not measured, as TextExtent gives then
+  // A whole text is measured as TextExtent measures it; one that goes on beyond is wider.
+  return start.whole ? std::min(start.width, limit) : limit;
 }
 
 void GdiCanvas::DrawImage(int x, int y, const ImageList& images, int index) {

@@ -33,6 +33,7 @@ class GdiCanvas : public Canvas {
   void TextAt(int x, int y, std::string_view text) override;
   void TextRect(const Rect& clip, int x, int y, std::string_view text) override;
   Size TextExtent(std::string_view text) override;
+  int TextWidthUpTo(std::string_view text, int limit) override;
   void DrawImage(int x, int y, const ImageList& images, int index) override;
   Rect ClipRect() const override;
   void CopyRect(const Rect& dest, Canvas& source, const Rect& sourceRect) override;
@@ -40,6 +41,16 @@ class GdiCanvas : public Canvas {
   void EndChild() override;
 
  private:
+  // The start of a text in UTF-16 with where each character ends, in pixels from the text's
+  // start: the whole text, or enough of it that its last character ends beyond `room`.
+  // `ends` is empty when the system could not measure.
+  struct MeasuredStart {
+    std::wstring chars;
+    std::vector<INT> ends;
+    bool whole = false;
+    int width = 0;  // of the whole text
+  };
+  MeasuredStart MeasureStart(std::string_view text, int room);
   void UseFont();
   void UsePen();
   HBRUSH Brush();

@@ -594,6 +594,45 @@ TEST_F(Win32BackendTest, TextDrawnInPartsAtTheirMeasuredWidthsJoinsWithoutGaps) 
   EXPECT_EQ(backend.MeasureText(font, text).cx, whole.GetCanvas().TextWidth(text));
 }
 
+// A text of a megabyte (a grid's cell) shows exactly what its start shows, whether clipped to
+// a cell or to the bitmap's edge; measured up to a limit it gives the limit, and a shorter
+// text its own width.
+TEST_F(Win32BackendTest, ALongTextShowsAndMeasuresAsItsVisibleStart) {
+  Font font;
+  font.SetName("Verdana");
+  font.SetHeight(-16);
+  font.SetCharSet(kRussianCharSet);
+  const std::string start = Utf8ToCp1251("Калининградская область, Nizhny Novgorod; ");
+  std::string megabyte;
+  while (megabyte.size() < (1u << 20)) megabyte += start;
+  GdiBitmap whole(300, 48), visible(300, 48);
+  for (GdiBitmap* b : {&whole, &visible}) {
+    Canvas& canvas = b->GetCanvas();
+    canvas.GetBrush() = {clWhite, BrushStyle::Solid};
+    canvas.FillRect({0, 0, 300, 48});
+    canvas.SetFont(font);
+    canvas.GetBrush() = {clYellow, BrushStyle::Solid};
+  }
+  ASSERT_GT(visible.GetCanvas().TextWidth(start), 300);
+  whole.GetCanvas().TextRect({10, 2, 210, 22}, 12, 4, megabyte);
+  visible.GetCanvas().TextRect({10, 2, 210, 22}, 12, 4, start);
+  whole.GetCanvas().TextAt(40, 26, megabyte);
+  visible.GetCanvas().TextAt(40, 26, start);
+  int differing = 0;
+  for (int py = 0; py < 48; ++py)
+    for (int px = 0; px < 300; ++px) differing += whole.PixelAt(px, py) != visible.PixelAt(px, py);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(visible.PixelAt(11, 3), clYellow);  // the cell's background is filled
+
+  Canvas& canvas = whole.GetCanvas();
+  const int width = canvas.TextWidth(start);
+  EXPECT_EQ(canvas.TextWidthUpTo(start, 100000), width);
+  EXPECT_EQ(canvas.TextWidthUpTo(start, width), width);
+  EXPECT_EQ(canvas.TextWidthUpTo(start, width - 1), width - 1);
+  EXPECT_EQ(canvas.TextWidthUpTo(megabyte, 1024), 1024);
+  EXPECT_EQ(canvas.TextWidthUpTo("", 1024), 0);
+}
+
 TEST_F(Win32BackendTest, PostedWorkRunsOnTheUiThreadInOrderAlsoInsideANestedLoop) {
   const DWORD uiThread = GetCurrentThreadId();
   std::vector<int> order;

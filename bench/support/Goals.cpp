@@ -84,7 +84,8 @@ int PinToThisProcessor() {
 #ifdef _WIN32
   // The whole process: Windows gives a new thread the process's processors.
   const int processor = static_cast<int>(GetCurrentProcessorNumber());
-  const bool pinned = processor < 64 && SetProcessAffinityMask(GetCurrentProcess(), DWORD_PTR{1} << processor);
+  const bool pinned = processor < static_cast<int>(sizeof(DWORD_PTR) * 8) &&
+                      SetProcessAffinityMask(GetCurrentProcess(), DWORD_PTR{1} << processor);
 #else
   const int processor = sched_getcpu();
   cpu_set_t set;

@@ -80,6 +80,8 @@ void tParamPanel::Clear() {
 }
 
 void tParamPanel::BuildParamPanel(const std::vector<tParamDescription>& params, const TextList* values) {
+  // The box draws once, with all its fields in place.
+  ui::UpdateSuspension building(FForm.ScrollBox);
   Clear();
   FParamDescr = params;
   bool automatic = false;
@@ -112,9 +114,10 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
                                  int width) {
   const std::string name = param.Name();
   ui::Edit& field = param.IsListField() ? FForm.Make<TEditList>(name, &FForm.Selector()) : FForm.Make<ui::Edit>(name);
+  // The field is set up first and placed in the box last: its window is then made as it is,
+  // not remade for each setting.
   field.SetBounds(left, top, width, kFieldHeight);
   field.SetFlat(true);
-  field.SetParent(&FForm.ScrollBox);
   field.SetCharCase(CharCaseOf(param.LetterCase()));
   field.SetBorder(false);
   if (auto* list = dynamic_cast<TEditList*>(&field)) {
@@ -126,7 +129,6 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
     PlaceInitialValue(*list, param, initial);
     // A flat bevel on the right edge keeps the text clear of the drop-down button.
     list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
-    MakeDropDownButton(*list, param.Number);
   } else {
     field.SetText(initial);
   }
@@ -142,6 +144,9 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
   field.SetSelection(0);
   // Leaving the field the first time refreshes the lists that name it.
   field.SetModified(true);
+  field.SetParent(&FForm.ScrollBox);
+  // The button comes after its field: a later child lies above an earlier one.
+  if (auto* list = dynamic_cast<TEditList*>(&field)) MakeDropDownButton(*list, param.Number);
   return field;
 }
 
@@ -182,7 +187,6 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
 
 void tParamPanel::MakeDropDownButton(TEditList& field, int n) {
   auto& panel = FForm.Make<ui::Panel>("DPParam" + std::to_string(n));
-  panel.SetParent(&FForm.ScrollBox);
   panel.SetBounds(field.Left() + field.Width() - kDropDownButtonWidth, field.Top(), kDropDownButtonWidth, kFieldHeight);
   panel.SetBevels(ui::Bevel::None, ui::Bevel::None);
   panel.SetColor(ui::clWhite);
@@ -200,13 +204,13 @@ void tParamPanel::MakeDropDownButton(TEditList& field, int n) {
   button.OnClick = [this](ui::Control& sender) { ParamFieldDropDownButtonClick(sender); };
   field.FDropDownButton = &button;
   field.SetTagComponent(&panel);
+  panel.SetParent(&FForm.ScrollBox);
 }
 
 void tParamPanel::MakeCaption(const tParamDescription& param, ui::Edit& field, int left, int top) {
   const std::string fieldName = param.Name();
   auto& caption = FForm.Make<ui::Label>("L" + fieldName);
   caption.SetTop(top);
-  caption.SetParent(&FForm.ScrollBox);
   ui::Font font = FForm.GetFont();  // the form's size, in bold Tahoma
   font.SetName("Tahoma");
   font.SetBold(true);
@@ -217,6 +221,7 @@ void tParamPanel::MakeCaption(const tParamDescription& param, ui::Edit& field, i
   caption.SetHeight(field.Height());
   caption.SetLayout(ui::TextLayout::Center);
   caption.SetFocusControl(&field);
+  caption.SetParent(&FForm.ScrollBox);
 }
 
 void tParamPanel::ArrangeParamFields() {

@@ -21,8 +21,12 @@ enum class Cursor { Default, Arrow, HourGlass, IBeam, SizeNWSE, SizeWE, SizeNS, 
 
 // What changed in a control's model, for its peer to mirror. Repaint: the window's drawing is
 // out of date (a windowless child changed, a child came or went); PaintNow: the control asked
-// to be drawn at once (WinControl::Repaint).
-enum class Change { Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor, Parent, PaintNow };
+// to be drawn at once (WinControl::Repaint); Updating: the control began or ended holding its
+// window's drawing while its children change (WinControl::Updating).
+enum class Change {
+  Bounds, Visible, Enabled, Text, Font, Color, Items, Selection, Style, Repaint, Focus, Scroll, Cursor, Parent,
+  PaintNow, Updating
+};
 
 // The window-backed side of a control.
 class Peer {
@@ -63,7 +67,8 @@ class Backend {
   // Text measured without a canvas (auto-sized labels, menu items).
   virtual Size MeasureText(const Font& font, std::string_view text) = 0;
   virtual Color SystemColorRgb(int index) = 0;
-  // A bitmap resource of the module by name, or null when there is none.
+  // A bitmap resource of the module by name, or null when there is none. Its canvas is for
+  // reading: loads of one name may share their pixels (a button's glyph on a thousand buttons).
   virtual std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) = 0;
   virtual Size ScreenSize() = 0;
 

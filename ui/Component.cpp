@@ -40,26 +40,45 @@ void Component::SetName(std::string name) {
     Component* other = owner_->FindComponent(name);
     if (other && other != this) throw UiError("A component named " + name + " already exists");
   }
+  if (owner_) owner_->UnindexName(*this);
   name_ = std::move(name);
+  if (owner_) owner_->IndexName(*this);
+}
+
+void Component::IndexName(Component& component) {
+  if (!component.name_.empty()) byName_[AnsiUpperCase(component.name_)] = &component;
+}
+
+void Component::UnindexName(const Component& component) {
+  if (component.name_.empty()) return;
+  auto it = byName_.find(AnsiUpperCase(component.name_));
+  if (it != byName_.end() && it->second == &component) byName_.erase(it);
 }
 
 Component* Component::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
-  for (const auto& c : components_)
-    if (SameText(c->Name(), name)) return c.get();
-  return nullptr;
+  auto it = byName_.find(AnsiUpperCase(name));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+std::vector<std::unique_ptr<Component>>::iterator Component::Owned(const Component& component) {
+  // From the newest: components tend to go in the reverse order of their making.
+  auto it = std::find_if(components_.rbegin(), components_.rend(), [&](const auto& c) { return c.get() == &component; });
+  return it == components_.rend() ? components_.end() : std::prev(it.base());
 }
 
 void Component::DestroyComponent(Component& component) {
-  auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &component; });
+  auto it = Owned(component);
   if (it == components_.end()) throw UiError("Not an owned component: " + component.Name());
   std::unique_ptr<Component> doomed = std::move(*it);
   components_.erase(it);
+  UnindexName(*doomed);
   doomed.reset();
 }
 
 void Component::Removed(Component& gone) {
-  auto it = std::find_if(components_.begin(), components_.end(), [&](const auto& c) { return c.get() == &gone; });
+  UnindexName(gone);
+  auto it = Owned(gone);
   if (it != components_.end()) {
     (void)it->release();  // being destroyed by its own destructor right now
     components_.erase(it);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vindra::ui {
@@ -58,6 +59,8 @@ class Component {
   void SetTagComponent(Component* c) { tagComponent_ = c; }
 
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The owned component of that name (case ignored), or null; looked up in an index, so a
+  // form of thousands of components makes and finds each one at once.
   Component* FindComponent(std::string_view name) const;
   void DestroyComponent(Component& component);
 
@@ -86,12 +89,17 @@ class Component {
  private:
   void Adopt(std::unique_ptr<Component> component, std::string name);
   void Removed(Component& gone);
+  std::vector<std::unique_ptr<Component>>::iterator Owned(const Component& component);
+  void IndexName(Component& component);
+  void UnindexName(const Component& component);
 
   std::string name_;
   Component* owner_ = nullptr;
   std::intptr_t tag_ = 0;
   Component* tagComponent_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  // The named ones among them by their upper-cased names.
+  std::unordered_map<std::string, Component*> byName_;
   mutable std::shared_ptr<void> liveness_;
   bool expired_ = false;
 };

@@ -71,7 +71,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   bounds_ = r;
   BoundsChanged(old);
   Notify(Change::Bounds);
-  if (parent_) parent_->ChildrenChanged();
+  if (parent_) parent_->ChildChanged(*this, false);
   if (align_ != Align::None) RequestParentRealign();
   if (old.Width() != r.Width() || old.Height() != r.Height())
     if (OnResize) OnResize(*this);
@@ -84,6 +84,7 @@ void Control::SetBoundsFromLayout(const Rect& r) {
   bounds_ = clean;
   BoundsChanged(old);
   Notify(Change::Bounds);
+  if (parent_) parent_->ChildChanged(*this, false);
   if (old.Width() != clean.Width() || old.Height() != clean.Height())
     if (OnResize) OnResize(*this);
 }
@@ -136,7 +137,7 @@ void Control::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
   Notify(Change::Visible);
-  if (parent_) parent_->ChildrenChanged();
+  if (parent_) parent_->ChildChanged(*this, false);
   if (align_ != Align::None) RequestParentRealign();
   if (!visible) {
     if (Form* f = ParentForm(); f && f != this) f->ControlHidden(*this);
@@ -252,7 +253,7 @@ void WinControl::AddChild(Control& c) {
     if (peer_) w->GetPeer() ? w->Notify(Change::Parent) : w->CreatePeers();
   }
   if (c.align_ != Align::None) Realign();
-  ChildrenChanged();
+  ChildChanged(c, false);
   Notify(Change::Repaint);
 }
 
@@ -264,7 +265,7 @@ void WinControl::RemoveChild(Control& c) {
     w->DestroyPeers();
   }
   if (c.align_ != Align::None) Realign();
-  ChildrenChanged();
+  ChildChanged(c, true);
   Notify(Change::Repaint);
 }
 
@@ -274,8 +275,13 @@ void WinControl::CreatePeers() {
 }
 
 void WinControl::DestroyPeers() {
+  // The children's windows go while this one holds its drawing: the window system then need
+  // not work out, after each one, what of all the others shows.
+  const bool holding = peer_ && !tabList_.empty();
+  if (holding) BeginUpdate();
   for (WinControl* w : tabList_) w->DestroyPeers();
   peer_.reset();
+  if (holding) EndUpdate();
 }
 
 void WinControl::RecreatePeer() {
@@ -329,6 +335,14 @@ void WinControl::ApplyAnchors(Size oldSize) {
 
 void WinControl::EnableAlign() {
   if (alignLock_ > 0 && --alignLock_ == 0) Realign();
+}
+
+void WinControl::BeginUpdate() {
+  if (updateLock_++ == 0) Notify(Change::Updating);
+}
+
+void WinControl::EndUpdate() {
+  if (updateLock_ > 0 && --updateLock_ == 0) Notify(Change::Updating);
 }
 
 void WinControl::Realign() {

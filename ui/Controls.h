@@ -222,6 +222,12 @@ class WinControl : public Control {
   // Stops realigning while many controls change; EnableAlign realigns once.
   void DisableAlign() { ++alignLock_; }
   void EnableAlign();
+  // Holds the drawing of this control's window, and of everything in it, while many children
+  // are made, placed or changed; the last EndUpdate draws them once. The model is unaffected:
+  // its controls stay as visible, focusable and laid out as they are.
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return updateLock_ > 0; }
 
   // Focus.
   bool TabStop() const { return tabStop_; }
@@ -294,8 +300,8 @@ class WinControl : public Control {
   void ApplyAnchors(Size oldClient);
 
  protected:
-  // A child moved, resized, appeared, disappeared, came or went.
-  virtual void ChildrenChanged() {}
+  // A child moved, resized, appeared, disappeared or came; `leaving`: it is being taken out.
+  virtual void ChildChanged(const Control& child, bool leaving) {}
 
  private:
 
@@ -304,6 +310,7 @@ class WinControl : public Control {
   std::unique_ptr<Peer> peer_;
   bool tabStop_ = false;
   int alignLock_ = 0;
+  int updateLock_ = 0;
   bool aligning_ = false;
 };
 
@@ -316,6 +323,19 @@ class AlignSuspension {
   ~AlignSuspension() { control_.EnableAlign(); }
   AlignSuspension(const AlignSuspension&) = delete;
   AlignSuspension& operator=(const AlignSuspension&) = delete;
+
+ private:
+  WinControl& control_;
+};
+
+// Holds a control's drawing while its children are made or changed one by one, and draws it
+// once at the end (WinControl::BeginUpdate).
+class UpdateSuspension {
+ public:
+  explicit UpdateSuspension(WinControl& control) : control_(control) { control_.BeginUpdate(); }
+  ~UpdateSuspension() { control_.EndUpdate(); }
+  UpdateSuspension(const UpdateSuspension&) = delete;
+  UpdateSuspension& operator=(const UpdateSuspension&) = delete;
 
  private:
   WinControl& control_;

@@ -390,10 +390,17 @@ void ScrollBox::SetFlat(bool on) {
 }
 
 int ScrollBox::VertRange() const {
-  int bottom = 0;
-  for (Control* c : Children())
-    if (c->Visible()) bottom = std::max(bottom, c->BoundsRect().bottom);
+  const int bottom = bottoms_.empty() ? 0 : std::max(0, *bottoms_.rbegin());
   return bottom + position_;
+}
+
+void ScrollBox::ChildChanged(const Control& child, bool leaving) {
+  if (auto counted = bottomOf_.find(&child); counted != bottomOf_.end()) {
+    bottoms_.erase(counted->second);
+    bottomOf_.erase(counted);
+  }
+  if (!leaving && child.Visible()) bottomOf_.emplace(&child, bottoms_.insert(child.BoundsRect().bottom));
+  Notify(Change::Scroll);
 }
 
 bool ScrollBox::VertScrollBarShown() const {

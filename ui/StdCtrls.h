@@ -3,7 +3,9 @@
 // list box, combo box; and the non-visual image list and timer.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/Controls.h"
@@ -190,7 +192,8 @@ class ScrollBox : public WinControl {
   void SetFlat(bool on);
   int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
   bool HorzScrollBarVisible() const { return false; }
-  // The height of everything inside, measured from the unscrolled top.
+  // The height of everything inside, measured from the unscrolled top; known at once for any
+  // number of children.
   int VertRange() const;
   bool VertScrollBarShown() const;
   int VertPosition() const { return position_; }
@@ -209,12 +212,15 @@ class ScrollBox : public WinControl {
 
  protected:
   // The range follows the children.
-  void ChildrenChanged() override { Notify(Change::Scroll); }
+  void ChildChanged(const Control& child, bool leaving) override;
 
  private:
   bool border_ = true;
   bool flat_ = false;
   int position_ = 0;
+  // The bottom edge of each visible child, the lowest last.
+  std::multiset<int> bottoms_;
+  std::unordered_map<const Control*, std::multiset<int>::iterator> bottomOf_;
 };
 
 enum class ShapeType { Rectangle, Ellipse };

@@ -1,6 +1,10 @@
 #include "bench/support/Goals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +14,22 @@
 #include <vector>
 
 namespace vindra::bench {
+namespace {
+
+// The processor time of the whole process so far, in seconds (the C library's clock counts
+// wall time on Windows).
+double ProcessorSeconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;  // 100-nanosecond units
+#else
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+#endif
+}
+
+}  // namespace
 
 double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -45,9 +65,9 @@ double Median(std::vector<double> times) {
 tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
   auto once = [](const tSide& side, std::vector<double>& wall, std::vector<double>& cpu) {
     if (side.prepare) side.prepare();
-    const std::clock_t cpuStart = std::clock();
+    const double cpuStart = ProcessorSeconds();
     wall.push_back(Seconds(side.work));
-    cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    cpu.push_back(ProcessorSeconds() - cpuStart);
     if (side.check) side.check();
   };
   std::vector<double> m, b, mCpu, bCpu, warmUp;
@@ -61,11 +81,19 @@ tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs) {
 }
 
 int PinToThisProcessor() {
+#ifdef _WIN32
+  // The whole process: Windows gives a new thread the process's processors.
+  const int processor = static_cast<int>(GetCurrentProcessorNumber());
+  const bool pinned = processor < static_cast<int>(sizeof(DWORD_PTR) * 8) &&
+                      SetProcessAffinityMask(GetCurrentProcess(), DWORD_PTR{1} << processor);
+#else
   const int processor = sched_getcpu();
   cpu_set_t set;
   CPU_ZERO(&set);
-  CPU_SET(processor, &set);
-  if (processor < 0 || sched_setaffinity(0, sizeof set, &set) != 0) {
+  if (processor >= 0) CPU_SET(processor, &set);
+  const bool pinned = processor >= 0 && sched_setaffinity(0, sizeof set, &set) == 0;
+#endif
+  if (!pinned) {
     std::fprintf(stderr, "benchmark setup failed: pinning to one processor\n");
     std::exit(2);
   }

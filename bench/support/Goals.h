@@ -1,5 +1,6 @@
 #pragma once
-// Speed goals as ratios: a measured figure against a baseline measured in the same run.
+// Speed goals as ratios: a measured figure against a baseline measured in the same run. Built
+// into the native benchmarks and into the timing programs that run under wine.
 #include <functional>
 #include <string>
 
@@ -39,7 +40,8 @@ tTurns TakeTurns(const tSide& measured, const tSide& baseline, int runs);
 // on, and returns that processor. This machine's two processors differ in speed (the same
 // fill has taken 1.8 s on one and 2.5 s on the other), and a worker could run on the other one
 // than the thread that times the baseline: on one processor both sides run alike.
-// The setup failing stops the program (exit status 2).
+// On Windows the whole process is kept there. The setup failing stops the program (exit
+// status 2).
 int PinToThisProcessor();
 
 }  // namespace vindra::bench

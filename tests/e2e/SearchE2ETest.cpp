@@ -546,6 +546,70 @@ TEST_F(ListWindows, AClickOnAnItemChoosesItAndTheFocusStaysInTheField) {
   EXPECT_EQ(GetForegroundWindow(), main);
 }
 
+// ---------------------------------------------------------------- many fields
+
+// The GDI objects the process holds. Windows counts them; wine answers that it cannot, and
+// there each slot of the process's handle table is asked for its object (wine takes a handle
+// without its upper bits for the slot of that number).
+int ProcessGdiObjects() {
+  SetLastError(0);
+  const DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (counted != 0 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return static_cast<int>(counted);
+  int objects = 0;
+  for (UINT_PTR slot = 1; slot <= 0xFFFF; ++slot)
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(slot)) != 0) ++objects;
+  return objects;
+}
+
+// Topics of list fields with fixed choices, which reach no database.
+class ManyFieldWindows : public vindra::test::PluginHarness {
+ protected:
+  static constexpr int kManyFields = 1000;
+
+  void SetUp() override {
+    folder.Write("Vindra.ini", Topic("Few.dsc", 3) + Topic("Some.dsc", 100) + Topic("Many.dsc", kManyFields) +
+                                   "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
+    Load();
+  }
+  static std::string Topic(const std::string& name, int fields) {
+    std::string text = "[" + name + "]\r\nBaseType=ADO\r\nTitle=" + name + "\r\nSQL1=select 1\r\n";
+    for (int n = 1; n <= fields; ++n) {
+      const std::string param = "Param" + std::to_string(n);
+      text += param + ".Title=Field " + std::to_string(n) + "\r\n" + param + ".List=1=One,2=Two,3=Three\r\n";
+    }
+    return text;
+  }
+  // Shows the topic and lets its form draw; the number of fields it shows.
+  int ShowFields(const std::string& topic) {
+    Call(0, topic);
+    HWND main = MainWindow();
+    if (!main) return 0;
+    const json dump = Dump(main);
+    int fields = 0;
+    while (Find(dump, "Param" + std::to_string(fields + 1))) ++fields;
+    return fields;
+  }
+};
+
+// Every list field is a window with a font and a background brush, and a button with a picture:
+// made per field, they would take the process's 10,000 GDI objects at about 1,400 fields.
+TEST_F(ManyFieldWindows, AThousandListFieldsShareTheirGdiObjectsAndLetThemGoWhenClosed) {
+  // The window system keeps device contexts for drawing, as many as the windows have needed at
+  // once so far: a form that scrolls its fields makes it keep a few more, once.
+  ASSERT_EQ(ShowFields("Few.dsc"), 3);
+  ASSERT_EQ(ShowFields("Some.dsc"), 100);
+  ASSERT_EQ(ShowFields("Few.dsc"), 3);
+  const int withFew = ProcessGdiObjects();
+  ASSERT_GT(withFew, 0);
+
+  ASSERT_EQ(ShowFields("Many.dsc"), kManyFields);
+  EXPECT_LE(ProcessGdiObjects() - withFew, 20) << "GDI objects grow with the number of fields";
+
+  // Showing the few fields again closes the many, which leave nothing behind.
+  ASSERT_EQ(ShowFields("Few.dsc"), 3);
+  EXPECT_LE(ProcessGdiObjects(), withFew);
+}
+
 TEST_F(SearchWindows, PluginDoneDuringASearchReturnsPromptly) {
   Call(0, "Big.dsc");
   HWND main = MainWindow();

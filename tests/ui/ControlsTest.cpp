@@ -21,6 +21,38 @@ TEST_F(ControlsTest, OwnerFindsComponentsByNameWithoutCaseAndRefusesTwins) {
   EXPECT_EQ(form->Components().size(), 1u);
 }
 
+TEST_F(ControlsTest, ANameFollowsItsComponentThroughRenamingAndGoesWithIt) {
+  auto& edit = Add<Edit>("edtCode");
+  auto& panel = Add<Panel>("pnlTop");
+  edit.SetName("edtName");
+  EXPECT_EQ(form->FindComponent("EDTNAME"), &edit);
+  EXPECT_EQ(form->FindComponent("edtCode"), nullptr);
+  EXPECT_THROW(panel.SetName("EdtName"), UiError);
+  EXPECT_EQ(form->FindComponent("pnlTop"), &panel) << "a refused name leaves the old one";
+  form->DestroyComponent(edit);
+  EXPECT_EQ(form->FindComponent("edtName"), nullptr);
+  panel.SetName("edtName");  // free again
+  EXPECT_EQ(form->FindComponent("edtname"), &panel);
+  panel.SetName("");
+  EXPECT_EQ(form->FindComponent("edtName"), nullptr);
+}
+
+// The peer hears when the hold begins and when the last one ends, not of the nested ones.
+TEST_F(ControlsTest, HeldDrawingNestsAndThePeerHearsOnlyItsBeginningAndEnd) {
+  auto& panel = Add<Panel>("panel");
+  {
+    UpdateSuspension outer(panel);
+    {
+      UpdateSuspension inner(panel);
+      EXPECT_TRUE(panel.Updating());
+    }
+    EXPECT_TRUE(panel.Updating());
+    EXPECT_EQ(backend.Changes(panel, Change::Updating), 1);
+  }
+  EXPECT_FALSE(panel.Updating());
+  EXPECT_EQ(backend.Changes(panel, Change::Updating), 2);
+}
+
 TEST_F(ControlsTest, DestroyingAComponentClearsTheReferencesToIt) {
   auto& edit = Add<Edit>("edit");
   auto& label = Add<Label>("label");

@@ -187,6 +187,46 @@ TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
   EXPECT_EQ(last.OriginInForm(), (Point{7, 80 + 2}));
 }
 
+// The range is the lowest bottom among the visible children, however they got there: moved,
+// hidden, shown, aligned, anchored to a resized box, taken out or destroyed.
+TEST_F(LayoutTest, ScrollBoxRangeFollowsItsChildrenWhereverTheyGo) {
+  auto& box = Add<ScrollBox>("box");
+  box.SetBorder(false);
+  box.SetBounds(0, 0, 200, 100);
+  auto& upper = Add<Edit>("upper", &box);
+  upper.SetBounds(5, 100, 100, 20);
+  auto& lower = Add<Edit>("lower", &box);
+  lower.SetBounds(5, 280, 100, 20);
+  auto& aligned = Add<Panel>("aligned", &box);
+  aligned.SetBounds(0, 0, 100, 0);
+  aligned.SetAlign(Align::Top);
+  const struct {
+    const char* step;
+    std::function<void()> act;
+    int range;
+  } steps[] = {
+      {"two fields", [] {}, 300},
+      {"the lower one moves up", [&] { lower.SetTop(130); }, 150},
+      {"and is hidden", [&] { lower.Hide(); }, 120},
+      {"and shown again", [&] { lower.Show(); }, 150},
+      {"a panel aligned to the top grows", [&] { aligned.SetHeight(400); }, 400},
+      {"and goes", [&] { aligned.SetParent(nullptr); }, 150},
+      {"the lower one anchored to the bottom of a taller box",
+       [&] {
+         lower.SetAnchors(akLeft | akBottom);
+         box.SetHeight(150);
+       },
+       200},
+      {"scrolled down by 50", [&] { box.SetVertPosition(50); }, 200},
+      {"the lower one destroyed", [&] { form->DestroyComponent(lower); }, 120},
+      {"the upper one destroyed", [&] { form->DestroyComponent(upper); }, 50},
+  };
+  for (const auto& s : steps) {
+    s.act();
+    EXPECT_EQ(box.VertRange(), s.range) << s.step;
+  }
+}
+
 // The border and the bevel lie outside the client area, as the system's frame does, whenever
 // they are set.
 TEST_F(LayoutTest, BordersAndBevelsTakeTheirRoomOutsideTheClientArea) {

@@ -100,6 +100,8 @@ Win32Backend::Win32Backend() {
   menuOwner_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    OwnModule(), nullptr));
   if (!timerWindow_ || !menuOwner_) throw UiError("Cannot create the toolkit's helper windows");
+  measuringDc_.Reset(CreateCompatibleDC(nullptr));
+  if (!measuringDc_) throw UiError("Cannot create a device context to measure text");
   peers_ = MakePeerFactory();
   g_backend = this;
 }
@@ -202,19 +204,39 @@ std::unique_ptr<Bitmap> Win32Backend::CreateBitmap(int width, int height) {
 }
 
 Size Win32Backend::MeasureText(const Font& font, std::string_view text) {
-  WindowDc screen(nullptr);
-  GdiCanvas canvas(screen.Get(), {0, 0, 1, 1});
+  GdiCanvas canvas(measuringDc_.Get(), {0, 0, 1, 1});
   canvas.SetFont(font);
   return canvas.TextExtent(text);
 }
 
 Color Win32Backend::SystemColorRgb(int index) { return static_cast<Color>(GetSysColor(index)); }
 
+namespace {
+
+// A bitmap resource as its users see it: the pixels are the pool's, shared by every load of
+// the name and freed with the last one.
+class SharedResourceBitmap : public Bitmap {
+ public:
+  explicit SharedResourceBitmap(std::shared_ptr<GdiBitmap> pixels) : pixels_(std::move(pixels)) {}
+  Canvas& GetCanvas() override { return pixels_->GetCanvas(); }
+  Size Dimensions() const override { return pixels_->Dimensions(); }
+
+ private:
+  std::shared_ptr<GdiBitmap> pixels_;
+};
+
+}  // namespace
+
 std::unique_ptr<Bitmap> Win32Backend::LoadBitmapResource(const std::string& name) {
-  std::wstring wide = Wide(name);
-  auto bitmap = static_cast<HBITMAP>(LoadImageW(OwnModule(), wide.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!bitmap) return nullptr;
-  return std::make_unique<GdiBitmap>(bitmap);
+  std::shared_ptr<GdiBitmap> pixels = gdiObjects_.ResourceBitmap(name);
+  if (!pixels) return nullptr;
+  return std::make_unique<SharedResourceBitmap>(std::move(pixels));
+}
+
+GdiObjectPool& SharedGdiObjects() {
+  auto* backend = dynamic_cast<Win32Backend*>(&CurrentBackend());
+  if (!backend) throw UiError("The Win32 backend is not the current one");
+  return backend->GdiObjects();
 }
 
 Size Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "ui/Backend.h"
+#include "ui/win32/SharedGdi.h"
 #include "ui/win32/Win32Handles.h"
 
 namespace vindra::ui::win32 {
@@ -42,6 +43,8 @@ class Win32Backend : public Backend {
   void ShowErrorMessage(std::string_view ansi) override;
 
   Cursor ScreenCursor() const { return screenCursor_; }
+  // The fonts, brushes and bitmaps the thread's windows share.
+  GdiObjectPool& GdiObjects() { return gdiObjects_; }
   // The message that asks a form for its component dump.
   static UINT DumpMessage();
 
@@ -53,6 +56,10 @@ class Win32Backend : public Backend {
   void PostWakeMessage();
   void RunPosted();
 
+  GdiObjectPool gdiObjects_;
+  // Text is measured here: a memory DC of the screen's kind measures as the screen does,
+  // without asking the window system for the screen's DC each time.
+  UniqueMemoryDc measuringDc_;
   std::unique_ptr<PeerFactory> peers_;
   UniqueWindow timerWindow_;
   UniqueWindow menuOwner_;

@@ -67,7 +67,7 @@ class EditPeer : public WindowPeer {
   // the border, the peer takes the bevel's room from what is left and draws it there.
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
     if (message == WM_NCCALCSIZE && HasBevel()) {
-      LRESULT result = DefSubclassProc(Hwnd(), message, wParam, lParam);
+      LRESULT result = CallClassProc(message, wParam, lParam);
       // Both forms of the message start with the proposed client rectangle.
       RECT& client = *reinterpret_cast<RECT*>(lParam);
       Margins bevel = TheEdit().BevelMargins();
@@ -79,7 +79,7 @@ class EditPeer : public WindowPeer {
       return result;
     }
     if (message == WM_NCPAINT && HasBevel()) {
-      LRESULT result = DefSubclassProc(Hwnd(), message, wParam, lParam);
+      LRESULT result = CallClassProc(message, wParam, lParam);
       PaintBevel();
       handled = true;
       return result;
@@ -125,7 +125,7 @@ class ListBoxPeer : public WindowPeer {
   // The scroll bar is the system's: it moves the window's top row, which the model then takes,
   // so that the model's rows are the ones on screen (a click is placed by them).
   LRESULT ScrolledByTheSystem(WPARAM wParam, LPARAM lParam, bool& handled) {
-    const LRESULT result = DefSubclassProc(Hwnd(), WM_VSCROLL, wParam, lParam);
+    const LRESULT result = CallClassProc(WM_VSCROLL, wParam, lParam);
     handled = true;
     List().SetTopIndex(static_cast<int>(SendMessageW(Hwnd(), LB_GETTOPINDEX, 0, 0)));
     return result;

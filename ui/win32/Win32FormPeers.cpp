@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -46,12 +47,18 @@ class ScrollBoxPeer : public ContainerPeer {
     ContainerPeer::SyncBounds();
     UpdateScrollBar();
   }
+  // The bar as the model has it; the window is told only what changed. While the box holds its
+  // drawing, its children come and go by the thousand: the bar follows once, at the end.
   void UpdateScrollBar() {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, Box().VertRange() - 1,
-                  static_cast<UINT>(Box().ClientHeight()), Box().VertPosition(), 0};
-    if (!Box().VertScrollBarShown()) si.fMask &= ~SIF_DISABLENOSCROLL;
+    if (Box().Updating()) return;
+    const BarState wanted{Box().VertRange(), Box().ClientHeight(), Box().VertPosition(), Box().VertScrollBarShown()};
+    if (wanted == bar_) return;
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, wanted.range - 1,
+                  static_cast<UINT>(wanted.page), wanted.position, 0};
+    if (!wanted.shown) si.fMask &= ~SIF_DISABLENOSCROLL;
     SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
-    ShowScrollBar(Hwnd(), SB_VERT, Box().VertScrollBarShown());
+    if (!bar_ || bar_->shown != wanted.shown) ShowScrollBar(Hwnd(), SB_VERT, wanted.shown);
+    bar_ = wanted;
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
     if (message != WM_VSCROLL) return ContainerPeer::OnMessage(message, wParam, lParam, handled);
@@ -75,6 +82,16 @@ class ScrollBoxPeer : public ContainerPeer {
     GetScrollInfo(Hwnd(), SB_VERT, &si);
     return si.nTrackPos;
   }
+
+ private:
+  struct BarState {
+    int range = 0;
+    int page = 0;
+    int position = 0;
+    bool shown = false;
+    friend bool operator==(const BarState&, const BarState&) = default;
+  };
+  std::optional<BarState> bar_;  // what the window shows; none before the first update
 };
 
 class FormPeer : public WindowPeer {

@@ -60,7 +60,11 @@ void WindowPeer::CreateNative() {
   if (!made) throw UiError("Cannot create the window of " + model_.Name());
   hwnd_.Reset(made);
   SetPropW(made, kPeerProperty, this);
-  if (!OwnClass()) SetWindowSubclass(made, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  if (!OwnClass()) {
+    SetWindowLongPtrW(made, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    classProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(made, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowPeer::SubclassProc)));
+  }
   if (s.style & WS_CHILD) StackAsModel();
 }
 
@@ -95,12 +99,14 @@ LRESULT CALLBACK WindowPeer::OwnWindowProc(HWND window, UINT message, WPARAM wPa
                         [&](WPARAM w, LPARAM l) { return DefWindowProcW(window, message, w, l); });
 }
 
-LRESULT CALLBACK WindowPeer::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR ref) {
-  auto* peer = reinterpret_cast<WindowPeer*>(ref);
-  if (!peer || !peer->hwnd_) return DefSubclassProc(window, message, wParam, lParam);
+LRESULT CALLBACK WindowPeer::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* peer = reinterpret_cast<WindowPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // Kept here: a handler may destroy the control, and its peer with it.
+  const WNDPROC classProc = peer ? peer->classProc_ : nullptr;
+  if (!classProc) return DefWindowProcW(window, message, wParam, lParam);
+  if (!peer->hwnd_) return CallWindowProcW(classProc, window, message, wParam, lParam);
   return peer->Dispatch(message, wParam, lParam,
-                        [&](WPARAM w, LPARAM l) { return DefSubclassProc(window, message, w, l); });
+                        [&](WPARAM w, LPARAM l) { return CallWindowProcW(classProc, window, message, w, l); });
 }
 
 LRESULT WindowPeer::Dispatch(UINT message, WPARAM wParam, LPARAM lParam,
@@ -123,7 +129,7 @@ HBRUSH WindowPeer::OnCtlColor(HDC dc) {
   if (!background_) return nullptr;
   SetBkColor(dc, static_cast<COLORREF>(ColorToRgb(model_.GetColor())));
   SetTextColor(dc, static_cast<COLORREF>(ColorToRgb(model_.GetFont().GetColor())));
-  return static_cast<HBRUSH>(background_.Get());
+  return static_cast<HBRUSH>(background_->Get());
 }
 
 void WindowPeer::PaintOwn() {

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/Controls.h"
 #include "ui/win32/GdiCanvas.h"
+#include "ui/win32/SharedGdi.h"
 #include "ui/win32/Win32Handles.h"
 
 namespace vindra::ui::win32 {
@@ -41,6 +43,7 @@ class WindowPeer : public Peer {
   void Create() {
     CreateNative();
     SyncAll();
+    if (model_.Updating()) SyncUpdating();
   }
 
   void Changed(Change what) override {
@@ -54,10 +57,20 @@ class WindowPeer : public Peer {
       case Change::Color: SyncColor(); break;
       case Change::Focus: SyncFocus(); break;
       case Change::Parent: SyncParent(); break;
+      // A change marks the drawing out of date, and the window draws once when the thread's
+      // messages are done (a form built control by control is drawn once, not once a control);
+      // only an explicit repaint draws at once. Held drawing is drawn whole when it resumes.
       case Change::Repaint:
+        if (!DrawingHeld()) InvalidateRect(Hwnd(), nullptr, TRUE);
+        break;
       case Change::PaintNow:
+        if (DrawingHeld()) break;
         InvalidateRect(Hwnd(), nullptr, TRUE);
         UpdateWindow(Hwnd());
+        break;
+      case Change::Updating:
+        SyncUpdating();
+        SyncKind(what);
         break;
       default: SyncKind(what); break;
     }
@@ -72,7 +85,11 @@ class WindowPeer : public Peer {
   virtual HBRUSH OnCtlColor(HDC dc);
 
   static LRESULT CALLBACK OwnWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR ref);
+  // The window procedure of a standard-class window while it has a peer. The peer is found
+  // in the window's user data and the class's procedure is kept in the peer: nothing is asked
+  // of the window system per message (the common controls' subclassing looks its data up in a
+  // window property each time, a call to the server under wine).
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
   struct Style {
@@ -128,21 +145,24 @@ class WindowPeer : public Peer {
   }
   virtual void SyncVisible() { ShowWindow(Hwnd(), model_.Visible() ? SW_SHOWNA : SW_HIDE); }
   virtual void SyncText() {
-    if (OwnClass()) InvalidateRect(Hwnd(), nullptr, TRUE);
-    else SetText(model_.Text());
+    if (!OwnClass()) SetText(model_.Text());
+    else if (!DrawingHeld()) InvalidateRect(Hwnd(), nullptr, TRUE);
   }
   void SetText(const std::string& ansi) {
     ++syncing_;
     SetWindowTextW(Hwnd(), Wide(ansi).c_str());
     --syncing_;
   }
+  // The window's font and background brush are shared with every window that has the same
+  // ones; the old one is let go once the window has the new.
   void SyncFont() {
-    font_ = MakeFont(model_.GetFont());
-    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    SharedGdiObject font = SharedGdiObjects().FontFor(model_.GetFont());
+    SendMessageW(Hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font->Get()), TRUE);
+    font_ = std::move(font);
   }
   virtual void SyncColor() {
-    background_.Reset(CreateSolidBrush(static_cast<COLORREF>(ColorToRgb(model_.GetColor()))));
-    InvalidateRect(Hwnd(), nullptr, TRUE);
+    background_ = SharedGdiObjects().SolidBrush(ColorToRgb(model_.GetColor()));
+    if (!DrawingHeld()) InvalidateRect(Hwnd(), nullptr, TRUE);
   }
   void SyncFocus() {
     HWND top = GetAncestor(Hwnd(), GA_ROOT);
@@ -165,6 +185,30 @@ class WindowPeer : public Peer {
     SyncBounds();
     SyncVisible();
   }
+  // Whether this control or one around it holds its drawing (WinControl::Updating).
+  bool DrawingHeld() const {
+    for (const WinControl* c = &model_; c; c = c->Parent())
+      if (c->Updating()) return true;
+    return false;
+  }
+  // While the model holds the drawing (WinControl::BeginUpdate) the window goes without its
+  // visible style: the system then neither draws it nor works out, for each change of a child,
+  // what of every sibling shows (under wine that made each new child cost as much as all the
+  // ones before it). When the hold ends, the window and its children draw once.
+  void SyncUpdating() {
+    if (model_.Updating()) {
+      if (!heldDrawing_) heldDrawing_.emplace(Hwnd());
+      return;
+    }
+    if (!heldDrawing_) return;
+    heldDrawing_.reset();  // the visible style is back
+    if (!model_.Visible()) SyncVisible();  // hidden meanwhile, while the style was away
+    RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  }
+  // The standard class's own handling of a message.
+  LRESULT CallClassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProcW(classProc_, Hwnd(), message, wParam, lParam);
+  }
   void PaintOwn();
   void Recreate() {
     Destroy();
@@ -173,8 +217,10 @@ class WindowPeer : public Peer {
 
   WinControl& model_;
   UniqueWindow hwnd_;
-  UniqueGdi font_;
-  UniqueGdi background_;
+  SharedGdiObject font_;
+  SharedGdiObject background_;
+  std::optional<RedrawSuspension> heldDrawing_;
+  WNDPROC classProc_ = nullptr;  // a standard class's procedure, which SubclassProc passes on to
   int syncing_ = 0;
 
  private:
@@ -200,9 +246,11 @@ class WindowPeer : public Peer {
   void Destroy() {
     if (!hwnd_) return;
     // The model may be half gone: no message may reach it from here on.
-    if (!OwnClass()) RemoveWindowSubclass(Hwnd(), SubclassProc, 1);
+    if (classProc_) SetWindowLongPtrW(Hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(classProc_));
+    classProc_ = nullptr;
     RemovePropW(Hwnd(), kPeerProperty);
     SetWindowLongPtrW(Hwnd(), GWLP_USERDATA, 0);
+    heldDrawing_.reset();
     hwnd_.Reset();
   }
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT(WPARAM, LPARAM)>& next);

@@ -755,6 +755,96 @@ TEST_F(WindowStyleTest, AnEditsBevelAndLetterCaseReachItsWindow) {
   EXPECT_EQ(edit.Text(), "q");
 }
 
+// Windows of one font and one colour draw with one GDI font and one brush, which live as long as
+// one of them does; and a control that holds its drawing lets its window be and draws it at the end.
+class SharedDrawingTest : public Win32BackendTest {
+ protected:
+  std::unique_ptr<Form> form = std::make_unique<Form>();
+  ScrollBox& box = Add<ScrollBox>("box", *form);
+  Edit& first = Add<Edit>("first", box);
+  Edit& second = Add<Edit>("second", box);
+  Edit& other = Add<Edit>("other", box);
+
+  template <class T>
+  T& Add(const std::string& name, WinControl& parent) {
+    T& c = form->Make<T>(name);
+    c.SetParent(&parent);
+    c.SetBounds(10, 10 + 30 * static_cast<int>(parent.Children().size() - 1), 100, 24);
+    return c;
+  }
+  void SetUp() override {
+    form->SetBorderStyle(BorderStyle::None);
+    form->SetBounds(20, 20, 300, 200);
+    box.SetBounds(0, 0, 300, 200);
+    // A font of the edits' own: the box and the form share theirs.
+    Font font;
+    font.SetName("Verdana");
+    font.SetHeight(-13);
+    first.SetFont(font);
+    second.SetFont(font);
+    font.SetBold(true);
+    other.SetFont(font);
+    other.SetColor(clYellow);
+    form->Show();
+    Pump();
+  }
+  static HGDIOBJ FontOf(const WinControl& c) { return reinterpret_cast<HGDIOBJ>(SendMessageW(H(c), WM_GETFONT, 0, 0)); }
+  // The brush the parent gives the edit to paint its background with.
+  static HGDIOBJ BrushOf(const WinControl& c) {
+    win32::WindowDc dc(H(c));
+    return reinterpret_cast<HGDIOBJ>(
+        SendMessageW(GetParent(H(c)), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.Get()), reinterpret_cast<LPARAM>(H(c))));
+  }
+  static Color PixelOf(const WinControl& c, int x, int y) {
+    win32::WindowDc dc(H(c));
+    return static_cast<Color>(GetPixel(dc.Get(), x, y));
+  }
+};
+
+TEST_F(SharedDrawingTest, WindowsOfOneFontAndColourShareOneFontAndBrushWhichGoWithTheLastOfThem) {
+  const HGDIOBJ font = FontOf(first), brush = BrushOf(first);
+  ASSERT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+  ASSERT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+  EXPECT_EQ(FontOf(second), font);
+  EXPECT_EQ(BrushOf(second), brush);
+  EXPECT_NE(FontOf(other), font);
+  EXPECT_NE(BrushOf(other), brush);
+
+  form->DestroyComponent(first);
+  EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT)) << "the second edit still draws with it";
+  EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+  EXPECT_EQ(FontOf(second), font);
+  second.SetColor(clYellow);
+  EXPECT_EQ(BrushOf(second), BrushOf(other));
+  EXPECT_EQ(GetObjectType(brush), 0u) << "the brush of the first colour has no user left";
+  form->DestroyComponent(second);
+  EXPECT_EQ(GetObjectType(font), 0u) << "the font has no user left";
+}
+
+TEST_F(SharedDrawingTest, HeldDrawingKeepsTheModelAndDrawsTheWholeControlWhenItResumes) {
+  box.SetColor(clRed);
+  box.BeginUpdate();
+  box.BeginUpdate();
+  Edit& added = Add<Edit>("added", box);
+  second.Hide();
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(H(box)));
+  EXPECT_TRUE(box.Visible() && added.Visible());
+  box.EndUpdate();
+  EXPECT_FALSE(IsWindowVisible(H(box))) << "the hold nests";
+  box.EndUpdate();
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(H(box)) && IsWindowVisible(H(added)) && IsWindowVisible(H(first)));
+  EXPECT_FALSE(IsWindowVisible(H(second)));
+  EXPECT_EQ(PixelOf(box, 250, 150), clRed);
+
+  // A control hidden while it holds its drawing stays hidden when the hold ends.
+  box.BeginUpdate();
+  box.Hide();
+  box.EndUpdate();
+  EXPECT_FALSE(IsWindowVisible(H(box)));
+}
+
 // The scroll bar, the wheel and the combo box's choice reach the model, which does the work.
 class UserInputTest : public Win32BackendTest {
  protected:

@@ -1,6 +1,8 @@
 #pragma once
 // What the bindings share about fetching rows into a data set.
+#include <cstddef>
 #include <functional>
+#include <string>
 
 namespace vindra {
 
@@ -8,5 +10,19 @@ namespace vindra {
 using tRowGate = std::function<bool()>;
 
 enum class tFetchEnd { Complete, Stopped };
+
+// Values of one column that could not be read as the column's type: they show the text the
+// driver gave instead, and the search goes on. One note a column and fetch, for the log.
+struct tFetchNote {
+  std::string Column;
+  std::string Type;        // what the values were to be read as
+  std::string FirstValue;  // the driver's text of the first of them
+  size_t Count = 0;
+
+  std::string Text() const {
+    return "The column " + Column + " holds " + std::to_string(Count) + (Count == 1 ? " value" : " values") +
+           " that cannot be read as " + Type + "; shown as the driver's text, the first: '" + FirstValue + "'";
+  }
+};
 
 }  // namespace vindra

@@ -71,23 +71,34 @@ class tOdbcStatement : public tCancellable {
   // Stops a driver call of this statement running on another thread; does nothing between
   // calls, where a cancel would close the cursor under the running thread's feet.
   void Cancel() noexcept override;
+  // The columns of the last fetch whose values could not all be read as their type.
+  std::vector<tFetchNote> Notes() const;
 
  private:
   struct tColumnReader;
   class tDriverCall;
   void DefineFields(tDataSet& target);
+  tColumnReader ReaderOf(unsigned short column, short sqlType, short digits);
   void ReadCell(const tColumnReader& reader, class tColumn& column);
   // Reads a text cell into the column; false when it is null.
   bool ReadText(unsigned short column, class tColumn& target);
-  void ReadBytes(unsigned short column, std::string& out);
+  // Reads a cell as the driver writes it in ASCII (numbers, times, Booleans); false when null.
+  bool ReadAsciiText(unsigned short column, std::string& out);
+  // Reads a cell into a value of C type `cType`; false when null. A value the driver cannot
+  // convert to it is read as text and held so, with a note (see HoldAsText).
+  bool ReadValue(const tColumnReader& reader, short cType, void* value, long long size, class tColumn& column,
+                 bool& held);
+  // Keeps the text of a value that is not what its column's type can hold, and notes it.
+  void HoldAsText(const tColumnReader& reader, std::string_view text, class tColumn& column);
 
   tOdbcHandle handle_ = nullptr;
   std::vector<tColumnReader> readers_;
+  std::vector<tFetchNote> notes_;  // one a column
   std::vector<std::u16string> paramValues_;
   std::vector<long long> paramLengths_;
   std::u16string wide_;
   std::string narrow_;
-  bool cellIsNull_ = false;
+  std::string plain_;
   std::mutex callMutex_;  // orders Cancel against the start and end of a driver call
   bool inDriverCall_ = false;
 };

@@ -45,6 +45,7 @@ class tOdbcSession : public tStatementSession {
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
   void Execute() override { statement_->Execute(); }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) override { return statement_->FetchInto(target, gate); }
+  std::vector<tFetchNote> FetchNotes() const override { return statement_->Notes(); }
   // The translation, so that a reader sees which source the ADO string reached.
   std::string ConnectionText() const override { return LoggedConnectionString(odbcString_) + translation_; }
   void Disconnect() noexcept override {

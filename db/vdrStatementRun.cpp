@@ -242,6 +242,7 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     step = tSearchStep::Fetch;
     tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); });
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
+    LogFetchNotes(*session);
     control.Advance(rules_.FetchedStage);
     return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount())};
   } catch (const tBindError& e) {
@@ -253,6 +254,10 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
     return outcome;
   }
+}
+
+void tStatementRun::LogFetchNotes(const tStatementSession& session) const {
+  for (const tFetchNote& note : session.FetchNotes()) LogMessage(note.Text());
 }
 
 void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome) const {
@@ -310,6 +315,7 @@ int tStatementRun::RunLookup(tStatementSession& session, const tPositionalSql& s
   try {
     tDataSet rows;
     session.FetchInto(rows, nullptr);
+    LogFetchNotes(session);
     FillLookupFromRows(rows, list);
   } catch (...) {
     LogMessage("Error parsing query result: \r\n" + CurrentFailureMessage());

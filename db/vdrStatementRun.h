@@ -44,6 +44,9 @@ class tStatementSession {
   // Defines the target's fields from the result and appends every row, asking `gate` before
   // each; ends with the target open, or closed when stopped or failed.
   virtual tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate) = 0;
+  // The columns of the last fetch whose values could not all be read as their type (they show
+  // the driver's text): one log record each.
+  virtual std::vector<tFetchNote> FetchNotes() const { return {}; }
   // Ends the connection; a failure is dropped, as the rows are in memory already.
   virtual void Disconnect() noexcept = 0;
   // What the session connects with, as a log record may show it (no password value): the
@@ -132,6 +135,8 @@ class tStatementRun {
   int RunLookup(tStatementSession& session, const tPositionalSql& statement, const std::vector<std::string>& values,
                 const std::string& sql, TextList& list);
   void LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome) const;
+  // A value shown as text instead of its column's type is no failure, but the log says so.
+  void LogFetchNotes(const tStatementSession& session) const;
   // "<trace name>.<step>" when the module writes trace records.
   void Trace(const std::string& step) const;
 

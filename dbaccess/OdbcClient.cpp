@@ -8,7 +8,9 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "base/AnsiText.h"
 #include "dbaccess/CellText.h"
@@ -224,7 +226,11 @@ tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) {
   Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle());
 }
 
-tOdbcStatement::~tOdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+tOdbcStatement::~tOdbcStatement() {
+  // No driver call runs any more: a repeating canceller has ended or ends at once.
+  if (canceller_.joinable()) canceller_.join();
+  SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
 
 // Marks a blocking driver call of the statement for Cancel. A cancel asked between calls acts
 // as closing the cursor, racing the thread that reads from it (drivers free their results
@@ -241,13 +247,25 @@ class tOdbcStatement::tDriverCall {
   void Set(bool running) {
     std::lock_guard lock(statement_.callMutex_);
     statement_.inDriverCall_ = running;
+    if (!running) statement_.callEnded_.notify_all();
   }
   tOdbcStatement& statement_;
 };
 
 void tOdbcStatement::Cancel() noexcept {
   std::lock_guard lock(callMutex_);
-  if (inDriverCall_) SQLCancel(handle_);
+  if (!inDriverCall_) return;
+  SQLCancel(handle_);
+  if (canceller_.joinable()) return;  // one repeater a statement: a stop ends its search
+  try {
+    canceller_ = std::thread([this] {
+      std::unique_lock held(callMutex_);
+      while (!callEnded_.wait_for(held, std::chrono::milliseconds(200), [this] { return !inDriverCall_; }))
+        SQLCancel(handle_);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the one cancel sent above stands alone.
+  }
 }
 
 void tOdbcStatement::Prepare(const std::string& sql) {

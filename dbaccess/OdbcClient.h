@@ -1,10 +1,13 @@
 #pragma once
 // The ODBC binding: the driver manager (odbc32 on Windows, unixODBC elsewhere) through its
 // wide calls, texts converted to the system's code page. One owner per handle.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "dbaccess/Cancellation.h"
@@ -69,7 +72,10 @@ class tOdbcStatement : public tCancellable {
   // asked before each row.
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate);
   // Stops a driver call of this statement running on another thread; does nothing between
-  // calls, where a cancel would close the cursor under the running thread's feet.
+  // calls, where a cancel would close the cursor under the running thread's feet. A server
+  // ignores a cancel that reaches it before the statement does (PostgreSQL's backend while it
+  // waits for the statement, MariaDB's KILL QUERY with no query yet), so the cancel is sent
+  // again every 200 ms, from a thread of the statement's own, until the call ends.
   void Cancel() noexcept override;
   // The columns of the last fetch whose values could not all be read as their type.
   std::vector<tFetchNote> Notes() const;
@@ -101,6 +107,8 @@ class tOdbcStatement : public tCancellable {
   std::string plain_;
   std::mutex callMutex_;  // orders Cancel against the start and end of a driver call
   bool inDriverCall_ = false;
+  std::condition_variable callEnded_;
+  std::thread canceller_;  // repeats a cancel while the call it was asked for runs
 };
 
 }  // namespace vindra

@@ -207,10 +207,11 @@ enum class tCellRead {
   Single,       // 4-byte float, widened through its shortest text
   DecimalText,  // exact, from the driver's text; held as text when it does not fit 64 bits
   BooleanText,  // a driver that writes Booleans as text ("1", "t", "true"...)
-  DateText,     // dates, times and date-times from the driver's text, which tells what
-  TimeText,     // its structures hide: PostgreSQL's infinity became today, MariaDB's zero
-  DateTimeText, // date null, a TIME beyond a day a failure
-
+  // Dates, times and date-times from the driver's text, which tells what its structures hide:
+  // PostgreSQL's infinity became today, MariaDB's zero date null, a TIME beyond a day a failure.
+  DateText,
+  TimeText,
+  DateTimeText,
   Text,
   Binary,       // only whether there is a value
 };

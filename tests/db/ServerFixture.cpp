@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -97,8 +99,32 @@ bool DatabaseServer::Exists(const std::string& database) const {
   }
 }
 
+namespace {
+
+// Held while a test database is looked for and made: CTest runs the cases of a suite as
+// processes side by side, and two of them must not make the same database at once.
+class tMakingLock {
+ public:
+  explicit tMakingLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0666)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0) return;
+    if (fd_ >= 0) ::close(fd_);
+    throw std::runtime_error("cannot lock " + path);
+  }
+  ~tMakingLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets the lock go
+  }
+  tMakingLock(const tMakingLock&) = delete;
+  tMakingLock& operator=(const tMakingLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 std::string DatabaseServer::Database(const std::string& name, const std::string& ddl) const {
   if (std::string problem = Problem(); !problem.empty()) throw std::runtime_error(problem);
+  const tMakingLock lock("/tmp/vindra-test-databases-" + Host() + "-" + Port() + ".lock");
   char digest[32];
   std::snprintf(digest, sizeof digest, "%016zx", std::hash<std::string>{}(ddl));
   const std::string database = "vindra_" + name + "_" + digest;

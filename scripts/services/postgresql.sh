@@ -1,10 +1,11 @@
 # Sourced by scripts/test and scripts/bench: a private PostgreSQL instance for the database
-# suites, not the system's own cluster. Its cluster lives in build/services/postgresql/ (made
-# once and kept), listens on 127.0.0.1 at a port of its own, and holds the demo's rows in the
-# database vindra_demo (loaded once, again when the demo database is made anew). Starts it
-# when it is not running and registers its stop; exports VINDRA_PG_HOST, _PORT, _USER,
-# _PASSWORD and _DATABASE, which the suites read. Quiet; never exits the sourcing shell. When
-# something fails, VINDRA_PG_PROBLEM says what and the suites that need the server fail with it.
+# suites, not the system's own cluster. Its cluster lives in build/services/postgresql/ (see
+# vindra_services_dir; made once and kept), listens on 127.0.0.1 at a port of its own, and holds
+# the demo's rows in the database vindra_demo (loaded once, again when the demo database is made
+# anew). Starts it when it is not running and registers its stop; exports VINDRA_PG_HOST, _PORT,
+# _USER, _PASSWORD and _DATABASE, which the suites read. Quiet; never exits the sourcing shell.
+# When something fails, VINDRA_PG_PROBLEM says what and the suites that need the server fail
+# with it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib/instance.bash"
 
 vindra_pg_setup() {

@@ -6,10 +6,18 @@
 
 VINDRA_SERVICE_STOPS=("${VINDRA_SERVICE_STOPS[@]}")
 
+# build/services/ of the checkout; a cache folder of its own under /var/tmp when the servers'
+# users cannot reach into the checkout (a clone under /root).
 vindra_services_dir() {
   local root
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
-  echo "${VINDRA_SERVICES_DIR:-$root/build/services}"
+  if [ -n "${VINDRA_SERVICES_DIR:-}" ]; then
+    echo "$VINDRA_SERVICES_DIR"
+  elif vindra_as nobody test -x "$root" 2>/dev/null; then
+    echo "$root/build/services"
+  else
+    echo "/var/tmp/vindra-services-$(printf '%s' "$root" | cksum | cut -d' ' -f1)"
+  fi
 }
 
 vindra_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }

@@ -154,10 +154,4 @@ std::string DatabaseServer::ProviderConnectionString(const std::string& database
          ";User Id=" + User() + ";Password=" + Password();
 }
 
-std::vector<OdbcDriver> ServerOdbcDrivers() {
-  return {{"PostgreSQL Unicode", PostgreSqlOdbcLibrary(true)},
-          {"PostgreSQL ANSI", PostgreSqlOdbcLibrary(false)},
-          {"MariaDB ODBC 3.1 Driver", MariaDbOdbcLibrary()}};
-}
-
 }  // namespace vindra::test

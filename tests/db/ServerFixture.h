@@ -44,8 +44,4 @@ class DatabaseServer {
   std::string prefix_;  // of the exported variables: VINDRA_PG_, VINDRA_MARIADB_
 };
 
-// The ODBC drivers of the two servers, registered under the names their Windows installers
-// give them: "PostgreSQL Unicode", "PostgreSQL ANSI", "MariaDB ODBC 3.1 Driver".
-std::vector<OdbcDriver> ServerOdbcDrivers();
-
 }  // namespace vindra::test

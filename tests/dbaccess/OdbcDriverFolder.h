@@ -30,6 +30,10 @@ struct OdbcDriver {
   std::string Library;
 };
 
+// The drivers of the PostgreSQL and MariaDB servers of the tests, under the names their Windows
+// installers give them: "PostgreSQL Unicode", "PostgreSQL ANSI", "MariaDB ODBC 3.1 Driver".
+std::vector<OdbcDriver> ServerOdbcDrivers();
+
 class OdbcDriverFolder {
  public:
   // This program's folder. Natively the first use makes it and names it in ODBCSYSINI, so a

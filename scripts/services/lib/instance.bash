@@ -23,10 +23,11 @@ vindra_services_dir() {
 vindra_listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A loopback port no one listens on, tried from a number that the folder's path gives, so
-# instances of several checkouts seldom try the same ones.
+# instances of several checkouts seldom try the same ones; below the ports the system hands out
+# to outgoing connections (32768 and up).
 vindra_free_port() {
   local start port
-  start=$((20000 + $(printf '%s' "$1" | cksum | cut -d' ' -f1) % 20000))
+  start=$((20000 + $(printf '%s' "$1" | cksum | cut -d' ' -f1) % 12000))
   for port in $(seq "$start" $((start + 200))); do
     vindra_listening "$port" || { echo "$port"; return 0; }
   done

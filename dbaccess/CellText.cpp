@@ -196,15 +196,16 @@ bool PlainDecimalText(std::string_view text, int scale, std::string& plain) {
     whole = parts.digits.substr(0, static_cast<size_t>(parts.point));
     fraction = parts.digits.substr(static_cast<size_t>(parts.point));
   }
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-  if (whole.empty()) whole = "0";
+  const size_t firstDigit = whole.find_first_not_of('0');
+  const std::string_view wholeDigits =
+      firstDigit == std::string::npos ? std::string_view("0") : std::string_view(whole).substr(firstDigit);
   const size_t shownScale = scale > 0 ? static_cast<size_t>(scale) : 0;
   size_t significant = fraction.find_last_not_of('0') + 1;  // npos + 1 is 0: all zeros
   fraction.resize(std::max(significant, shownScale), '0');
-  const bool zero = whole == "0" && significant == 0;
+  const bool zero = firstDigit == std::string::npos && significant == 0;
   plain.clear();
   if (parts.negative && !zero) plain.push_back('-');
-  plain += whole;
+  plain += wholeDigits;
   if (!fraction.empty()) {
     plain.push_back('.');
     plain += fraction;

@@ -155,7 +155,9 @@ TEST_P(WineAdoServer, ShowsEveryValueItSends) {
                        ";Password=" + Variable("PASSWORD");
   TADOData dm;
   tDataSet ds;
-  ASSERT_EQ(dm.FillDataSet("", connection, GetParam().sql, "", &ds), 1);
+  tSearchControl control;
+  const tSearchOutcome outcome = dm.Search({"", connection, GetParam().sql, ""}, control, ds);
+  ASSERT_EQ(outcome.Code, 1) << outcome.Failure.Text;
   ASSERT_EQ(ds.FieldCount(), GetParam().shown.size());
   ds.First();
   for (size_t i = 0; i < ds.FieldCount(); ++i)

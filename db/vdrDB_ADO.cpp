@@ -47,6 +47,7 @@ class tOdbcSession : public tStatementSession {
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
     return statement_->FetchInto(target, gate, rowLimit);
   }
+  std::vector<tFetchNote> FetchNotes() const override { return statement_->Notes(); }
   // The translation, so that a reader sees which source the ADO string reached.
   std::string ConnectionText() const override { return LoggedConnectionString(odbcString_) + translation_; }
   void Disconnect() noexcept override {

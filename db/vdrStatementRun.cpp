@@ -250,6 +250,7 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     step = tSearchStep::Fetch;
     tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); }, shape.RowLimit);
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
+    LogFetchNotes(*session);
     control.Advance(rules_.FetchedStage);
     return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount()), .Cut = end == tFetchEnd::Cut};
   } catch (const tBindError& e) {
@@ -263,6 +264,10 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     if (control.Stopped()) outcome.End = tSearchEnd::Cancelled;
     return outcome;
   }
+}
+
+void tStatementRun::LogFetchNotes(const tStatementSession& session) const {
+  for (const tFetchNote& note : session.FetchNotes()) LogMessage(note.Text());
 }
 
 void tStatementRun::LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome,

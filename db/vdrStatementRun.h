@@ -45,6 +45,9 @@ class tStatementSession {
   // `rowLimit` (kAllRows: no bound), asking `gate` before each; ends with the target open, or
   // closed when stopped or failed.
   virtual tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) = 0;
+  // The columns of the last fetch whose values could not all be read as their type (they show
+  // the driver's text): one log record each.
+  virtual std::vector<tFetchNote> FetchNotes() const { return {}; }
   // Ends the connection; a failure is dropped, as the rows are in memory already.
   virtual void Disconnect() noexcept = 0;
   // What the session connects with, as a log record may show it (no password value): the
@@ -145,6 +148,8 @@ class tStatementRun {
   // connect then ends alone (see tConnectAttempt). Throws what connecting threw.
   bool ConnectUnlessStopped(const std::shared_ptr<tStatementSession>& session, tSearchControl& control);
   void LogOutcome(const tSearchRequest& request, const tSearchOutcome& outcome, const tCallShape& shape) const;
+  // A value shown as text instead of its column's type is no failure, but the log says so.
+  void LogFetchNotes(const tStatementSession& session) const;
   // "<trace name>.<step>" when the module writes trace records.
   void Trace(const std::string& step) const;
 

@@ -65,8 +65,17 @@ void AppendDateText(std::int64_t days, std::string& out) {
 }
 
 void AppendTimeText(std::int64_t ticks, std::string& out) {
-  std::int64_t seconds = ticks / kTicksPerSecond;
-  AppendTwoDigits(static_cast<int>(seconds / 3600 % 24), out);
+  if (ticks < 0) out.push_back('-');
+  std::uint64_t seconds = (ticks < 0 ? 0 - static_cast<std::uint64_t>(ticks) : static_cast<std::uint64_t>(ticks)) /
+                          kTicksPerSecond;
+  std::uint64_t hours = seconds / 3600;
+  if (hours < 100) {
+    AppendTwoDigits(static_cast<int>(hours), out);
+  } else {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, hours);
+    out.append(buf, r.ptr);
+  }
   out.push_back(':');
   AppendTwoDigits(static_cast<int>(seconds / 60 % 60), out);
   out.push_back(':');
@@ -116,52 +125,213 @@ void AppendFloatText(double value, std::string& out) {
   out.append(buf, r.ptr);
 }
 
-bool ParseScaledDecimal(std::string_view text, int scale, std::int64_t& scaled) {
+double WidenFloat(float value) {
+  char text[32];
+  auto r = std::to_chars(text, text + sizeof text - 1, value);
+  double wide = 0;
+  std::from_chars(text, r.ptr, wide);
+  return wide;
+}
+
+namespace {
+
+// A decimal text taken apart: its digits without the point, and where the point stands in them.
+struct tDecimalParts {
+  bool negative = false;
+  std::string digits;
+  std::int64_t point = 0;  // digits before the point; may be below 0 or beyond the digits
+};
+
+constexpr std::int64_t kMaxDecimalExponent = 10000;
+
+bool SplitDecimal(std::string_view text, tDecimalParts& parts) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty()) return false;
-  bool negative = text.front() == '-';
-  std::string_view rest = (negative || text.front() == '+') ? text.substr(1) : text;
-  // The common form: digits, an optional point and digits. Anything else goes through double.
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    parts.negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  bool seenPoint = false, anyDigit = false;
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.' && !seenPoint) {
+      seenPoint = true;
+    } else if (c >= '0' && c <= '9') {
+      anyDigit = true;
+      parts.digits.push_back(c);
+      if (!seenPoint) ++parts.point;
+    } else {
+      break;
+    }
+  }
+  if (!anyDigit) return false;
+  if (i < text.size()) {
+    if (text[i] != 'e' && text[i] != 'E') return false;
+    std::string_view exponentText = text.substr(i + 1);
+    if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+    std::int64_t exponent = 0;
+    auto r = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    if (r.ec != std::errc() || r.ptr != exponentText.data() + exponentText.size()) return false;
+    if (exponent > kMaxDecimalExponent || exponent < -kMaxDecimalExponent) return false;
+    parts.point += exponent;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlainDecimalText(std::string_view text, int scale, std::string& plain) {
+  tDecimalParts parts;
+  if (!SplitDecimal(text, parts)) return false;
+  std::string whole, fraction;
+  const std::int64_t count = static_cast<std::int64_t>(parts.digits.size());
+  if (parts.point <= 0) {
+    fraction.assign(static_cast<size_t>(-parts.point), '0');
+    fraction += parts.digits;
+  } else if (parts.point >= count) {
+    whole = parts.digits;
+    whole.append(static_cast<size_t>(parts.point - count), '0');
+  } else {
+    whole = parts.digits.substr(0, static_cast<size_t>(parts.point));
+    fraction = parts.digits.substr(static_cast<size_t>(parts.point));
+  }
+  const size_t firstDigit = whole.find_first_not_of('0');
+  const std::string_view wholeDigits =
+      firstDigit == std::string::npos ? std::string_view("0") : std::string_view(whole).substr(firstDigit);
+  const size_t shownScale = scale > 0 ? static_cast<size_t>(scale) : 0;
+  size_t significant = fraction.find_last_not_of('0') + 1;  // npos + 1 is 0: all zeros
+  fraction.resize(std::max(significant, shownScale), '0');
+  const bool zero = firstDigit == std::string::npos && significant == 0;
+  plain.clear();
+  if (parts.negative && !zero) plain.push_back('-');
+  plain += wholeDigits;
+  if (!fraction.empty()) {
+    plain.push_back('.');
+    plain += fraction;
+  }
+  return true;
+}
+
+bool ScaledFromPlainDecimal(std::string_view plain, int scale, std::int64_t& scaled) {
+  const bool negative = !plain.empty() && plain.front() == '-';
+  if (negative) plain.remove_prefix(1);
+  const size_t point = plain.find('.');
+  std::string_view whole = plain.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : plain.substr(point + 1);
+  if (fraction.size() > static_cast<size_t>(std::max(scale, 0))) return false;
   std::uint64_t value = 0;
-  int fractionDigits = 0;
-  bool seenPoint = false, roundUp = false, anyDigit = false, simple = true;
   auto accumulate = [&value](char c) {
     if (value > (std::numeric_limits<std::uint64_t>::max() - 9) / 10) return false;
     value = value * 10 + static_cast<unsigned>(c - '0');
     return true;
   };
-  for (char c : rest) {
-    if (c == '.' && !seenPoint) { seenPoint = true; continue; }
-    if (c < '0' || c > '9') { simple = false; break; }
-    anyDigit = true;
-    if (!seenPoint) {
-      if (!accumulate(c)) return false;
-    } else if (fractionDigits < scale) {
-      if (!accumulate(c)) return false;
-      ++fractionDigits;
-    } else if (fractionDigits == scale) {
-      roundUp = c >= '5';  // the first dropped digit decides; the rest are dropped
-      ++fractionDigits;
-    }
+  for (char c : whole)
+    if (!accumulate(c)) return false;
+  for (int f = 0; f < scale; ++f)
+    if (!accumulate(static_cast<size_t>(f) < fraction.size() ? fraction[f] : '0')) return false;
+  const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+  if (value > limit) return false;
+  scaled = negative ? static_cast<std::int64_t>(0 - value) : static_cast<std::int64_t>(value);
+  return true;
+}
+
+int ComparePlainDecimals(std::string_view a, std::string_view b) {
+  const bool aNegative = !a.empty() && a.front() == '-', bNegative = !b.empty() && b.front() == '-';
+  if (aNegative != bNegative) return aNegative ? -1 : 1;
+  if (aNegative) {
+    a.remove_prefix(1);
+    b.remove_prefix(1);
   }
-  if (simple && anyDigit) {
-    for (int f = std::min(fractionDigits, scale); f < scale; ++f) {
-      if (value > std::numeric_limits<std::uint64_t>::max() / 10) return false;
-      value *= 10;
-    }
-    if (roundUp) ++value;
-    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-    scaled = negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+  auto split = [](std::string_view text, std::string_view& whole, std::string_view& fraction) {
+    size_t point = text.find('.');
+    whole = text.substr(0, point);
+    fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  };
+  std::string_view aWhole, aFraction, bWhole, bFraction;
+  split(a, aWhole, aFraction);
+  split(b, bWhole, bFraction);
+  int order = aWhole.size() != bWhole.size() ? (aWhole.size() < bWhole.size() ? -1 : 1) : aWhole.compare(bWhole);
+  if (order == 0) order = aFraction.compare(bFraction);
+  order = order < 0 ? -1 : order > 0 ? 1 : 0;
+  return aNegative ? -order : order;
+}
+
+namespace {
+
+// Digits at `p`, exactly `count` of them (or at least `count` when `more`), as a number.
+bool ReadDigits(std::string_view& text, size_t count, bool more, int& value) {
+  size_t n = 0;
+  value = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9' && (more || n < count)) {
+    if (value > 99999999) return false;
+    value = value * 10 + (text[n] - '0');
+    ++n;
+  }
+  if (n < count) return false;
+  text.remove_prefix(n);
+  return true;
+}
+
+bool ReadChar(std::string_view& text, char c) {
+  if (text.empty() || text.front() != c) return false;
+  text.remove_prefix(1);
+  return true;
+}
+
+bool ReadDate(std::string_view& text, std::int64_t& days) {
+  int year = 0, month = 0, day = 0;
+  if (!ReadDigits(text, 4, true, year) || !ReadChar(text, '-') || !ReadDigits(text, 2, false, month) ||
+      !ReadChar(text, '-') || !ReadDigits(text, 2, false, day))
+    return false;
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  CivilDate date{year, month, day};
+  days = DaysFromCivil(date);
+  const CivilDate back = CivilFromDays(days);  // 30 February comes back as 1 March
+  return back.day == day && back.month == month;
+}
+
+}  // namespace
+
+bool ParseDateText(std::string_view text, std::int64_t& days) { return ReadDate(text, days) && text.empty(); }
+
+bool ParseDateTimeText(std::string_view text, std::int64_t& stamp) {
+  std::int64_t days = 0, ticks = 0;
+  if (!ReadDate(text, days)) return false;
+  if (!text.empty() && !ReadChar(text, ' ') && !ReadChar(text, 'T')) return false;
+  if (!text.empty() && (!ParseTimeText(text, ticks) || ticks < 0 || ticks >= kTicksPerDay)) return false;
+  stamp = days * kTicksPerDay + ticks;
+  return true;
+}
+
+bool ParseTimeText(std::string_view text, std::int64_t& ticks) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  std::int64_t hours = 0, minutes = 0, seconds = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto number = [&](std::int64_t& value, size_t maxDigits) {
+    if (p == end || *p < '0' || *p > '9') return false;
+    auto r = std::from_chars(p, end, value);
+    if (r.ec != std::errc() || static_cast<size_t>(r.ptr - p) > maxDigits) return false;
+    p = r.ptr;
     return true;
+  };
+  auto colon = [&] { return p != end && *p++ == ':'; };
+  if (!number(hours, 9) || !colon() || !number(minutes, 2) || !colon() || !number(seconds, 2)) return false;
+  if (minutes > 59 || seconds > 59) return false;
+  std::int64_t fraction = 0;
+  if (p != end) {
+    if (*p++ != '.') return false;
+    std::int64_t scale = kTicksPerSecond / 10;
+    for (; p != end; ++p, scale /= 10) {
+      if (*p < '0' || *p > '9') return false;
+      fraction += (*p - '0') * scale;
+    }
   }
-  std::string copy(text);
-  char* end = nullptr;
-  double d = std::strtod(copy.c_str(), &end);
-  if (end != copy.c_str() + copy.size() || !std::isfinite(d)) return false;
-  double s = std::round(d * std::pow(10.0, scale));
-  if (std::fabs(s) >= 9.2e18) return false;
-  scaled = static_cast<std::int64_t>(s);
+  std::int64_t total = ((hours * 60 + minutes) * 60 + seconds) * kTicksPerSecond + fraction;
+  ticks = negative ? -total : total;
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "dbaccess/Column.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -22,6 +23,7 @@ const char* FieldTypeName(tFieldType type) {
     case tFieldType::Boolean: return "Boolean";
     case tFieldType::Text: return "Text";
     case tFieldType::Memo: return "Memo";
+    case tFieldType::Blob: return "Blob";
   }
   return "?";
 }
@@ -65,6 +67,14 @@ void tColumn::AppendText(std::string_view text) {
   ++size_;
 }
 
+void tColumn::AppendHeldText(std::string_view text) {
+  if (arena_.size() + text.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  arena_.append(text.data(), text.size());
+  ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
+  heldRows_.push_back(static_cast<std::uint32_t>(size_));
+  AppendNumber(0);
+}
+
 char* tColumn::BeginText(size_t maxBytes) {
   if (arena_.size() + maxBytes > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
   return arena_.reserve_more(maxBytes);
@@ -80,12 +90,27 @@ void tColumn::EndText(size_t bytes) {
 double tColumn::Float(size_t row) const { return std::bit_cast<double>(numbers_[row]); }
 
 std::string_view tColumn::Text(size_t row) const {
-  std::uint32_t begin = row == 0 ? 0 : ends_[row - 1];
-  return std::string_view(arena_.data() + begin, ends_[row] - begin);
+  size_t index = row;
+  if (!IsTextType(type_)) {
+    const std::uint32_t* held = std::lower_bound(heldRows_.data(), heldRows_.data() + heldRows_.size(), row);
+    if (held == heldRows_.data() + heldRows_.size() || *held != row) return {};
+    index = static_cast<size_t>(held - heldRows_.data());
+  }
+  std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(arena_.data() + begin, ends_[index] - begin);
+}
+
+bool tColumn::HeldAsText(size_t row) const {
+  return !heldRows_.empty() && std::binary_search(heldRows_.data(), heldRows_.data() + heldRows_.size(),
+                                                  static_cast<std::uint32_t>(row));
 }
 
 void tColumn::AppendCellText(size_t row, std::string& out) const {
   if (nulls_.Test(row)) return;
+  if (!heldRows_.empty() && HeldAsText(row)) {
+    out += Text(row);
+    return;
+  }
   switch (type_) {
     case tFieldType::Integer: AppendIntegerText(numbers_[row], out); break;
     case tFieldType::Decimal: AppendDecimalText(numbers_[row], scale_, out); break;
@@ -96,6 +121,7 @@ void tColumn::AppendCellText(size_t row, std::string& out) const {
     case tFieldType::Boolean: out += numbers_[row] ? "True" : "False"; break;
     case tFieldType::Text:
     case tFieldType::Memo: out += Text(row); break;
+    case tFieldType::Blob: out += kBlobCellText; break;
   }
 }
 
@@ -183,6 +209,11 @@ void tColumn::MarkTextEquals(std::string_view value, std::vector<char>& pass) co
 
 void tColumn::MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const {
   for (size_t row = 0; row < size_; ++row) pass[row] = numbers_[row] == value && !nulls_.Test(row);
+  if (heldRows_.empty()) return;
+  // A cell held as text equals what it shows, whatever its placeholder number.
+  std::string shown;
+  AppendIntegerText(value, shown);
+  for (size_t i = 0; i < heldRows_.size(); ++i) pass[heldRows_[i]] = Text(heldRows_[i]) == shown;
 }
 
 void tColumn::Reserve(size_t rows) {
@@ -192,6 +223,7 @@ void tColumn::Reserve(size_t rows) {
 }
 
 void tColumn::ShrinkToFit() {
+  heldRows_.shrink_to_fit();
   numbers_.shrink_to_fit();
   arena_.shrink_to_fit();
   ends_.shrink_to_fit();
@@ -204,11 +236,12 @@ void tColumn::Clear() {
   numbers_.clear_and_free();
   arena_.clear_and_free();
   ends_.clear_and_free();
+  heldRows_.clear_and_free();
 }
 
 size_t tColumn::BytesHeld() const {
   return sizeof(*this) + nulls_.BytesHeld() + numbers_.capacity() * sizeof(std::int64_t) + arena_.capacity() +
-         ends_.capacity() * sizeof(std::uint32_t);
+         (ends_.capacity() + heldRows_.capacity()) * sizeof(std::uint32_t);
 }
 
 }  // namespace vindra

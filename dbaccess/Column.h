@@ -1,7 +1,9 @@
 #pragma once
 // The values of one field of the in-memory data set, row after row. Numbers, dates and
 // Booleans live in one flat vector of 64-bit values (8 bytes a cell, no heap per cell); texts
-// in one byte arena with the end offset of each cell; nulls in a bit mask.
+// in one byte arena with the end offset of each cell; nulls in a bit mask. A cell of another
+// type may be held as text instead: a decimal too wide for 64 bits, or a value that could not
+// be read as its column's type; such cells are few and listed by row.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +23,12 @@ enum class tFieldType {
   Boolean,
   Text,
   Memo,      // long text (text BLOBs and the like)
+  Blob,      // binary values: only whether there is one is kept, shown as kBlobCellText
 };
+
+// What a non-null binary cell shows, as a grid of the desktop shows a binary field: its bytes
+// are no text a user could read.
+inline constexpr const char* kBlobCellText = "(BLOB)";
 
 bool IsTextType(tFieldType type);
 const char* FieldTypeName(tFieldType type);
@@ -55,6 +62,8 @@ class tColumn {
   void AppendNumber(std::int64_t value);
   void AppendFloat(double value);
   void AppendText(std::string_view text);
+  // A cell of a non-text column held as the text given (see HeldAsText).
+  void AppendHeldText(std::string_view text);
   // A text written straight into the arena: room for up to `maxBytes`, then the bytes used.
   char* BeginText(size_t maxBytes);
   void EndText(size_t bytes);
@@ -62,7 +71,11 @@ class tColumn {
   bool IsNull(size_t row) const { return nulls_.Test(row); }
   std::int64_t Number(size_t row) const { return numbers_[row]; }
   double Float(size_t row) const;
+  // The text of a text column's cell, or of a cell held as text.
   std::string_view Text(size_t row) const;
+  // Whether a cell of a non-text column is held as text: its number is then 0 and meaningless.
+  bool HeldAsText(size_t row) const;
+  bool AnyHeldAsText() const { return !heldRows_.empty(); }
 
   // The cell as a user reads it; the empty text for null.
   void AppendCellText(size_t row, std::string& out) const;
@@ -91,6 +104,8 @@ class tColumn {
   tPodBuffer<std::int64_t> numbers_;  // numbers, dates and Booleans; bit image of a double for floats
   tPodBuffer<char> arena_;            // texts, one after another
   tPodBuffer<std::uint32_t> ends_;    // end offset of each text in the arena
+  // Non-text columns: the rows held as text, ascending; their texts are in the arena, in order.
+  tPodBuffer<std::uint32_t> heldRows_;
 };
 
 }  // namespace vindra

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/AnsiText.h"
+#include "dbaccess/CellText.h"
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/FilterExpression.h"
 
@@ -248,10 +249,49 @@ std::vector<std::uint32_t> SortByKey(const tColumn& column, size_t rowCount, boo
   return rows;
 }
 
+// The order of a column some of whose cells are held as text: numbers by value (a decimal held
+// as text because it is too wide is a number too), then the texts that are no number, by their
+// bytes.
+struct tMixedKey {
+  bool isText = false;       // a value that is no number of the column
+  std::string decimal;       // decimal columns: every number in its plain text
+  double real = 0;           // float columns: the number
+  std::int64_t number = 0;   // other columns: the number
+  std::string_view text;
+
+  bool operator<(const tMixedKey& other) const {
+    if (isText != other.isText) return other.isText;
+    if (isText) return text < other.text;
+    if (!decimal.empty() || !other.decimal.empty()) return ComparePlainDecimals(decimal, other.decimal) < 0;
+    return real != other.real ? real < other.real : number < other.number;
+  }
+};
+
+tMixedKey MixedKeyOf(const tColumn& column, std::uint32_t row) {
+  tMixedKey key;
+  const bool decimal = column.Type() == tFieldType::Decimal;
+  if (column.HeldAsText(row)) {
+    key.text = column.Text(row);
+    std::string plain;
+    key.isText = !decimal || !PlainDecimalText(key.text, column.Scale(), plain);
+    if (!key.isText) key.decimal = std::move(plain);
+  } else if (decimal) {
+    AppendDecimalText(column.Number(row), column.Scale(), key.decimal);
+  } else if (column.Type() == tFieldType::Float) {
+    key.real = column.Float(row);
+  } else {
+    key.number = column.Number(row);
+  }
+  return key;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> tDataSet::SortedRows(const tIndexDef& def) const {
   const tColumn& column = FindField(def.FieldName)->Column();
+  if (!IsTextType(column.Type()) && column.AnyHeldAsText())
+    return SortByKey<tMixedKey>(column, rowCount_, def.Descending,
+                                [&column](std::uint32_t row) { return MixedKeyOf(column, row); });
   switch (column.Type()) {
     case tFieldType::Text:
     case tFieldType::Memo:

@@ -321,7 +321,8 @@ tFieldDef FieldDefOf(const fb::XSQLVAR& var) {
     case fb::kSqlTypeTime: def.Type = tFieldType::Time; break;
     case fb::kSqlTimestamp: def.Type = tFieldType::DateTime; break;
     case fb::kSqlBoolean: def.Type = tFieldType::Boolean; break;
-    case fb::kSqlBlob: def.Type = tFieldType::Memo; break;
+    // Only text BLOBs carry characters; the other subtypes are bytes, shown as a binary field.
+    case fb::kSqlBlob: def.Type = var.sqlsubtype == 1 ? tFieldType::Memo : tFieldType::Blob; break;
     case fb::kSqlText:
     case fb::kSqlVarying:
     case fb::kSqlNull: def.Type = tFieldType::Text; break;
@@ -403,14 +404,7 @@ void tFbStatement::AppendRow(tDataSet& target) {
       case fb::kSqlShort: column.AppendNumber(Load<std::int16_t>(data)); break;
       case fb::kSqlLong: column.AppendNumber(Load<std::int32_t>(data)); break;
       case fb::kSqlInt64: column.AppendNumber(Load<std::int64_t>(data)); break;
-      case fb::kSqlFloat: {
-        // Through the shortest text of the single-precision value, so 3.14 stays 3.14.
-        char text[32];
-        auto r = std::to_chars(text, text + sizeof text - 1, Load<float>(data));
-        *r.ptr = '\0';
-        column.AppendFloat(std::strtod(text, nullptr));
-        break;
-      }
+      case fb::kSqlFloat: column.AppendFloat(WidenFloat(Load<float>(data))); break;
       case fb::kSqlDouble:
       case fb::kSqlDFloat: column.AppendFloat(Load<double>(data)); break;
       case fb::kSqlTypeDate: column.AppendNumber(Load<fb::ISC_DATE>(data) - fb::kClientDateShift); break;
@@ -429,11 +423,13 @@ void tFbStatement::AppendRow(tDataSet& target) {
         AppendText(std::string_view(data + 2, Load<std::uint16_t>(data)), column, var.sqlsubtype & 0xFF, 0);
         break;
       case fb::kSqlBlob:
+        // A binary BLOB is not read: the data set keeps only that there is one.
+        if (var.sqlsubtype != 1) {
+          column.AppendNumber(0);
+          break;
+        }
         ReadBlob(Load<fb::ISC_QUAD>(data), blobBuffer_);
-        // Only text BLOBs carry characters (in the connection's character set); other
-        // subtypes are bytes as stored.
-        if (var.sqlsubtype == 1) AppendText(blobBuffer_, column, connection_.Utf8() ? fb::kCharsetUtf8 : 0, 0);
-        else column.AppendText(blobBuffer_);
+        AppendText(blobBuffer_, column, connection_.Utf8() ? fb::kCharsetUtf8 : 0, 0);
         break;
     }
   }

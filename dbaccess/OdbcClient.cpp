@@ -8,7 +8,9 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "base/AnsiText.h"
 #include "dbaccess/CellText.h"
@@ -197,8 +199,26 @@ void tOdbcConnection::Disconnect() {
 
 // ---------------------------------------------------------------- statement
 
+// How a column's cells are read: the C type asked of the driver and what is made of it.
+enum class tCellRead {
+  Integer,      // 64-bit integer
+  Bit,          // 64-bit integer, any value but 0 true
+  Double,       // 8-byte float
+  Single,       // 4-byte float, widened through its shortest text
+  DecimalText,  // exact, from the driver's text; held as text when it does not fit 64 bits
+  BooleanText,  // a driver that writes Booleans as text ("1", "t", "true"...)
+  // Dates, times and date-times from the driver's text, which tells what its structures hide:
+  // PostgreSQL's infinity became today, MariaDB's zero date null, a TIME beyond a day a failure.
+  DateText,
+  TimeText,
+  DateTimeText,
+  Text,
+  Binary,       // only whether there is a value
+};
+
 struct tOdbcStatement::tColumnReader {
-  SQLSMALLINT sqlType;
+  SQLUSMALLINT index;
+  tCellRead read;
   tFieldType fieldType;
   int scale;
 };
@@ -207,7 +227,11 @@ tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) {
   Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle());
 }
 
-tOdbcStatement::~tOdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, handle_); }
+tOdbcStatement::~tOdbcStatement() {
+  // No driver call runs any more: a repeating canceller has ended or ends at once.
+  if (canceller_.joinable()) canceller_.join();
+  SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
 
 // Marks a blocking driver call of the statement for Cancel. A cancel asked between calls acts
 // as closing the cursor, racing the thread that reads from it (drivers free their results
@@ -224,13 +248,25 @@ class tOdbcStatement::tDriverCall {
   void Set(bool running) {
     std::lock_guard lock(statement_.callMutex_);
     statement_.inDriverCall_ = running;
+    if (!running) statement_.callEnded_.notify_all();
   }
   tOdbcStatement& statement_;
 };
 
 void tOdbcStatement::Cancel() noexcept {
   std::lock_guard lock(callMutex_);
-  if (inDriverCall_) SQLCancel(handle_);
+  if (!inDriverCall_) return;
+  SQLCancel(handle_);
+  if (canceller_.joinable()) return;  // one repeater a statement: a stop ends its search
+  try {
+    canceller_ = std::thread([this] {
+      std::unique_lock held(callMutex_);
+      while (!callEnded_.wait_for(held, std::chrono::milliseconds(200), [this] { return !inDriverCall_; }))
+        SQLCancel(handle_);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the one cancel sent above stands alone.
+  }
 }
 
 void tOdbcStatement::Prepare(const std::string& sql) {
@@ -264,62 +300,98 @@ void tOdbcStatement::Execute() {
 
 namespace {
 
-tFieldType FieldTypeOf(SQLSMALLINT sqlType) {
-  switch (sqlType) {
-    case SQL_BIT: return tFieldType::Boolean;
-    case SQL_TINYINT:
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_BIGINT: return tFieldType::Integer;
-    case SQL_DECIMAL:
-    case SQL_NUMERIC: return tFieldType::Decimal;
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE: return tFieldType::Float;
-    case SQL_TYPE_DATE:
-    case SQL_DATE: return tFieldType::Date;
-    case SQL_TYPE_TIME:
-    case SQL_TIME: return tFieldType::Time;
-    case SQL_TYPE_TIMESTAMP:
-    case SQL_TIMESTAMP: return tFieldType::DateTime;
-    case SQL_LONGVARCHAR:
-    case SQL_WLONGVARCHAR:
-    case SQL_BINARY:
-    case SQL_VARBINARY:
-    case SQL_LONGVARBINARY: return tFieldType::Memo;
-    default: return tFieldType::Text;
-  }
+bool IsCharacterType(SQLSMALLINT sqlType) {
+  return sqlType == SQL_CHAR || sqlType == SQL_VARCHAR || sqlType == SQL_WCHAR || sqlType == SQL_WVARCHAR;
 }
 
-bool IsBinary(SQLSMALLINT sqlType) {
-  return sqlType == SQL_BINARY || sqlType == SQL_VARBINARY || sqlType == SQL_LONGVARBINARY;
-}
-
-std::int64_t TicksOf(int hour, int minute, int second) {
-  return ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * kTicksPerSecond;
+// Booleans written as text: psqlODBC sends PostgreSQL's bool as "1"/"0" (or "-1" when asked).
+bool BooleanOfText(std::string_view text, bool& value) {
+  for (const char* yes : {"1", "-1", "t", "true", "y", "yes"})
+    if (SameText(text, yes)) return value = true;
+  for (const char* no : {"0", "f", "false", "n", "no"})
+    if (SameText(text, no)) {
+      value = false;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
+
+// A driver's description of a column to a field and a way of reading it. Only a few columns
+// need a second look at their description: unsigned BIGINTs, which go beyond a signed 64-bit
+// integer, and PostgreSQL's bool, which psqlODBC describes as text.
+tOdbcStatement::tColumnReader tOdbcStatement::ReaderOf(SQLUSMALLINT column, SQLSMALLINT sqlType, SQLSMALLINT digits) {
+  auto reader = [column](tCellRead read, tFieldType type, int scale = 0) {
+    return tColumnReader{column, read, type, scale};
+  };
+  switch (sqlType) {
+    case SQL_BIT: return reader(tCellRead::Bit, tFieldType::Boolean);
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER: return reader(tCellRead::Integer, tFieldType::Integer);
+    case SQL_BIGINT: {
+      SQLLEN isUnsigned = SQL_FALSE;
+      SQLColAttributeW(handle_, column, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+      if (isUnsigned == SQL_TRUE) return reader(tCellRead::DecimalText, tFieldType::Decimal);
+      return reader(tCellRead::Integer, tFieldType::Integer);
+    }
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return reader(tCellRead::DecimalText, tFieldType::Decimal, std::max<int>(digits, 0));
+    case SQL_REAL: return reader(tCellRead::Single, tFieldType::Float);
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return reader(tCellRead::Double, tFieldType::Float);
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return reader(tCellRead::DateText, tFieldType::Date);
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return reader(tCellRead::TimeText, tFieldType::Time);
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return reader(tCellRead::DateTimeText, tFieldType::DateTime);
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR: return reader(tCellRead::Text, tFieldType::Memo);
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return reader(tCellRead::Binary, tFieldType::Blob);
+    default: break;
+  }
+  if (IsCharacterType(sqlType)) {
+    SQLWCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(handle_, column, SQL_DESC_TYPE_NAME, name, sizeof name, &length, nullptr))) {
+      const std::string typeName = TextOfWideBuffer(name, static_cast<SQLSMALLINT>(length / sizeof(SQLWCHAR)), 64);
+      if (SameText(typeName, "bool") || SameText(typeName, "boolean"))
+        return reader(tCellRead::BooleanText, tFieldType::Boolean);
+    }
+  }
+  return reader(tCellRead::Text, tFieldType::Text);
+}
 
 void tOdbcStatement::DefineFields(tDataSet& target) {
   SQLSMALLINT count = 0;
   Check(SQLNumResultCols(handle_, &count), SQL_HANDLE_STMT, handle_);
   std::vector<tFieldDef> defs;
   readers_.clear();
+  notes_.clear();
   for (SQLUSMALLINT i = 1; i <= count; ++i) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     Check(SQLDescribeColW(handle_, i, name, 256, &nameLength, &sqlType, &size, &digits, &nullable), SQL_HANDLE_STMT,
           handle_);
-    tFieldDef def;
-    def.Name = TextOfWideBuffer(name, nameLength, 256);
-    def.Type = FieldTypeOf(sqlType);
-    def.Scale = def.Type == tFieldType::Decimal ? std::max<int>(digits, 0) : 0;
-    readers_.push_back({sqlType, def.Type, def.Scale});
+    tColumnReader reader = ReaderOf(i, sqlType, digits);
+    tFieldDef def{TextOfWideBuffer(name, nameLength, 256), reader.fieldType, reader.scale};
+    notes_.push_back({def.Name, FieldTypeName(def.Type), "", 0});
+    readers_.push_back(reader);
     defs.push_back(def);
   }
   target.BeginFill(defs);
+}
+
+std::vector<tFetchNote> tOdbcStatement::Notes() const {
+  std::vector<tFetchNote> notes;
+  for (const tFetchNote& note : notes_)
+    if (note.Count > 0) notes.push_back(note);
+  return notes;
 }
 
 namespace {
@@ -374,88 +446,111 @@ bool tOdbcStatement::ReadText(unsigned short column, tColumn& target) {
   return true;
 }
 
-void tOdbcStatement::ReadBytes(unsigned short column, std::string& out) {
+bool tOdbcStatement::ReadAsciiText(SQLUSMALLINT column, std::string& out) {
   out.clear();
-  cellIsNull_ = false;
-  char chunk[8192];
+  char chunk[128];
   for (;;) {
     SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_BINARY, chunk, sizeof chunk, &indicator);
-    if (rc == SQL_NO_DATA) return;
+    SQLRETURN rc = SQLGetData(handle_, column, SQL_C_CHAR, chunk, sizeof chunk, &indicator);
+    if (rc == SQL_NO_DATA) return true;  // the rest of a text read in pieces
     Check(rc, SQL_HANDLE_STMT, handle_);
-    if (indicator == SQL_NULL_DATA) {
-      cellIsNull_ = true;
-      return;
-    }
-    bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) > sizeof chunk;
-    out.append(chunk, partial ? sizeof chunk : static_cast<size_t>(indicator));
-    if (!partial) return;
+    if (indicator == SQL_NULL_DATA) return false;
+    const bool partial = indicator == SQL_NO_TOTAL || static_cast<size_t>(indicator) >= sizeof chunk;
+    out.append(chunk, partial ? sizeof chunk - 1 : static_cast<size_t>(indicator));
+    if (!partial) return true;
   }
 }
 
-void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
-  SQLUSMALLINT index = static_cast<SQLUSMALLINT>(&reader - readers_.data() + 1);
+void tOdbcStatement::HoldAsText(const tColumnReader& reader, std::string_view text, tColumn& column) {
+  column.AppendHeldText(text);
+  tFetchNote& note = notes_[reader.index - 1];
+  if (note.Count++ == 0) note.FirstValue = text;
+}
+
+bool tOdbcStatement::ReadValue(const tColumnReader& reader, SQLSMALLINT cType, void* value, long long size,
+                               tColumn& column, bool& held) {
+  held = false;
   SQLLEN indicator = 0;
-  auto get = [&](SQLSMALLINT cType, void* value, SQLLEN size) {
-    Check(SQLGetData(handle_, index, cType, value, size, &indicator), SQL_HANDLE_STMT, handle_);
-    return indicator != SQL_NULL_DATA;
-  };
-  switch (reader.fieldType) {
-    case tFieldType::Integer:
-    case tFieldType::Boolean: {
+  SQLRETURN rc = SQLGetData(handle_, reader.index, cType, value, static_cast<SQLLEN>(size), &indicator);
+  if (SQL_SUCCEEDED(rc)) return indicator != SQL_NULL_DATA;
+  tDbError failure = Diagnostics(SQL_HANDLE_STMT, handle_);
+  // A value out of the C type's range or in no form it takes (class 22: a date of year 0, a
+  // number beyond 64 bits) is the value's trouble, not the search's: it shows as text.
+  if (failure.SqlState.rfind("22", 0) != 0 && failure.SqlState != "07006") throw failure;
+  if (!ReadAsciiText(reader.index, narrow_)) return false;
+  HoldAsText(reader, narrow_, column);
+  held = true;
+  return true;
+}
+
+void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
+  bool held = false;
+  switch (reader.read) {
+    case tCellRead::Integer:
+    case tCellRead::Bit: {
       SQLBIGINT value = 0;
-      if (get(SQL_C_SBIGINT, &value, sizeof value)) column.AppendNumber(reader.fieldType == tFieldType::Boolean ? value != 0 : value);
-      else column.AppendNull();
+      if (!ReadValue(reader, SQL_C_SBIGINT, &value, sizeof value, column, held)) column.AppendNull();
+      else if (!held) column.AppendNumber(reader.read == tCellRead::Bit ? value != 0 : value);
       return;
     }
-    case tFieldType::Float: {
+    case tCellRead::Double: {
       double value = 0;
-      if (get(SQL_C_DOUBLE, &value, sizeof value)) column.AppendFloat(value);
-      else column.AppendNull();
+      if (!ReadValue(reader, SQL_C_DOUBLE, &value, sizeof value, column, held)) column.AppendNull();
+      else if (!held) column.AppendFloat(value);
       return;
     }
-    case tFieldType::Decimal: {
-      char text[128] = {};
-      if (!get(SQL_C_CHAR, text, sizeof text)) {
+    case tCellRead::Single: {
+      float value = 0;
+      if (!ReadValue(reader, SQL_C_FLOAT, &value, sizeof value, column, held)) column.AppendNull();
+      else if (!held) column.AppendFloat(WidenFloat(value));
+      return;
+    }
+    case tCellRead::DecimalText: {
+      if (!ReadAsciiText(reader.index, narrow_)) {
         column.AppendNull();
         return;
       }
       std::int64_t scaled = 0;
-      if (!ParseScaledDecimal(text, reader.scale, scaled))
-        throw tDbError("The value '" + std::string(text) + "' of a numeric column is not a number that fits");
-      column.AppendNumber(scaled);
+      if (!PlainDecimalText(narrow_, reader.scale, plain_)) HoldAsText(reader, narrow_, column);
+      else if (ScaledFromPlainDecimal(plain_, reader.scale, scaled)) column.AppendNumber(scaled);
+      else column.AppendHeldText(plain_);  // exact, only wider than 64 bits: no note
       return;
     }
-    case tFieldType::Date: {
-      SQL_DATE_STRUCT d{};
-      if (get(SQL_C_TYPE_DATE, &d, sizeof d)) column.AppendNumber(DaysFromCivil({d.year, d.month, d.day}));
-      else column.AppendNull();
+    case tCellRead::BooleanText: {
+      bool value = false;
+      if (!ReadAsciiText(reader.index, narrow_)) column.AppendNull();
+      else if (BooleanOfText(narrow_, value)) column.AppendNumber(value);
+      else HoldAsText(reader, narrow_, column);
       return;
     }
-    case tFieldType::Time: {
-      SQL_TIME_STRUCT t{};
-      if (get(SQL_C_TYPE_TIME, &t, sizeof t)) column.AppendNumber(TicksOf(t.hour, t.minute, t.second));
-      else column.AppendNull();
-      return;
-    }
-    case tFieldType::DateTime: {
-      SQL_TIMESTAMP_STRUCT s{};
-      if (get(SQL_C_TYPE_TIMESTAMP, &s, sizeof s))
-        column.AppendNumber(DaysFromCivil({s.year, s.month, s.day}) * kTicksPerDay + TicksOf(s.hour, s.minute, s.second) +
-                            s.fraction / 100000);  // nanoseconds to ticks of 1/10000 s
-      else column.AppendNull();
-      return;
-    }
-    case tFieldType::Text:
-    case tFieldType::Memo:
-      if (IsBinary(reader.sqlType)) {
-        ReadBytes(index, narrow_);
-        if (cellIsNull_) column.AppendNull();
-        else column.AppendText(narrow_);
+    case tCellRead::DateText:
+    case tCellRead::TimeText:
+    case tCellRead::DateTimeText: {
+      if (!ReadAsciiText(reader.index, narrow_)) {
+        column.AppendNull();
         return;
       }
-      if (!ReadText(index, column)) column.AppendNull();
+      std::int64_t value = 0;
+      const bool parsed = reader.read == tCellRead::DateText   ? ParseDateText(narrow_, value)
+                          : reader.read == tCellRead::TimeText ? ParseTimeText(narrow_, value)
+                                                               : ParseDateTimeText(narrow_, value);
+      if (parsed) column.AppendNumber(value);
+      else HoldAsText(reader, narrow_, column);
       return;
+    }
+    case tCellRead::Text:
+      if (!ReadText(reader.index, column)) column.AppendNull();
+      return;
+    case tCellRead::Binary: {
+      // One byte asked for: the driver tells null or not without handing over the value.
+      unsigned char first = 0;
+      SQLLEN indicator = 0;
+      SQLRETURN rc = SQLGetData(handle_, reader.index, SQL_C_BINARY, &first, sizeof first, &indicator);
+      if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, handle_);
+      if (rc != SQL_NO_DATA && indicator == SQL_NULL_DATA) column.AppendNull();
+      else column.AppendNumber(0);
+      return;
+    }
   }
 }
 
@@ -485,7 +580,7 @@ tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate, std:
         SQLCloseCursor(handle_);
         break;
       }
-      for (const tColumnReader& reader : readers_) ReadCell(reader, target.Field(&reader - readers_.data()).Column());
+      for (const tColumnReader& reader : readers_) ReadCell(reader, target.Field(reader.index - 1).Column());
     }
   } catch (...) {
     target.Close();  // a half-read row must not stay behind

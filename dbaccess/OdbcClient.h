@@ -1,10 +1,13 @@
 #pragma once
 // The ODBC binding: the driver manager (odbc32 on Windows, unixODBC elsewhere) through its
 // wide calls, texts converted to the system's code page. One owner per handle.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "dbaccess/Cancellation.h"
@@ -69,27 +72,43 @@ class tOdbcStatement : public tCancellable {
   // `rowLimit`; `gate` is asked before each row.
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit);
   // Stops a driver call of this statement running on another thread; does nothing between
-  // calls, where a cancel would close the cursor under the running thread's feet.
+  // calls, where a cancel would close the cursor under the running thread's feet. A server
+  // ignores a cancel that reaches it before the statement does (PostgreSQL's backend while it
+  // waits for the statement, MariaDB's KILL QUERY with no query yet), so the cancel is sent
+  // again every 200 ms, from a thread of the statement's own, until the call ends.
   void Cancel() noexcept override;
+  // The columns of the last fetch whose values could not all be read as their type.
+  std::vector<tFetchNote> Notes() const;
 
  private:
   struct tColumnReader;
   class tDriverCall;
   void DefineFields(tDataSet& target);
+  tColumnReader ReaderOf(unsigned short column, short sqlType, short digits);
   void ReadCell(const tColumnReader& reader, class tColumn& column);
   // Reads a text cell into the column; false when it is null.
   bool ReadText(unsigned short column, class tColumn& target);
-  void ReadBytes(unsigned short column, std::string& out);
+  // Reads a cell as the driver writes it in ASCII (numbers, times, Booleans); false when null.
+  bool ReadAsciiText(unsigned short column, std::string& out);
+  // Reads a cell into a value of C type `cType`; false when null. A value the driver cannot
+  // convert to it is read as text and held so, with a note (see HoldAsText).
+  bool ReadValue(const tColumnReader& reader, short cType, void* value, long long size, class tColumn& column,
+                 bool& held);
+  // Keeps the text of a value that is not what its column's type can hold, and notes it.
+  void HoldAsText(const tColumnReader& reader, std::string_view text, class tColumn& column);
 
   tOdbcHandle handle_ = nullptr;
   std::vector<tColumnReader> readers_;
+  std::vector<tFetchNote> notes_;  // one a column
   std::vector<std::u16string> paramValues_;
   std::vector<long long> paramLengths_;
   std::u16string wide_;
   std::string narrow_;
-  bool cellIsNull_ = false;
+  std::string plain_;
   std::mutex callMutex_;  // orders Cancel against the start and end of a driver call
   bool inDriverCall_ = false;
+  std::condition_variable callEnded_;
+  std::thread canceller_;  // repeats a cancel while the call it was asked for runs
 };
 
 }  // namespace vindra

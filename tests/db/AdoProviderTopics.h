@@ -82,9 +82,11 @@ inline std::vector<ProviderTopic> ProviderTopics() {
        "codes.db",
        {"Provider=PostgreSQL OLE DB Provider", "Data Source=pghost", "location={DB}", "User ID=postgres",
         "password=Secr3t", "timeout=30"},
-       "PostgreSQL Unicode",
+       // The 64-bit installer's names: "PostgreSQL Unicode" stands for the real driver in the
+       // programs that also reach the PostgreSQL server, and a program maps a name to one library.
+       "PostgreSQL Unicode(x64)",
        false,
-       {"PostgreSQL ANSI"}},
+       {"PostgreSQL ANSI(x64)"}},
   };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Database topics in a plug-in on the headless backend, over real databases: SQLite through
-// the ODBC driver for "ADO" topics and the local Firebird server for "IB" topics. The
-// fixture writes the description file with the connection section of the kind under test.
+// Database topics in a plug-in on the headless backend, over real databases: "ADO" topics on
+// SQLite through its ODBC driver, and on the PostgreSQL and MariaDB servers through theirs with
+// the connection strings of the databases' OLE DB providers; "IB" topics on the local Firebird
+// server. The fixture writes the description file with the connection section of the engine
+// under test.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "db/vdrDBView.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "tests/db/FirebirdFixture.h"
+#include "tests/db/ServerFixture.h"
 #include "tests/db/SqliteFixture.h"
 #include "tests/windows/WindowsFixture.h"
 
@@ -41,10 +44,26 @@ INSERT INTO STREETS VALUES (110, 11, 'Ломоносова');
 INSERT INTO STREETS VALUES (200, 20, 'Красная');
 )sql";
 
-// A statement that runs for seconds; the Firebird server and the SQLite driver both stop it
-// when asked.
-inline std::string SlowStatement(const std::string& kind) {
-  if (kind == "IB") return "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, RDB$TYPES D";
+// The engines the topics run on: "ADO" (SQLite), "IB" (Firebird), "PostgreSQL", "MariaDB".
+// The two servers are reached by ADO topics.
+inline std::string KindOf(const std::string& engine) { return engine == "IB" ? "IB" : "ADO"; }
+inline const DatabaseServer* ServerOf(const std::string& engine) {
+  if (engine == "PostgreSQL") return &DatabaseServer::PostgreSql();
+  if (engine == "MariaDB") return &DatabaseServer::MariaDb();
+  return nullptr;
+}
+// A column's name as the engine gives it back: PostgreSQL folds unquoted names to lower case.
+inline std::string ColumnName(const std::string& engine, std::string name) {
+  if (engine == "PostgreSQL")
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A statement that runs for seconds; every engine stops it when asked.
+inline std::string SlowStatement(const std::string& engine) {
+  if (engine == "IB") return "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, RDB$TYPES C, RDB$TYPES D";
+  if (engine == "PostgreSQL") return "SELECT COUNT(*) FROM generate_series(1, 2000000000)";
+  if (engine == "MariaDB") return "SELECT COUNT(*) FROM seq_1_to_1000000 A, seq_1_to_1000000 B";
   return "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 10000000) SELECT MAX(X) FROM C";
 }
 
@@ -52,6 +71,12 @@ class DBTopicTest : public WindowsTest {
  protected:
   // The section named Geo that connects a topic of the kind to the geography database.
   std::string ConnectionSection(const std::string& kind) {
+    if (const DatabaseServer* server = ServerOf(kind)) {
+      // One part of the provider's string a line, as users write the section.
+      std::string text = "[Geo]\r\n" + server->ProviderConnectionString(server->Database("geography", kGeographyDdl));
+      for (size_t at = text.find(';'); at != std::string::npos; at = text.find(';', at)) text.replace(at, 1, "\r\n");
+      return text + "\r\n";
+    }
     if (kind == "IB") {
       std::string text = "[Geo]\r\nDatabase=" +
                          FirebirdServer::Database("geography", "WIN1251", kGeographyDdl) + "\r\n";
@@ -141,8 +166,14 @@ class DBTopicKinds : public DBTopicTest, public ::testing::WithParamInterface<st
       ASSERT_TRUE(FirebirdServer::Listening()) << "the Firebird server is not running";
       ASSERT_FALSE(FirebirdServer::Password().empty()) << "VINDRA_FB_PASSWORD is not set; run scripts/test";
     }
+    if (const DatabaseServer* server = ServerOf(GetParam())) {
+      const std::string problem = server->Problem();
+      ASSERT_EQ(problem, "");
+    }
   }
   tVindraEngine& StartOn(const std::string& sections) { return DBTopicTest::StartOn(GetParam(), sections); }
+  // The kind of topic that reaches the engine under test.
+  std::string Kind() const { return KindOf(GetParam()); }
 };
 
 }  // namespace vindra::test

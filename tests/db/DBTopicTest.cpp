@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -15,11 +16,15 @@
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
 #include "tests/db/SilentServer.h"
+#include "tests/dbaccess/OdbcDriverFolder.h"
 
 namespace vindra {
 namespace {
 
 using test::Cp;
+
+// Before the program's first ODBC call: the drivers this program sees are its own.
+const bool kOwnDriverFolder = (test::OdbcDriverFolder::Instance(), true);
 using Rows = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
 
@@ -186,12 +191,16 @@ TEST_F(DBParameterListsTest, AListIsCutAtTheLookupLimit) {
   }
 }
 
-// ---------------------------------------------------------------- searches on both kinds
+// ---------------------------------------------------------------- searches on every engine
 
 class DBSearchTest : public test::DBTopicKinds {
  protected:
+  void SetUp() override {
+    test::OdbcDriverFolder::Instance().Register(test::ServerOdbcDrivers());
+    test::DBTopicKinds::SetUp();
+  }
   std::string Regions(const std::string& extra) {
-    return Section("R.dsc", GetParam(),
+    return Section("R.dsc", Kind(),
                    "Title=Регионы\r\nSQL1=select CODE, NAME, NOTE from REGIONS\r\nSQL2=where CODE >= :Param1\r\n"
                    "SQL3=and NAME = :*Param2\r\nSQL4=order by CODE\r\nParam1.Title=От\r\nParam1.Value=1\r\n"
                    "Param2.Title=Имя\r\nParam2.CharCase=0\r\n"
@@ -211,7 +220,7 @@ TEST_P(DBSearchTest, EnterRunsTheSearchAndShowsRowsCountAndTime) {
   ASSERT_TRUE(WaitForSearches());
   EXPECT_EQ(GridRows(), (Rows{{"1", Cp("Север")}, {"2", Cp("Юг")}, {"3", Cp("Запад")}}));
   // Titled from View<N>; an empty title hides the column; a field without View keeps its name.
-  EXPECT_EQ(Titles(), (Texts{Cp("Код"), "NAME"}));
+  EXPECT_EQ(Titles(), (Texts{Cp("Код"), test::ColumnName(GetParam(), "NAME")}));
   EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 3"));
   EXPECT_EQ(Form().lSearchTime.Caption().rfind(Cp("Время поиска: "), 0), 0u);
   EXPECT_FALSE(Form().FGauge->Visible());
@@ -230,21 +239,32 @@ TEST_P(DBSearchTest, AnOptionalLineJoinsOnlyWithAValue) {
 
 TEST_P(DBSearchTest, AutorunSearchesAtOnceAndAFailingStatementIsReported) {
   StartOn(Regions("Autorun=true\r\n") +
-          Section("Bad.dsc", GetParam(), "Title=Bad\r\nAutorun=true\r\nSQL1=select NOTHING from NOWHERE"));
+          Section("Bad.dsc", Kind(), "Title=Bad\r\nAutorun=true\r\nSQL1=select NOTHING from NOWHERE"));
   engine->ShowTopic("R.dsc");
   ASSERT_TRUE(WaitForSearches());
   EXPECT_EQ(GridRows().size(), 3u);
   engine->ShowTopic("Bad.dsc");
   ASSERT_TRUE(WaitForSearches());
   // The driver's own first line: the user sees why.
-  const std::string why = GetParam() == "IB" ? "Table unknown: NOWHERE" : "[SQLite]near \"NOTHING\": syntax error (1)";
-  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: ") + why);
+  if (GetParam() == "MariaDB") {
+    // After the driver's and the server's versions, which change.
+    const std::string why =
+        "]Table '" + test::DatabaseServer::MariaDb().Database("geography", test::kGeographyDdl) + ".NOWHERE' doesn't exist";
+    const std::string caption = Form().lResult.Caption();
+    EXPECT_EQ(caption.rfind(Cp("Ошибка: [ma-"), 0), 0u) << caption;
+    EXPECT_TRUE(caption.ends_with(why)) << caption;
+  } else {
+    const std::map<std::string, std::string> why = {{"IB", "Table unknown: NOWHERE"},
+                                                    {"ADO", "[SQLite]near \"NOTHING\": syntax error (1)"},
+                                                    {"PostgreSQL", "ERROR: relation \"nowhere\" does not exist;"}};
+    EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: ") + why.at(GetParam()));
+  }
   EXPECT_EQ(Form().lSearchTime.Caption(), "");
   EXPECT_TRUE(GridRows().empty());
 }
 
 TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
-  StartOn(Section("Slow.dsc", GetParam(), "Title=Slow\r\nSQL1=" + test::SlowStatement(GetParam())));
+  StartOn(Section("Slow.dsc", Kind(), "Title=Slow\r\nSQL1=" + test::SlowStatement(GetParam())));
   engine->ShowTopic("Slow.dsc");
   Form().RunSearch();
   ASSERT_TRUE(Form().Searching());
@@ -263,6 +283,8 @@ TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
 
 // A statement that counts for a while and then gives one row.
 std::string CountingStatement(const std::string& kind, int size) {
+  if (kind == "PostgreSQL") return "SELECT COUNT(*) FROM generate_series(1, " + std::to_string(size) + ")";
+  if (kind == "MariaDB") return "SELECT COUNT(*) FROM seq_1_to_" + std::to_string(size);
   if (kind == "IB")
     return "SELECT COUNT(*) FROM RDB$TYPES A, RDB$TYPES B, (SELECT FIRST " + std::to_string(size / 50000 + 1) +
            " * FROM RDB$TYPES) C";
@@ -274,7 +296,7 @@ std::string CountingStatement(const std::string& kind, int size) {
 // on the same data module and never touches it, so the last one shows its row. (The SQLite
 // driver cannot stop while it counts; the Firebird server stops at once.)
 TEST_P(DBSearchTest, EscapeThenEnterAgainAndAgainEndsWithTheLastSearchsRows) {
-  StartOn(Section("Count.dsc", GetParam(), "Title=Count\r\nSQL1=" + CountingStatement(GetParam(), 200000)));
+  StartOn(Section("Count.dsc", Kind(), "Title=Count\r\nSQL1=" + CountingStatement(GetParam(), 200000)));
   engine->ShowTopic("Count.dsc");
   for (int i = 0; i < 50; ++i) {
     Form().RunSearch();
@@ -292,7 +314,7 @@ TEST_P(DBSearchTest, EscapeThenEnterAgainAndAgainEndsWithTheLastSearchsRows) {
 }
 
 TEST_P(DBSearchTest, ClosingDuringASearchStopsItAndWaitsForIt) {
-  StartOn(Section("Slow.dsc", GetParam(), "Title=Slow\r\nAutorun=true\r\nSQL1=" + test::SlowStatement(GetParam())));
+  StartOn(Section("Slow.dsc", Kind(), "Title=Slow\r\nAutorun=true\r\nSQL1=" + test::SlowStatement(GetParam())));
   engine->ShowTopic("Slow.dsc");
   ASSERT_TRUE(Form().Searching());
   engine.reset();  // as PluginDone does: it returns, the fill ends by itself
@@ -315,7 +337,7 @@ std::string Chain(const std::string& kind, const std::string& regionsExtra) {
 }
 
 TEST_P(DBSearchTest, EnterOnARowOpensTheChainAndEscapeWalksItBack) {
-  StartOn(Chain(GetParam(), ""));
+  StartOn(Chain(Kind(), ""));
   engine->ShowTopic("Regions.dsc");
   ASSERT_TRUE(WaitForSearches());
   EXPECT_EQ(Form().Name(), "frmDBSubTopic");  // docked into its page, it keeps its name
@@ -352,10 +374,10 @@ TEST_P(DBSearchTest, EnterOnARowOpensTheChainAndEscapeWalksItBack) {
 }
 
 TEST_P(DBSearchTest, AutorunDepOpensTheDependentTopicOfAOneRecordResult) {
-  StartOn(Section("One.dsc", GetParam(),
+  StartOn(Section("One.dsc", Kind(),
                   "Title=One\r\nAutorun=true\r\nAutorunDep=true\r\nSQL1=select CODE from REGIONS where CODE = 2\r\n"
                   "Dependency=Cities.dsc\r\nDependencyParams=1") +
-          Chain(GetParam(), ""));
+          Chain(Kind(), ""));
   engine->ShowTopic("One.dsc");
   ASSERT_TRUE(WaitForSearches());
   EXPECT_EQ(View()->TopicPageCount(), 2);
@@ -364,7 +386,7 @@ TEST_P(DBSearchTest, AutorunDepOpensTheDependentTopicOfAOneRecordResult) {
 
 TEST_P(DBSearchTest, AChainThatLeadsBackToItselfStopsAtItsDepthLimit) {
   StartLog();
-  StartOn(Section("Loop.dsc", GetParam(),
+  StartOn(Section("Loop.dsc", Kind(),
                   "Title=Loop\r\nAutorun=true\r\nAutorunDep=true\r\nSQL1=select CODE from REGIONS where CODE = 2\r\n"
                   "Dependency=Loop.dsc\r\nDependencyParams=1"));
   engine->ShowTopic("Loop.dsc");
@@ -386,7 +408,7 @@ TEST_P(DBSearchTest, OddResultsAreShownAsTheyAre) {
   for (const Case& c : {Case{"update REGIONS set NAME = NAME where 1 = 0", "Найдено записей: 0", 0},
                         {wide + from, "Найдено записей: 1", 300},
                         {"select NOTE from REGIONS where NOTE is null", "Найдено записей: 1", 1}}) {
-    StartOn(Section("Odd.dsc", GetParam(), "Title=Odd\r\nAutorun=true\r\nSQL1=" + c.sql));
+    StartOn(Section("Odd.dsc", Kind(), "Title=Odd\r\nAutorun=true\r\nSQL1=" + c.sql));
     engine->ShowTopic("Odd.dsc");
     ASSERT_TRUE(WaitForSearches());
     EXPECT_EQ(Form().lResult.Caption(), Cp(c.status)) << c.sql;
@@ -396,10 +418,12 @@ TEST_P(DBSearchTest, OddResultsAreShownAsTheyAre) {
 }
 
 TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
-  const std::string sql = GetParam() == "IB"
-                              ? "select lpad(cast('' as blob sub_type text), 1048576, 'x') as BIG from RDB$DATABASE"
-                              : "select replace(hex(zeroblob(524288)), '00', 'xx') as BIG";
-  StartOn(Section("Big.dsc", GetParam(), "Title=Big\r\nAutorun=true\r\nSQL1=" + sql));
+  const std::map<std::string, std::string> sql = {
+      {"IB", "select lpad(cast('' as blob sub_type text), 1048576, 'x') as BIG from RDB$DATABASE"},
+      {"ADO", "select replace(hex(zeroblob(524288)), '00', 'xx') as BIG"},
+      {"PostgreSQL", "select repeat('x', 1048576) as BIG"},
+      {"MariaDB", "select repeat('x', 1048576) as BIG"}};
+  StartOn(Section("Big.dsc", Kind(), "Title=Big\r\nAutorun=true\r\nSQL1=" + sql.at(GetParam())));
   engine->ShowTopic("Big.dsc");
   ASSERT_TRUE(WaitForSearches());
   EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 1"));
@@ -407,7 +431,7 @@ TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
   EXPECT_EQ(GridRows()[0][0], std::string(1048576, 'x'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB"));
+INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB", "PostgreSQL", "MariaDB"));
 
 // ---------------------------------------------------------------- what a failed connection says
 

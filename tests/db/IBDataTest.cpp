@@ -87,6 +87,7 @@ TEST_P(IBTypes, EveryTypeReadsAsAUserExpects) {
       {"BL", tFieldType::Memo, Cp("Длинный текст")},
       {"BO", tFieldType::Boolean, "True"},
       {"OC", tFieldType::Text, "abcd"},  // bytes: neither converted nor cut
+      {"BB", tFieldType::Blob, "(BLOB)"},  // a binary value shows as one, never as its bytes
   };
   ASSERT_EQ(ds.FieldCount(), expected.size());
   ds.First();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
 #include <string>
 
 #include "base/AnsiText.h"
@@ -113,6 +116,68 @@ TEST_P(WineAdoProviderTopic, ReturnsRowsThroughTheDriverItsProviderMapsTo) {
 
 INSTANTIATE_TEST_SUITE_P(Families, WineAdoProviderTopic, ::testing::ValuesIn(test::ProviderTopics()),
                          [](const auto& info) { return info.param.Label; });
+
+// The PostgreSQL and MariaDB instances of the tests (scripts/services/, whose variables reach
+// the program through wine's environment), reached through wine's odbc32 and the host's drivers
+// with the connection strings of the databases' OLE DB providers: the values that failed the
+// search or showed wrongly there show as they are.
+struct WineServerCase {
+  const char* name;
+  const char* prefix;  // of the variables scripts/services/ exports
+  const char* sql;
+  std::vector<std::string> shown;
+};
+
+void PrintTo(const WineServerCase& c, std::ostream* os) { *os << c.name; }
+
+class WineAdoServer : public ::testing::TestWithParam<WineServerCase> {
+ protected:
+  std::string Variable(const char* suffix) const {
+    const char* value = std::getenv((std::string(GetParam().prefix) + suffix).c_str());
+    return value ? value : "";
+  }
+};
+
+TEST_P(WineAdoServer, ShowsEveryValueItSends) {
+  const std::string problem = Variable("PROBLEM");
+  ASSERT_EQ(problem, "") << GetParam().name << " is not there";
+  ASSERT_NE(Variable("PORT"), "") << GetParam().prefix << "PORT is not set: run the suites through scripts/test";
+  ASSERT_EQ(test::OdbcDriverFolder::Instance().Problem(), "");
+  test::OdbcDriverFolder::Instance().Register(test::ServerOdbcDrivers());
+  SetAnsiCodePage(1251);
+  const bool postgreSql = std::string(GetParam().name) == "PostgreSQL";
+  const std::string connection =
+      postgreSql ? "Provider=PostgreSQL OLE DB Provider;Data Source=" + Variable("HOST") + ";Port=" + Variable("PORT") +
+                       ";location=" + Variable("DATABASE") + ";User ID=" + Variable("USER") +
+                       ";password=" + Variable("PASSWORD")
+                 : "Provider=MySQLProv;Location=" + Variable("HOST") + ";Port=" + Variable("PORT") +
+                       ";Data Source=" + Variable("DATABASE") + ";User Id=" + Variable("USER") +
+                       ";Password=" + Variable("PASSWORD");
+  TADOData dm;
+  tDataSet ds;
+  tSearchControl control;
+  const tSearchOutcome outcome = dm.Search({"", connection, GetParam().sql, ""}, control, ds);
+  ASSERT_EQ(outcome.Code, 1) << outcome.Failure.Text;
+  ASSERT_EQ(ds.FieldCount(), GetParam().shown.size());
+  ds.First();
+  for (size_t i = 0; i < ds.FieldCount(); ++i)
+    EXPECT_EQ(ds.Field(i).AsText(), GetParam().shown[i]) << ds.Field(i).FieldName();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, WineAdoServer,
+    ::testing::Values(
+        WineServerCase{"PostgreSQL", "VINDRA_PG_",
+                       "SELECT AVG(X) AS A, CAST(0.000000000001 AS NUMERIC) AS N, CAST(1000000000.5 AS DECIMAL(20,10)) "
+                       "AS D, TRUE AS B, CAST('\\x00ff' AS BYTEA) AS Y, CAST(3.4e38 AS REAL) AS R "
+                       "FROM (VALUES (1.0), (2.0), (2.0)) AS T(X)",
+                       {"1.6666666666666667", "0.000000000001", "1000000000.5000000000", "True", "(BLOB)", "3.4e+38"}},
+        WineServerCase{"MariaDB", "VINDRA_MARIADB_",
+                       "SELECT CAST(1000000000.5 AS DECIMAL(20,10)) AS D, CAST(18446744073709551615 AS UNSIGNED) AS U, "
+                       "CAST('123:45:00' AS TIME) AS T, CAST('-838:59:59' AS TIME) AS N, CAST(x'00ff' AS BINARY(2)) "
+                       "AS Y",
+                       {"1000000000.5000000000", "18446744073709551615", "123:45:00", "-838:59:59", "(BLOB)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vindra

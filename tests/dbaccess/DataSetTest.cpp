@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "dbaccess/DataSet.h"
 #include "dbaccess/DataSetError.h"
 #include "dbaccess/FilterExpression.h"
@@ -36,6 +38,39 @@ TEST_F(SortedDataSet, TextSortsWithLetterCaseStablyNullsFirst) {
 TEST_F(SortedDataSet, NumbersSortByValue) {
   EXPECT_EQ(SortBy("N", false), (Texts{"4", "5", "2", "1", "3"}));
   EXPECT_EQ(SortBy("n", true), (Texts{"4", "1", "3", "2", "5"}));
+}
+
+// A decimal column whose cells are partly held as text (too wide for 64 bits, or no number at
+// all) still sorts by value; what is no number comes after the numbers.
+TEST(SortedDataSetOfWideDecimals, SortsByValueWithTheTextsThatAreNoNumberLast) {
+  tDataSet ds;
+  ds.BeginFill({{"ID", tFieldType::Integer}, {"D", tFieldType::Decimal, 2}});
+  auto add = [&ds](std::int64_t id, auto value) {
+    ds.Field(0).Column().AppendNumber(id);
+    if constexpr (std::is_same_v<decltype(value), const char*>) ds.Field(1).Column().AppendHeldText(value);
+    else ds.Field(1).Column().AppendNumber(value);
+  };
+  add(1, "100000000000000000000.50");
+  add(2, std::int64_t{-250});
+  add(3, "NaN");
+  add(4, "-100000000000000000000.00");
+  add(5, std::int64_t{5});
+  add(6, "0.001");
+  ds.Field(0).Column().AppendNumber(7);
+  ds.Field(1).Column().AppendNull();
+  ds.EndFill();
+  ds.AddIndex({"Up", "D", false});
+  ds.AddIndex({"Down", "D", true});
+  ds.SetIndexName("Up");
+  EXPECT_EQ(test::ViewTexts(ds, "ID"), (Texts{"7", "4", "2", "6", "5", "1", "3"}));
+  EXPECT_EQ(test::ViewTexts(ds, "D"), (Texts{"<null>", "-100000000000000000000.00", "-2.50", "0.001", "0.05",
+                                             "100000000000000000000.50", "NaN"}));
+  ds.SetIndexName("Down");
+  EXPECT_EQ(test::ViewTexts(ds, "ID"), (Texts{"7", "3", "1", "5", "6", "2", "4"}));
+  // A filter compares what the cell shows.
+  ds.SetFilter("D = '100000000000000000000.50'");
+  ds.SetFiltered(true);
+  EXPECT_EQ(test::ViewTexts(ds, "ID"), (Texts{"1"}));
 }
 
 TEST_F(SortedDataSet, NoIndexGivesTheFetchedOrderAgain) {

@@ -7,6 +7,16 @@ namespace vindra::test {
 
 std::string SqliteOdbcLibrary() { return VINDRA_SQLITE_ODBC_LIBRARY; }
 std::string DbqSqliteOdbcLibrary() { return VINDRA_DBQ_ODBC_LIBRARY; }
+std::string PostgreSqlOdbcLibrary(bool unicode) {
+  return unicode ? VINDRA_PSQLODBCW_LIBRARY : VINDRA_PSQLODBCA_LIBRARY;
+}
+std::string MariaDbOdbcLibrary() { return VINDRA_MARIADB_ODBC_LIBRARY; }
+std::vector<OdbcDriver> ServerOdbcDrivers() {
+  return {{"PostgreSQL Unicode", PostgreSqlOdbcLibrary(true)},
+          {"PostgreSQL ANSI", PostgreSqlOdbcLibrary(false)},
+          {"MariaDB ODBC 3.1 Driver", MariaDbOdbcLibrary()}};
+}
+
 std::string MissingOdbcLibrary() { return "/nonexistent/libvindra-no-such-driver.so"; }
 
 OdbcDriverFolder& OdbcDriverFolder::Instance() {

@@ -19,6 +19,9 @@ namespace vindra::test {
 std::string SqliteOdbcLibrary();
 // The SQLite driver reading DBQ as its database, as the Access, Excel and Oracle drivers name theirs.
 std::string DbqSqliteOdbcLibrary();
+// The drivers of the test servers: psqlODBC (Unicode or ANSI) and MariaDB Connector/ODBC.
+std::string PostgreSqlOdbcLibrary(bool unicode);
+std::string MariaDbOdbcLibrary();
 // A library that does not exist: a driver registered with it fails to load.
 std::string MissingOdbcLibrary();
 
@@ -26,6 +29,10 @@ struct OdbcDriver {
   std::string Name;
   std::string Library;
 };
+
+// The drivers of the PostgreSQL and MariaDB servers of the tests, under the names their Windows
+// installers give them: "PostgreSQL Unicode", "PostgreSQL ANSI", "MariaDB ODBC 3.1 Driver".
+std::vector<OdbcDriver> ServerOdbcDrivers();
 
 class OdbcDriverFolder {
  public:

@@ -4,7 +4,10 @@
 //                   of rows drawn on the recording canvas, vs one plain pass of
 //                   std::string::find over the same texts collecting the matching positions;
 //   keystroke-100k  one character typed into the list field until its list is drawn again
-//                   (the field's change handler, the refill, the drawing) vs Refill alone.
+//                   (the field's change handler, the refill, the drawing) vs Refill alone;
+//   open-1000-fields-headless  a topic of 1,000 list fields shown vs ten showings of one of
+//                   100 (opening is linear in the number of fields; FieldsTiming times the
+//                   same under wine).
 // Each goal's two sides take turns, so a change in the machine's load meets both alike.
 #include <benchmark/benchmark.h>
 
@@ -181,6 +184,75 @@ bool KeystrokeGoal(const std::string& folder) {
   return ReportGoal("keystroke-100k", t.measured, t.baseline, 1.2);
 }
 
+// The plug-in's units on the headless backend with topics of 1, 100 and 1,000 list fields of
+// three fixed choices each.
+class tFieldTopics {
+ public:
+  explicit tFieldTopics(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/Vindra.ini", std::ios::binary);
+    for (int fields : {1, 100, 1000}) {
+      out << "[" << Topic(fields) << "]\r\nBaseType=ADO\r\nTitle=Fields\r\nSQL1=select 1\r\n";
+      for (int n = 1; n <= fields; ++n)
+        out << "Param" << n << ".Title=Field " << n << "\r\nParam" << n << ".List=1=One,2=Two,3=Three\r\n";
+    }
+    out << "[Form]\r\nTop=0\r\nLeft=0\r\nHeight=600\r\nWidth=800\r\n";
+    out.close();
+    LoadUnits();
+    OverrideHostExecutablePath(folder + "/host");
+    OverrideOwnModulePath(folder + "/Vindra.dll");
+    engine_ = std::make_unique<tVindraEngine>(folder + "/Vindra.ini");
+  }
+  ~tFieldTopics() {
+    engine_.reset();
+    UnloadUnits();
+    ClearPathOverrides();
+  }
+  static std::string Topic(int fields) { return "Fields" + std::to_string(fields) + ".dsc"; }
+  // Shows the topic of `fields` fields, which closes the one shown before.
+  void Show(int fields) { engine_->ShowTopic(Topic(fields)); }
+  // Whether the form shown holds exactly `fields` fields.
+  bool Shows(int fields) {
+    auto* view = dynamic_cast<TViewDBWindow*>(MainWindowOf(engine_.get())->ClientForm());
+    TfrmDBSubTopic* form = view && view->pcTopics.ActivePage() ? TViewDBWindow::FormOf(*view->pcTopics.ActivePage())
+                                                                : nullptr;
+    return form && form->FindComponent("Param" + std::to_string(fields)) &&
+           !form->FindComponent("Param" + std::to_string(fields + 1));
+  }
+
+ private:
+  ui::HeadlessBackend backend_;
+  ui::ScopedBackend scoped_{backend_};
+  std::unique_ptr<tVindraEngine> engine_;
+};
+
+bool OpenFieldsGoal(const std::string& folder) {
+  constexpr int kTurns = 5;
+  tFieldTopics topics(folder);
+  // Each opening is timed alone; the topic of one field closes the form before the next.
+  auto open = [&](int fields) {
+    const double seconds = Seconds([&] { topics.Show(fields); });
+    Require(topics.Shows(fields), "the topic shows all its fields");
+    topics.Show(1);
+    return seconds;
+  };
+  open(1000);
+  open(100);
+  std::vector<double> many, fewer;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    many.push_back(open(1000));
+    double ten = 0;
+    for (int i = 0; i < 10; ++i) ten += open(100);
+    fewer.push_back(ten);
+  }
+  std::sort(many.begin(), many.end());
+  std::sort(fewer.begin(), fewer.end());
+  const double measured = many[kTurns / 2], baseline = fewer[kTurns / 2];
+  std::printf("open-1000-fields-headless: 1,000 fields shown in %.1f ms, 100 fields 10 times in %.1f ms\n",
+              measured * 1e3, baseline * 1e3);
+  return ReportGoal("open-1000-fields-headless", measured, baseline, 1.5);
+}
+
 }  // namespace
 }  // namespace vindra::bench
 
@@ -190,5 +262,6 @@ int main(int argc, char** argv) {
   std::printf("list_bench: every thread on processor %d\n", PinToThisProcessor());
   bool ok = SelectorGoal();
   ok &= KeystrokeGoal(std::string(VINDRA_BUILD_DIR) + "/bench-data/list-plugin");
+  ok &= OpenFieldsGoal(std::string(VINDRA_BUILD_DIR) + "/bench-data/fields-plugin");
   return ok ? 0 : 1;
 }

@@ -72,8 +72,10 @@ void WindowPeer::StackAsModel() {
   const WinControl* parent = model_.Parent();
   if (!parent) return;
   const auto& siblings = parent->Children();
-  auto self = std::find(siblings.begin(), siblings.end(), &model_);
-  if (self == siblings.end()) return;
+  // Looked for from the end: a window is mostly made for the child that came last.
+  auto found = std::find(siblings.rbegin(), siblings.rend(), &model_);
+  if (found == siblings.rend()) return;
+  auto self = std::prev(found.base());
   // Just above the window of the nearest later sibling that has one; on top without one.
   HWND insertAfter = HWND_TOP;
   for (auto later = std::next(self); later != siblings.end(); ++later) {

@@ -172,6 +172,7 @@ TEST_P(DependentLists, LeavingAFieldRefillsTheFieldsThatNameItAndNoOthers) {
   Press(ui::vk::Return);  // the open list gives its highlighted item
   ASSERT_EQ(Field(1).Text(), Cp("Юг"));
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_EQ(ItemTexts(2), (Texts{Cp("Краснодар")}));
   EXPECT_EQ(FieldChoices(2), Cp("20=Краснодар"));
   EXPECT_EQ(Field(2).Text(), Cp("Краснодар"));  // the first item, chosen
@@ -225,6 +226,7 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
     backend.TypeText(Window(), c.typed);
     ASSERT_EQ(Field(1).Text(), c.typed);
     Press(ui::vk::Tab);
+    ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
     // The keys of the rows found.
     auto keys = [&](int n) {
       Texts keys;
@@ -240,6 +242,7 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
   Field(1).SetText(LongText(GetParam()));
   Field(1).SetModified(true);
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   ASSERT_EQ(Field<TEditList>(2).Items().size(), 1u) << LogText();
   EXPECT_EQ(Field<TEditList>(2).Items()[0].text, LongText(GetParam()));
   // Firebird takes no text parameter over 32767 bytes: that lookup fails, as a failed one does.
@@ -248,6 +251,7 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
     Field(1).SetText(std::string(32768, 'x'));
     Field(1).SetModified(true);
     Press(ui::vk::Tab);
+    ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
     ASSERT_EQ(Field<TEditList>(2).Items().size(), 1u);
     EXPECT_EQ(Field<TEditList>(2).Items()[0].text, LongText("IB"));
     EXPECT_NE(LogText().find(Cp("Ошибка при заполнении параметров.")), std::string::npos);
@@ -257,6 +261,7 @@ TEST_P(DependentLists, EveryValueReachesTheDatabaseAsData) {
   Field(1).SetText("plain");
   Field(1).SetModified(true);
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_EQ(ItemTexts(2), (Texts{"plain"}));
 }
 
@@ -269,11 +274,13 @@ TEST_P(DependentLists, TheDemosOptionalRegionListsEveryCityWhenEmpty) {
        "Param2.SQL=select CODE, NAME from CITIES where '(:Param1)' = '' or cast(REGION as varchar(5)) = '(:Param1)' "
        "order by CODE\r\n");
   Press(ui::vk::Tab);  // left empty
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_EQ(ItemTexts(2).size(), 4u) << LogText();
   Field(1).SetFocus();
   Type("Север");
   Press(ui::vk::Return);
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_EQ(ItemTexts(2), (Texts{Cp("Мурманск"), Cp("Архангельск")})) << LogText();
 }
 
@@ -293,6 +300,7 @@ TEST_P(DependentLists, OddResultsMakeOddListsButNoFailure) {
   const std::string before = Field(2).Text();
   Type("1");
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_TRUE(ItemTexts(2).empty());
   EXPECT_EQ(Field(2).Text(), before);
   EXPECT_EQ(ItemTexts(3), (Texts{Cp("Мурманск"), Cp("Архангельск")}));
@@ -310,6 +318,7 @@ TEST_P(DependentLists, AMarkerInsideAnIdentifierRefusesTheLookup) {
        "Param2.Title=Значение\r\nParam2.SQL=select ID, \"(:Param1)\" from T_ECHO\r\nParam2.ValueList=7=Прежний\r\n");
   Type("TXT");
   Press(ui::vk::Tab);
+  ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
   EXPECT_EQ(ItemTexts(2), (Texts{Cp("Прежний")}));
   EXPECT_EQ(Occurrences("Topic: L.dsc\r\n               The list of Param2 is not read: the marker (:Param1) stands "
                         "inside the quoted identifier \"(:Param1)\""),
@@ -355,6 +364,7 @@ TEST_P(DependentLists, AFailedOrHangingLookupLeavesTheFieldAndTheFormAsTheyWere)
     const size_t failuresBefore = Occurrences(failure);
     Type("1");
     Press(ui::vk::Tab);
+    ASSERT_TRUE(WaitForSearches());  // the lists are read beside the window
     EXPECT_EQ(ItemTexts(2), (Texts{Cp("Прежний")})) << way.name;
     EXPECT_EQ(Field(2).Text(), Cp("ПРЕЖНИЙ")) << way.name;
     EXPECT_EQ(Occurrences(failure), failuresBefore + 1) << way.name << "\n" << LogText();

@@ -6,7 +6,8 @@
 //
 // Searches run on a worker thread (tSearchRun): the user-interface thread stays free, the
 // form accepts only Escape meanwhile, and the result step runs back on the user-interface
-// thread. Everything else here runs on the user-interface thread.
+// thread. Lookups run the same way (tLookupRun), owned by the form's parameter panel.
+// Everything else here runs on the user-interface thread.
 #include <cstdint>
 #include <memory>
 #include <set>

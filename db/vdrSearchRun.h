@@ -1,8 +1,8 @@
 #pragma once
-// One search on a worker thread (a tModuleCall): the data module fills a data set of the
-// search's own while the user-interface thread goes on, and the outcome comes back to the
-// user-interface thread with the rows. A search that is dropped is left to end by itself:
-// nothing it writes is read by the next search, and its outcome is thrown away.
+// A search and a lookup on a worker thread (each a tModuleCall): the data module fills a data
+// set or a list of the call's own while the user-interface thread goes on, and the outcome
+// comes back to the user-interface thread with the rows. A call that is dropped is left to
+// end by itself: nothing it writes is read by the next one, and its outcome is thrown away.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -32,10 +32,11 @@ bool PasswordsHidden(std::string_view text, int depth = 0) {
 }
 
 // Password values that cannot turn up in a message by chance: written nowhere else in `whole`
-// (a message may name the provider, which may repeat them) and holding a byte that no
-// message's own words hold.
+// (a message may name the provider, which may repeat them), holding a byte that no message's
+// own words hold, and no quote (a message quotes the keys it names, so "in 'key'" may be made
+// of a key and the message's words).
 bool Distinct(std::string_view value, std::string_view whole) {
-  return value.size() >= 6 && whole.find(value) == whole.rfind(value) &&
+  return value.size() >= 6 && whole.find(value) == whole.rfind(value) && value.find('\'') == std::string_view::npos &&
          std::any_of(value.begin(), value.end(), [](char c) {
            return static_cast<unsigned char>(c) >= 0x80 || std::string_view("#%&~^`|").find(c) != std::string_view::npos;
          });

@@ -5,7 +5,16 @@
 namespace vindra::ui::test {
 namespace {
 
-using LayoutTest = UiTest;
+class LayoutTest : public UiTest {
+ protected:
+  // A scroll box of 200 x 100 at the form's origin, without a border: its client is its size.
+  ScrollBox& BorderlessBox(const std::string& name) {
+    auto& box = Add<ScrollBox>(name);
+    box.SetBorder(false);
+    box.SetBounds(0, 0, 200, 100);
+    return box;
+  }
+};
 
 TEST_F(LayoutTest, AlignedControlsShareTheClientAreaTopBottomLeftRightThenClient) {
   // Created in an order unlike the alignment order: the order rules, not creation, decide.
@@ -167,9 +176,7 @@ TEST_F(LayoutTest, MarginsOfAlignedLabelsInAStatusPanel) {
 }
 
 TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
-  auto& box = Add<ScrollBox>("ScrollBox");
-  box.SetBorder(false);
-  box.SetBounds(0, 0, 200, 100);
+  auto& box = BorderlessBox("ScrollBox");
   auto& last = Add<Edit>("last", &box);
   last.SetBounds(5, 280, 100, 20);
   EXPECT_TRUE(box.VertScrollBarShown());
@@ -190,9 +197,7 @@ TEST_F(LayoutTest, ScrollBoxScrollsByMovingItsChildrenWithinTheRange) {
 // The range is the lowest bottom among the visible children, however they got there: moved,
 // hidden, shown, aligned, anchored to a resized box, taken out or destroyed.
 TEST_F(LayoutTest, ScrollBoxRangeFollowsItsChildrenWhereverTheyGo) {
-  auto& box = Add<ScrollBox>("box");
-  box.SetBorder(false);
-  box.SetBounds(0, 0, 200, 100);
+  auto& box = BorderlessBox("box");
   auto& upper = Add<Edit>("upper", &box);
   upper.SetBounds(5, 100, 100, 20);
   auto& lower = Add<Edit>("lower", &box);
@@ -272,9 +277,7 @@ TEST_F(LayoutTest, BordersAndBevelsTakeTheirRoomOutsideTheClientArea) {
 }
 
 TEST_F(LayoutTest, ScrollBoxStepsByLinesPagesAndTheWheelOfAFieldInside) {
-  auto& box = Add<ScrollBox>("ScrollBox");
-  box.SetBorder(false);
-  box.SetBounds(0, 0, 200, 100);
+  auto& box = BorderlessBox("ScrollBox");
   auto& field = Add<Edit>("field", &box);
   field.SetBounds(5, 0, 100, 20);
   auto& last = Add<Edit>("last", &box);

@@ -13,25 +13,21 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/support/Goals.h"
+#include "tools/support/HostedPlugin.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
-using InitFn = std::uint8_t(__stdcall*)(void*, void*, std::int32_t*);
-using DoneFn = std::uint8_t(__stdcall*)(std::int32_t*);
-using CallFn = std::uint8_t(__stdcall*)(std::int32_t, const void*, std::int32_t*);
+using vindra::tools::DispatchQueued;
+using vindra::tools::FindComponent;
+using vindra::tools::tHostedPlugin;
 
 constexpr int kManyFields = 1000;
 constexpr int kFewerFields = 100;
@@ -46,14 +42,6 @@ std::string TopicOf(int fields) { return "Fields" + std::to_string(fields) + ".d
   std::printf("open-1000-fields: %s\n", what.c_str());
   std::fflush(stdout);
   std::exit(4);
-}
-
-void DispatchQueued() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
 }
 
 BOOL CALLBACK PaintWindow(HWND window, LPARAM) {
@@ -75,89 +63,22 @@ void WriteDescription(const std::string& folder) {
   out << "[Form]\r\nTop=0\r\nLeft=0\r\nHeight=500\r\nWidth=700\r\n";
 }
 
-// The plug-in loaded into this program, which stands for the host.
-class Plugin {
- public:
-  explicit Plugin(const std::string& folder) : folder_(folder) {
-    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                            nullptr, nullptr);
-    module_ = LoadLibraryA((folder + "\\Vindra.dll").c_str());
-    if (!module_) Fail("cannot load Vindra.dll");
-    Get<InitFn>("PluginInit")(host_, nullptr, nullptr);
-  }
-  ~Plugin() {
-    Get<DoneFn>("PluginDone")(nullptr);
-    FreeLibrary(module_);
-    DestroyWindow(host_);
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
+// Seconds from PluginCall of the topic until its form is drawn and the thread is idle.
+double Open(tHostedPlugin& plugin, const std::string& topic) {
+  return vindra::bench::Seconds([&] {
+    plugin.ShowTopic(topic);
+    EnumThreadWindows(GetCurrentThreadId(), PaintWindow, 0);
+    DispatchQueued();
+  });
+}
 
-  // Seconds from PluginCall of the topic until its form is drawn and the thread is idle.
-  double Open(const std::string& topic) {
-    std::vector<char> rec(9 + topic.size() + 1, '\0');
-    const auto length = static_cast<std::uint32_t>(rec.size());
-    std::memcpy(rec.data(), &length, 4);
-    std::memcpy(rec.data() + 9, topic.c_str(), topic.size() + 1);
-    return vindra::bench::Seconds([&] {
-      Get<CallFn>("PluginCall")(0, rec.data(), nullptr);
-      EnumThreadWindows(GetCurrentThreadId(), PaintWindow, 0);
-      DispatchQueued();
-    });
-  }
-  // The number of parameter fields (Param1, Param2, ...) the shown window holds.
-  int ShownFields() {
-    const json dump = Dump();
-    int fields = 0;
-    while (Find(dump, "Param" + std::to_string(fields + 1))) ++fields;
-    return fields;
-  }
-
- private:
-  template <class F>
-  F Get(const char* name) {
-    auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    if (!f) Fail(std::string("the plug-in does not export ") + name);
-    return f;
-  }
-  static const json* Find(const json& node, const std::string& name) {
-    if (node.value("name", "") == name) return &node;
-    if (node.contains("children"))
-      for (const json& child : node["children"])
-        if (const json* found = Find(child, name)) return found;
-    return nullptr;
-  }
-  static BOOL CALLBACK CollectForm(HWND window, LPARAM forms) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (std::wstring(name) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(forms)->push_back(window);
-    return TRUE;
-  }
-  json DumpOf(HWND window) {
-    const std::string path = folder_ + "\\dump.json";
-    ATOM atom = GlobalAddAtomW(fs::path(path).wstring().c_str());
-    SendMessageW(window, RegisterWindowMessageW(L"VindraDumpComponents"), 0, atom);
-    GlobalDeleteAtom(atom);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str());
-  }
-  // The dump of the plug-in's main window.
-  json Dump() {
-    std::vector<HWND> forms;
-    EnumThreadWindows(GetCurrentThreadId(), CollectForm, reinterpret_cast<LPARAM>(&forms));
-    for (HWND w : forms) {
-      json dump = DumpOf(w);
-      if (dump.value("name", "") == "MainVdrWindow") return dump;
-    }
-    Fail("the plug-in shows no window");
-  }
-
-  std::string folder_;
-  HWND host_ = nullptr;
-  HMODULE module_ = nullptr;
-};
+// The number of parameter fields (Param1, Param2, ...) the shown window holds.
+int ShownFields(tHostedPlugin& plugin) {
+  const json dump = plugin.Dump();
+  int fields = 0;
+  while (FindComponent(dump, "Param" + std::to_string(fields + 1))) ++fields;
+  return fields;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -166,24 +87,16 @@ double Median(std::vector<double> v) {
 
 // Opens the topic of `fields` fields, checks that it shows them all, and closes it again by
 // opening the topic of one field; `closing` gets how long that took.
-double OpenAndClose(Plugin& plugin, int fields, double& closing) {
-  const double opening = plugin.Open(TopicOf(fields));
-  if (const int shown = plugin.ShownFields(); shown != fields)
+double OpenAndClose(tHostedPlugin& plugin, int fields, double& closing) {
+  const double opening = Open(plugin, TopicOf(fields));
+  if (const int shown = ShownFields(plugin); shown != fields)
     Fail("the topic of " + std::to_string(fields) + " fields shows " + std::to_string(shown));
-  closing = plugin.Open(kOneFieldTopic);
+  closing = Open(plugin, kOneFieldTopic);
   return opening;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::printf("usage: FieldsTiming PLUGIN_FOLDER\n");
-    return 2;
-  }
-  const std::string folder = argv[1];
-  WriteDescription(folder);
-  Plugin plugin(folder);
+void Measure(const std::string& folder) {
+  tHostedPlugin plugin(folder);
   double closing = 0;
   // Warm-up: the window, the view and the heap.
   OpenAndClose(plugin, kManyFields, closing);
@@ -210,5 +123,21 @@ int main(int argc, char** argv) {
               kManyFields, measured, measured / kManyFields * 1e3, kFewerFields, kOpeningsOfFewer, baseline,
               Median(closingMany), Median(closingFewer));
   vindra::bench::ReportGoal("open-1000-fields", measured, baseline, kLimit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::printf("usage: FieldsTiming PLUGIN_FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  WriteDescription(folder);
+  try {
+    Measure(folder);
+  } catch (const std::runtime_error& e) {
+    Fail(e.what());
+  }
   return 0;
 }

@@ -29,24 +29,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tools/support/HostedPlugin.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
-using InitFn = std::uint8_t(__stdcall*)(void*, void*, std::int32_t*);
-using DoneFn = std::uint8_t(__stdcall*)(std::int32_t*);
-using CallFn = std::uint8_t(__stdcall*)(std::int32_t, const void*, std::int32_t*);
+using vindra::tools::DispatchQueued;
+using vindra::tools::FindComponent;
+using vindra::tools::tHostedPlugin;
 
 constexpr int kTurns = 3;
 constexpr int kPollMs = 50;
@@ -56,15 +55,6 @@ constexpr double kShortestSearch = 2.0;  // seconds: shorter windows say little 
 constexpr double kLimit = 2.0;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Dispatches the messages in the thread's queue, and those they bring, without waiting.
-void DispatchQueued() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 // Dispatches the thread's messages until `until`, waiting idle in between as a host does.
 void PumpUntil(Clock::time_point until) {
@@ -119,90 +109,21 @@ class OdbcConnection {
   bool connected_ = false;
 };
 
-// The plug-in loaded into this program, which stands for the host.
-class Plugin {
- public:
-  explicit Plugin(const std::string& folder) : folder_(folder) {
-    host_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                            nullptr, nullptr);
-    module_ = LoadLibraryA((folder + "\\Vindra.dll").c_str());
-    if (!module_) Fail("cannot load Vindra.dll");
-    Get<InitFn>("PluginInit")(host_, nullptr, nullptr);
-  }
-  ~Plugin() {
-    Get<DoneFn>("PluginDone")(nullptr);
-    FreeLibrary(module_);
-    DestroyWindow(host_);
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
+// Shows the topic and lets the form settle.
+void ShowTopic(tHostedPlugin& plugin, const std::string& name) {
+  plugin.ShowTopic(name);
+  PumpFor(200);
+  plugin.Dump();  // the form is on screen
+}
 
-  void ShowTopic(const std::string& name) {
-    std::vector<char> rec(9 + name.size() + 1, '\0');
-    std::uint32_t length = static_cast<std::uint32_t>(rec.size());
-    std::memcpy(rec.data(), &length, 4);
-    std::memcpy(rec.data() + 9, name.c_str(), name.size() + 1);
-    Get<CallFn>("PluginCall")(0, rec.data(), nullptr);
-    PumpFor(200);
-    main_ = FindMainWindow();
-    if (!main_) Fail("the plug-in shows no window");
-  }
-  // Enter in the focused parameter field starts the search, as the user starts it: the key
-  // goes through the queue, where translating it gives the character the field acts on.
-  void PressEnter() {
-    HWND focus = GetFocus();
-    if (!focus) Fail("no field has the focus");
-    PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
-    PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
-    DispatchQueued();
-  }
-  json Dump() {
-    ATOM atom = GlobalAddAtomW(fs::path(DumpPath()).wstring().c_str());
-    SendMessageW(main_, RegisterWindowMessageW(L"VindraDumpComponents"), 0, atom);
-    GlobalDeleteAtom(atom);
-    std::ifstream in(DumpPath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return json::parse(text.str());
-  }
-
- private:
-  template <class F>
-  F Get(const char* name) {
-    auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-    if (!f) Fail(std::string("the plug-in does not export ") + name);
-    return f;
-  }
-  std::string DumpPath() const { return folder_ + "\\dump.json"; }
-  static BOOL CALLBACK CollectForm(HWND window, LPARAM forms) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (std::wstring(name) == L"VindraForm") reinterpret_cast<std::vector<HWND>*>(forms)->push_back(window);
-    return TRUE;
-  }
-  // The plug-in's main window: the top-level form of this thread whose dump names it.
-  HWND FindMainWindow() {
-    std::vector<HWND> forms;
-    EnumThreadWindows(GetCurrentThreadId(), CollectForm, reinterpret_cast<LPARAM>(&forms));
-    for (HWND w : forms) {
-      main_ = w;
-      if (Dump().value("name", "") == "MainVdrWindow") return w;
-    }
-    return nullptr;
-  }
-
-  std::string folder_;
-  HWND host_ = nullptr;
-  HMODULE module_ = nullptr;
-  HWND main_ = nullptr;
-};
-
-const json* Find(const json& node, const std::string& name) {
-  if (node.value("name", "") == name) return &node;
-  if (node.contains("children"))
-    for (const json& child : node["children"])
-      if (const json* found = Find(child, name)) return found;
-  return nullptr;
+// Enter in the focused parameter field starts the search, as the user starts it: the key
+// goes through the queue, where translating it gives the character the field acts on.
+void PressEnter() {
+  HWND focus = GetFocus();
+  if (!focus) Fail("no field has the focus");
+  PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+  DispatchQueued();
 }
 
 int IntegerOf(const json& value) { return value.is_string() ? std::stoi(value.get<std::string>()) : value.get<int>(); }
@@ -214,10 +135,10 @@ struct Reading {
   std::string result;
 };
 
-Reading Read(Plugin& plugin) {
+Reading Read(tHostedPlugin& plugin) {
   json dump = plugin.Dump();
-  const json* gauge = Find(dump, "FGauge");
-  const json* result = Find(dump, "lResult");
+  const json* gauge = FindComponent(dump, "FGauge");
+  const json* result = FindComponent(dump, "lResult");
   if (!gauge || !result) Fail("the search form shows no gauge");
   const json& p = (*gauge)["properties"];
   return {(*gauge)["visible"].get<bool>(), IntegerOf(p["GaugeDirection"]) * 100 + IntegerOf(p["Percent"]),
@@ -236,10 +157,10 @@ struct Window {
 };
 
 template <class Stop>
-Window CountSteps(Plugin& plugin, Stop stop) {
+Window CountSteps(tHostedPlugin& plugin, Stop stop) {
   Window w;
   auto start = Clock::now();
-  plugin.PressEnter();
+  PressEnter();
   Reading before = Read(plugin);
   if (!before.gaugeShown) Fail("the gauge did not show when the search started");
   for (int poll = 1;; ++poll) {
@@ -266,8 +187,8 @@ bool StartsWith(const std::string& text, const std::string& head) { return text.
 
 const std::string kFound = "\xD0\x9D\xD0\xB0\xD0\xB9\xD0\xB4\xD0\xB5\xD0\xBD\xD0\xBE";  // "Найдено" in UTF-8
 
-Window SearchWindow(Plugin& plugin) {
-  plugin.ShowTopic("Rows.dsc");
+Window SearchWindow(tHostedPlugin& plugin) {
+  ShowTopic(plugin, "Rows.dsc");
   Window w = CountSteps(plugin, [](const Reading& r, double seconds) {
     if (seconds > 300) Fail("the search did not end in five minutes");
     return !r.gaugeShown;
@@ -278,8 +199,8 @@ Window SearchWindow(Plugin& plugin) {
   return w;
 }
 
-Window IdleWindow(Plugin& plugin, const std::string& lockDatabase, double seconds) {
-  plugin.ShowTopic("Idle.dsc");
+Window IdleWindow(tHostedPlugin& plugin, const std::string& lockDatabase, double seconds) {
+  ShowTopic(plugin, "Idle.dsc");
   Window w;
   {
     OdbcConnection lock(lockDatabase);
@@ -321,17 +242,8 @@ void MakeLockDatabase(const std::string& path) {
   db.Run(L"INSERT INTO L VALUES (1)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::printf("usage: SearchTiming PLUGIN_FOLDER ROWS_DATABASE LOCK_DATABASE\n");
-    return 2;
-  }
-  const std::string folder = argv[1], rows = argv[2], lock = argv[3];
-  MakeLockDatabase(lock);
-  WriteDescription(folder, rows, lock);
-  Plugin plugin(folder);
+void Measure(const std::string& folder, const std::string& lock) {
+  tHostedPlugin plugin(folder);
   SearchWindow(plugin);  // warm-up: the driver, the file's pages, the heap
 
   int searchSteps = 0, idleSteps = 0;
@@ -358,5 +270,22 @@ int main(int argc, char** argv) {
               searchRate, searchSeconds / kTurns, idleRate, readSeconds / reads * 1e3, slowestRead * 1e3);
   const double ratio = idleRate / searchRate;
   std::printf("goal search-gauge: %.2f (limit %.2f) %s\n", ratio, kLimit, ratio <= kLimit ? "ok" : "over");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::printf("usage: SearchTiming PLUGIN_FOLDER ROWS_DATABASE LOCK_DATABASE\n");
+    return 2;
+  }
+  const std::string folder = argv[1], rows = argv[2], lock = argv[3];
+  MakeLockDatabase(lock);
+  WriteDescription(folder, rows, lock);
+  try {
+    Measure(folder, lock);
+  } catch (const std::runtime_error& e) {
+    Fail(e.what());
+  }
   return 0;
 }

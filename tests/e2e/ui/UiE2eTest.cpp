@@ -557,6 +557,15 @@ TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
 }
 
 // A backend of its own, without the big form.
+// The font of the text-drawing checks: Cyrillic, large enough that a pixel off shows.
+Font CyrillicVerdana16() {
+  Font font;
+  font.SetName("Verdana");
+  font.SetHeight(-16);
+  font.SetCharSet(kRussianCharSet);
+  return font;
+}
+
 class Win32BackendTest : public ::testing::Test {
  protected:
   Win32Backend backend;
@@ -567,10 +576,7 @@ class Win32BackendTest : public ::testing::Test {
 // list marks its match in another colour), looks as the text drawn whole; and a label sized by
 // the backend's measure holds its whole text.
 TEST_F(Win32BackendTest, TextDrawnInPartsAtTheirMeasuredWidthsJoinsWithoutGaps) {
-  Font font;
-  font.SetName("Verdana");
-  font.SetHeight(-16);
-  font.SetCharSet(kRussianCharSet);
+  const Font font = CyrillicVerdana16();
   const std::string text = Utf8ToCp1251("Калининградская область, Нижегородская");
   GdiBitmap whole(600, 24), parts(600, 24);
   for (GdiBitmap* b : {&whole, &parts}) {
@@ -598,10 +604,7 @@ TEST_F(Win32BackendTest, TextDrawnInPartsAtTheirMeasuredWidthsJoinsWithoutGaps) 
 // a cell or to the bitmap's edge; measured up to a limit it gives the limit, and a shorter
 // text its own width.
 TEST_F(Win32BackendTest, ALongTextShowsAndMeasuresAsItsVisibleStart) {
-  Font font;
-  font.SetName("Verdana");
-  font.SetHeight(-16);
-  font.SetCharSet(kRussianCharSet);
+  const Font font = CyrillicVerdana16();
   const std::string start = Utf8ToCp1251("Калининградская область, Nizhny Novgorod; ");
   std::string megabyte;
   while (megabyte.size() < (1u << 20)) megabyte += start;

@@ -39,7 +39,10 @@ class tOdbcSession : public tStatementSession {
                      e.SqlState, e.NativeCode);
     }
   }
-  void OpenStatement() override { statement_.emplace(*connection_); }
+  void OpenStatement() override {
+    transaction_.emplace(*connection_);
+    statement_.emplace(*connection_);
+  }
   tCancellable& CancelTarget() override { return *statement_; }
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
@@ -52,6 +55,7 @@ class tOdbcSession : public tStatementSession {
   std::string ConnectionText() const override { return LoggedConnectionString(odbcString_) + translation_; }
   void Disconnect() noexcept override {
     statement_.reset();
+    transaction_.reset();
     if (!connection_) return;
     try {
       connection_->Disconnect();
@@ -66,6 +70,7 @@ class tOdbcSession : public tStatementSession {
   std::string translation_;  // which driver a provider was translated for; empty for an ODBC string
   std::optional<tOdbcEnvironment> environment_;
   std::optional<tOdbcConnection> connection_;
+  std::optional<tOdbcTransaction> transaction_;  // what the statement changes is never kept
   std::optional<tOdbcStatement> statement_;
 };
 

@@ -197,6 +197,20 @@ void tOdbcConnection::Disconnect() {
   Check(SQLDisconnect(handle_), SQL_HANDLE_DBC, handle_);
 }
 
+tOdbcTransaction::tOdbcTransaction(const tOdbcConnection& connection) : connection_(connection.Handle()) {
+  SQLUSMALLINT capable = SQL_TC_ALL;
+  if (SQL_SUCCEEDED(SQLGetInfoW(connection_, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)) &&
+      capable == SQL_TC_NONE)
+    return;
+  Check(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_HANDLE_DBC, connection_);
+  holds_ = true;
+}
+
+tOdbcTransaction::~tOdbcTransaction() {
+  if (holds_) SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK);
+}
+
 // ---------------------------------------------------------------- statement
 
 // How a column's cells are read: the C type asked of the driver and what is made of it.

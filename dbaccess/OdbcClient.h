@@ -56,6 +56,25 @@ class tOdbcConnection {
   bool connected_ = false;
 };
 
+// A unit of work that keeps nothing: from its start the connection's statements run in one
+// transaction, which is rolled back when it ends, so a statement that changes data (an insert
+// with a returned row, a function with side effects) leaves the source as it was. A driver
+// that cannot give up autocommit (one without transactions, such as the file drivers) works
+// as before, read-only as the connection asked.
+class tOdbcTransaction {
+ public:
+  explicit tOdbcTransaction(const tOdbcConnection& connection);
+  // Rolls back; a connection that went away loses the work all the same.
+  ~tOdbcTransaction();
+  tOdbcTransaction(const tOdbcTransaction&) = delete;
+  tOdbcTransaction& operator=(const tOdbcTransaction&) = delete;
+  bool Holds() const { return holds_; }
+
+ private:
+  tOdbcHandle connection_;
+  bool holds_ = false;
+};
+
 class tOdbcStatement : public tCancellable {
  public:
   explicit tOdbcStatement(const tOdbcConnection& connection);

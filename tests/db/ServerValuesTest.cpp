@@ -211,6 +211,26 @@ TEST_P(ServerValues, TheDemoRowsAreThereAndTheirAverageShowsAllItsDigits) {
   EXPECT_EQ(log.All().find("cannot be read as"), std::string::npos) << log.All();
 }
 
+// A search keeps nothing: a topic's statement that inserts and returns the row shows the row,
+// and the table is as it was afterwards, as a lookup's is.
+TEST_P(ServerValues, AStatementThatInsertsShowsItsRowAndKeepsNothing) {
+  const std::string database = Server().Database("keeps_nothing", "CREATE TABLE T_KEPT (ID INTEGER);\n");
+  ASSERT_EQ(Fill(database, "SELECT COUNT(*) AS N FROM T_KEPT"), 1) << log.All();
+  const std::string before = (ds.First(), ds.Field(0).AsText());
+
+  ASSERT_EQ(Fill(database, "INSERT INTO T_KEPT (ID) VALUES (7) RETURNING ID"), 1) << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, ds.Field(0).FieldName()), Texts{"7"});
+  TextList list;
+  EXPECT_GE(dm.FillLookupList("", Connection(database), "INSERT INTO T_KEPT (ID) VALUES (8) RETURNING ID", "", &list),
+            0)
+      << log.All();
+  EXPECT_EQ(list.Count(), 1u) << log.All();
+
+  ASSERT_EQ(Fill(database, "SELECT COUNT(*) AS N FROM T_KEPT"), 1) << log.All();
+  ds.First();
+  EXPECT_EQ(ds.Field(0).AsText(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerValues, ::testing::Values("PostgreSQL", "MariaDB"));
 
 }  // namespace

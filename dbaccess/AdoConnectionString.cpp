@@ -326,6 +326,10 @@ struct tDriverNeed {
   std::string Db2Copy;     // IBMDADB2.<copy>: the DB2 copy's own driver comes first
 };
 
+// psqlODBC's ANSI build has no wide texts, which the binding reads and binds throughout: with
+// it every search fails ("Received an unsupported type"). It is never chosen.
+bool ReadsNoWideText(std::string_view driver) { return StartsWithText(driver, "PostgreSQL ANSI"); }
+
 tRank RankDriver(const tDriverNeed& need, std::string_view name) {
   switch (need.Family) {
     case tFamily::SqlServer:
@@ -361,8 +365,8 @@ tRank RankDriver(const tDriverNeed& need, std::string_view name) {
       if (StartsWithText(name, "MariaDB ODBC ")) return WithVersion(1, name);
       return {};
     case tFamily::PostgreSql:
-      if (StartsWithText(name, "PostgreSQL Unicode")) return {3};
-      if (StartsWithText(name, "PostgreSQL ANSI")) return {2};
+      if (ReadsNoWideText(name)) return {};
+      if (StartsWithText(name, "PostgreSQL Unicode")) return {2};
       if (StartsWithText(name, "PostgreSQL")) return {1};
       return {};
     case tFamily::OdbcSource: return {};
@@ -404,8 +408,7 @@ std::vector<std::string> DriversToInstall(const tDriverNeed& need) {
     case tFamily::Oracle: return {"Oracle in <Oracle home>"};
     case tFamily::Db2: return {"IBM DB2 ODBC DRIVER", "IBM DATA SERVER DRIVER for ODBC"};
     case tFamily::MySql: return {"MySQL ODBC 8.0 Unicode Driver", "MariaDB ODBC 3.1 Driver"};
-    case tFamily::PostgreSql:
-      return {kProgramBits == 64 ? "PostgreSQL Unicode(x64)" : "PostgreSQL Unicode", "PostgreSQL ANSI"};
+    case tFamily::PostgreSql: return {kProgramBits == 64 ? "PostgreSQL Unicode(x64)" : "PostgreSQL Unicode"};
     case tFamily::OdbcSource: return {};
   }
   return {};
@@ -444,6 +447,11 @@ std::string NoDriverMessage(const std::string& provider, const tProviderKind& ki
     message += " Installed for " + std::to_string(kOtherBits) + "-bit programs only: " + JoinQuoted(elsewhere) + ".";
   if (kind.Only32Bit && kProgramBits == 64)
     message += " The provider '" + provider + "' itself exists only for 32-bit programs.";
+  std::vector<std::string> narrow;
+  for (const std::string& name : drivers.Installed)
+    if (ReadsNoWideText(name)) narrow.push_back(name);
+  if (need.Family == tFamily::PostgreSql && !narrow.empty())
+    message += " Installed but unable to read and bind Unicode texts: " + JoinQuoted(narrow) + ".";
   return message;
 }
 
@@ -516,6 +524,12 @@ class tTranslator {
       if (result.Driver.empty()) throw tDbError(NoDriverMessage(result.Provider, kind_, need_, drivers));
     }
     if (kind_.Family == tFamily::SqlServer) KeepProviderEncryption(result.Provider, result.Driver);
+    const std::string* named = out_.ValueOf("Driver");
+    const std::string driver = !result.Driver.empty() ? result.Driver : named ? *named : "";
+    if (ReadsNoWideText(driver))
+      throw tDbError("The ODBC driver '" + driver + "' reads and binds no Unicode texts and cannot be used: name '" +
+                     DriversToInstall({tFamily::PostgreSql}).front() + "' instead");
+    AddDriverKeys(driver);
     result.DatabaseFile = KeepSqliteFileUncreated();
     result.ConnectionString = out_.Text(result.Driver);
     return result;
@@ -529,6 +543,21 @@ class tTranslator {
       case tRule::Dropped: return;
       case tRule::LoginTimeout: return SetTimeout(key, value);
       default: out_.Add(rule->To, ValueByRule(rule->Rule, value), key);
+    }
+  }
+
+  // What some drivers need that their users seldom write, each added unless the string gives it.
+  //  - MariaDB's driver ignores the driver manager's login timeout while the server greets it:
+  //    against a server that accepts and never answers the search waited until Escape. Its own
+  //    key holds.
+  //  - psqlODBC reads a whole result into its own cache before the first row is handed over
+  //    (780 MB for a million rows of six columns) unless it fetches through a cursor, in blocks.
+  void AddDriverKeys(const std::string& driver) {
+    if (StartsWithText(driver, "MariaDB ODBC ") && !out_.Has("CONN_TIMEOUT"))
+      out_.Add("CONN_TIMEOUT", std::to_string(timeout_.value_or(kDefaultOdbcLoginTimeoutSeconds)), "Connect Timeout");
+    if (StartsWithText(driver, "PostgreSQL")) {
+      if (!out_.Has("UseDeclareFetch") && !out_.Has("B6")) out_.Add("UseDeclareFetch", "1", "UseDeclareFetch");
+      if (!out_.Has("Fetch") && !out_.Has("A7")) out_.Add("Fetch", "10000", "Fetch");
     }
   }
 

@@ -29,6 +29,10 @@ struct tOdbcDriverList {
   std::vector<std::string> OtherBitnessOnly;  // installed only for the other bitness (64-bit Windows)
 };
 
+// The login timeout of a connection whose string gives none: a source that never answers must
+// not hold the search, or a lookup and the host with it, for the driver's own time.
+constexpr unsigned kDefaultOdbcLoginTimeoutSeconds = 15;
+
 // What the driver manager is given for one ADO connection string.
 struct tOdbcTranslation {
   std::string ConnectionString;  // for SQLDriverConnect; passwords included

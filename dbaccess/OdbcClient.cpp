@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/AnsiText.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "dbaccess/CellText.h"
 #include "dbaccess/DataSet.h"
 #include "dbaccess/DataSetError.h"
@@ -69,7 +70,7 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle) {
 // the driver's own time (often none): the login and every request of the connection other
 // than a statement's own work are given a limit, in seconds. Set first, so that a timeout the
 // connection string asks for replaces them; a driver that has no such setting keeps its own.
-constexpr SQLULEN kDefaultLoginTimeoutSeconds = 15;
+constexpr SQLULEN kDefaultLoginTimeoutSeconds = kDefaultOdbcLoginTimeoutSeconds;
 constexpr SQLULEN kDefaultConnectionTimeoutSeconds = 30;
 
 void SetDefaultConnectTimeouts(SQLHDBC connection) {

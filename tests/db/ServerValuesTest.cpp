@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "db/vdrDB_ADO.h"
 #include "tests/db/LogCapture.h"
 #include "tests/db/ServerFixture.h"
+#include "tests/db/SilentServer.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 #include "tests/dbaccess/OdbcDriverFolder.h"
 #include "tests/common/TempDir.h"
@@ -229,6 +232,30 @@ TEST_P(ServerValues, AStatementThatInsertsShowsItsRowAndKeepsNothing) {
   ASSERT_EQ(Fill(database, "SELECT COUNT(*) AS N FROM T_KEPT"), 1) << log.All();
   ds.First();
   EXPECT_EQ(ds.Field(0).AsText(), before);
+}
+
+// A server that accepts and never answers ends the search as a failed connect after the
+// string's timeout. MariaDB's driver ignores the driver manager's login timeout while the
+// server greets it, and waited until Escape.
+TEST_P(ServerValues, AServerThatNeverAnswersFailsTheConnectAfterTheStringsTimeout) {
+  test::SilentServer silent;
+  const std::string port = std::to_string(silent.Port());
+  const std::string connection =
+      GetParam() == "PostgreSQL"
+          ? "Provider=PostgreSQL OLE DB Provider;Data Source=127.0.0.1;Port=" + port +
+                ";location=nothing;User ID=u;password=p;timeout=2"
+          : "Provider=MySQLProv;Location=127.0.0.1;Port=" + port +
+                ";Data Source=nothing;User Id=u;Password=p;Connect Timeout=2";
+  tSearchControl control;
+  auto search = std::async(std::launch::async, [&] { return dm.Search({"", connection, "SELECT 1", ""}, control, ds); });
+  if (search.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    dm.ForceClose();
+    silent.Close();
+    FAIL() << "the connect did not end in a minute";
+  }
+  const tSearchOutcome outcome = search.get();
+  EXPECT_EQ(outcome.End, tSearchEnd::Failed);
+  EXPECT_EQ(outcome.Failure.Step, tSearchStep::Connect) << log.All();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerValues, ::testing::Values("PostgreSQL", "MariaDB"));

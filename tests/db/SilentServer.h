@@ -49,6 +49,7 @@ class SilentServer {
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;
 
+  int Port() const { return port_; }
   // "127.0.0.1/PORT:name", a Firebird database name on this server.
   std::string Database() const { return "127.0.0.1/" + std::to_string(port_) + ":nothing.fdb"; }
 

@@ -134,11 +134,24 @@ INSTANTIATE_TEST_SUITE_P(
         Translation{"pgoledb",
                     "Provider=PostgreSQL OLE DB Provider;Data Source=pghost;location=codes;User ID=u;password=p;"
                     "timeout=20",
-                    "Driver={PostgreSQL Unicode};Server=pghost;Database=codes;UID=u;PWD=p"},
+                    "Driver={PostgreSQL Unicode};Server=pghost;Database=codes;UID=u;PWD=p;UseDeclareFetch=1;Fetch=10000"},
         Translation{"pgnp",
                     "Provider=PGNP.1;Data Source=localhost;Initial Catalog=codes;User ID=u;Password=p;"
                     "Extended Properties=\"PORT=5433;SSL=require\"",
-                    "Driver={PostgreSQL Unicode};Server=localhost;Database=codes;UID=u;PWD=p;PORT=5433;SSL=require"},
+                    "Driver={PostgreSQL Unicode};Server=localhost;Database=codes;UID=u;PWD=p;PORT=5433;SSL=require;"
+                    "UseDeclareFetch=1;Fetch=10000"},
+        // Keys that the drivers need and their users seldom write: MariaDB's own login timeout,
+        // psqlODBC's fetch through a cursor; each as the string gives it when it does.
+        Translation{"mariadb_default_timeout", "Driver={MariaDB ODBC 3.1 Driver};Server=h",
+                    "Driver=MariaDB ODBC 3.1 Driver;Server=h;CONN_TIMEOUT=15"},
+        Translation{"mariadb_connect_timeout", "Driver={MariaDB ODBC 3.1 Driver};Server=h;Connect Timeout=5",
+                    "Driver=MariaDB ODBC 3.1 Driver;Server=h;CONN_TIMEOUT=5"},
+        Translation{"mariadb_own_timeout", "Driver={MariaDB ODBC 3.1 Driver};conn_timeout=3;Connect Timeout=5",
+                    "Driver=MariaDB ODBC 3.1 Driver;conn_timeout=3"},
+        Translation{"pg_cursor_declined", "Driver={PostgreSQL Unicode};Server=h;UseDeclareFetch=0",
+                    "Driver=PostgreSQL Unicode;Server=h;UseDeclareFetch=0;Fetch=10000"},
+        Translation{"pg_cursor_abbreviated", "Driver={PostgreSQL Unicode};Server=h;B6=1;A7=500",
+                    "Driver=PostgreSQL Unicode;Server=h;B6=1;A7=500"},
         // Odd but good input
         Translation{"provider_blanks_quotes_case", "Provider= 'sqloledb.1' ;Data Source=srv",
                     "Driver={ODBC Driver 17 for SQL Server};Server=srv"},
@@ -222,6 +235,28 @@ INSTANTIATE_TEST_SUITE_P(
                "MySQL ODBC 8.0 ANSI Driver"},
         Choice{"Provider=PGNP.1;Data Source=h", {"PostgreSQL ANSI(x64)", "PostgreSQL Unicode(x64)"},
                "PostgreSQL Unicode(x64)"}));
+
+// psqlODBC's ANSI build binds no wide texts, and every search through it failed: it is never
+// chosen, its presence is told when it is all there is, and a string naming it says why not.
+TEST(AdoToOdbc, TheAnsiPostgreSqlDriverIsNeverUsedAndSaysWhy) {
+  const tOdbcDriverList ansiOnly = {{"PostgreSQL ANSI(x64)", "SQLite3"}, {}};
+  try {
+    Translate("Provider=PGNP.1;Data Source=h;Password=Secr3t", ansiOnly);
+    FAIL() << "the ANSI driver was taken";
+  } catch (const tDbError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("Installed but unable to read and bind Unicode texts: 'PostgreSQL ANSI(x64)'."),
+              std::string::npos)
+        << message;
+  }
+  try {
+    Translate("Driver={PostgreSQL ANSI};Server=h;PWD=Secr3t");
+    FAIL() << "the named ANSI driver was taken";
+  } catch (const tDbError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("The ODBC driver 'PostgreSQL ANSI' reads and binds no Unicode texts", 0), 0u)
+        << e.what();
+  }
+}
 
 // A failure is a tDbError with its reason; none repeats a password.
 std::string FailureOf(const std::string& ado, const tOdbcDriverList& drivers = Drivers()) {

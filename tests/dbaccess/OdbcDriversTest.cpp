@@ -70,7 +70,7 @@ TEST_F(OdbcDrivers, NoneInstalledNamesTheProviderAndTheDriversThatWouldServe) {
     EXPECT_EQ(std::string(e.what()),
               "No ODBC driver for the provider 'PostgreSQL OLE DB Provider' (PostgreSQL) is installed for " + bits +
                   "-bit programs; it would be served by '" +
-                  (sizeof(void*) == 8 ? "PostgreSQL Unicode(x64)" : "PostgreSQL Unicode") + "', 'PostgreSQL ANSI'.");
+                  (sizeof(void*) == 8 ? "PostgreSQL Unicode(x64)" : "PostgreSQL Unicode") + "'.");
   }
 }
 

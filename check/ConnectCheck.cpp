@@ -89,6 +89,7 @@ class tConnection {
     try {
       session_->OpenStatement();
       session_->Prepare(RewriteNamedParameters(sql, topic_.SqlDialect()).Sql);
+      session_->Describe();
       return std::nullopt;
     } catch (...) {
       return OneLine(CurrentFailureMessage());

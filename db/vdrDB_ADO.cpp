@@ -40,11 +40,13 @@ class tOdbcSession : public tStatementSession {
     }
   }
   void OpenStatement() override {
+    statement_.reset();
     transaction_.emplace(*connection_);
     statement_.emplace(*connection_);
   }
   tCancellable& CancelTarget() override { return *statement_; }
   void Prepare(const std::string& sql) override { statement_->Prepare(sql); }
+  void Describe() override { statement_->DescribeResult(); }
   void Bind(const std::vector<std::string>& values) override { statement_->BindTexts(values); }
   void Execute() override { statement_->Execute(); }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {

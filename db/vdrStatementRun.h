@@ -37,6 +37,9 @@ class tStatementSession {
   // Prepares `sql` (positional markers); a statement the database refuses throws with its
   // message. Also used by tools that check statements without running them.
   virtual void Prepare(const std::string& sql) = 0;
+  // Has the database describe the prepared statement's result, for tools that check statements
+  // without running them: where preparing sends nothing to the server, this is what does.
+  virtual void Describe() {}
   // Binds the values in order as text; a value that cannot be set throws tBindError with its
   // position.
   virtual void Bind(const std::vector<std::string>& values) = 0;

@@ -289,6 +289,11 @@ void tOdbcStatement::Prepare(const std::string& sql) {
   Check(SQLPrepareW(handle_, Wide(text), static_cast<SQLINTEGER>(text.size())), SQL_HANDLE_STMT, handle_);
 }
 
+void tOdbcStatement::DescribeResult() {
+  SQLSMALLINT columns = 0;
+  Check(SQLNumResultCols(handle_, &columns), SQL_HANDLE_STMT, handle_);
+}
+
 void tOdbcStatement::BindTexts(const std::vector<std::string>& values) {
   paramValues_.clear();
   paramLengths_.assign(values.size(), 0);

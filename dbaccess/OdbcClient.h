@@ -84,6 +84,10 @@ class tOdbcStatement : public tCancellable {
 
   // `sql` with positional markers, in the system's code page.
   void Prepare(const std::string& sql);
+  // Asks for the prepared statement's result columns. Some drivers (psqlODBC) send nothing to
+  // the server at the prepare; asked for the columns, they have the server describe the
+  // statement and report what it refuses.
+  void DescribeResult();
   // Input parameters of string type; a value the driver refuses throws tBindError.
   void BindTexts(const std::vector<std::string>& values);
   void Execute();

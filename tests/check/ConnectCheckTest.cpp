@@ -7,6 +7,7 @@
 
 #include "tests/check/CheckFixture.h"
 #include "tests/db/FirebirdFixture.h"
+#include "tests/db/ServerFixture.h"
 #include "tests/db/SqliteFixture.h"
 
 namespace vindra::test {
@@ -67,6 +68,38 @@ TEST_F(ConnectCheck, SqliteThroughOdbcPreparesEveryStatementAndReportsTheBrokenO
   EXPECT_EQ(counts.Connections, 1);
   EXPECT_EQ(counts.Statements, 5);
 }
+
+// psqlODBC sends nothing to the server when it prepares: the checker asks for the result's
+// columns, which has the server describe the statement, and reports what it refuses.
+class ConnectCheckOnServer : public ConnectCheck, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    ConnectCheck::SetUp();
+    OdbcDriverFolder::Instance().Register(ServerOdbcDrivers());
+    ASSERT_EQ(Server().Problem(), "");
+  }
+  const DatabaseServer& Server() const {
+    return GetParam() == "PostgreSQL" ? DatabaseServer::PostgreSql() : DatabaseServer::MariaDb();
+  }
+  // The provider's connection string as the lines of a connection section.
+  std::string Section(const std::string& database) const {
+    std::string lines = Server().ProviderConnectionString(database);
+    std::replace(lines.begin(), lines.end(), ';', '\n');
+    return "[Db]\n" + lines + "\n";
+  }
+};
+
+TEST_P(ConnectCheckOnServer, PreparesEveryStatementAndReportsTheBrokenOnes) {
+  std::vector<std::string> found =
+      CheckConnected(Topics("ADO") + Section(Server().Database("check_streets", kStreetsDdl)));
+  ASSERT_EQ(found.size(), 3u) << testing::PrintToString(found);
+  EXPECT_EQ(found[0].rfind("18: error: [Broken.dsc] the list statement fails: ", 0), 0u) << found[0];
+  EXPECT_EQ(found[1].rfind("19: error: [Broken.dsc] the search statement fails: ", 0), 0u) << found[1];
+  EXPECT_EQ(found[2].rfind("22: note: [Db] connected (ADO): ", 0), 0u) << found[2];
+  EXPECT_EQ(counts.Statements, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ConnectCheckOnServer, ::testing::Values("PostgreSQL", "MariaDB"));
 
 TEST_F(ConnectCheck, PreparingRunsNothing) {
   // The SQLite driver takes no read-only mode: a statement that ran would empty the table.

@@ -21,7 +21,7 @@ namespace vindra::check {
 namespace {
 
 // The entries of the message table that the plug-in reads; the others stay empty.
-constexpr int kMessagesRead = msgUnitHours;
+constexpr int kMessagesRead = msgConnectionLost;
 
 template <class Form>
 std::unique_ptr<ui::Form> MakeForm() {
@@ -34,6 +34,12 @@ struct tTarget {
   std::string ComponentName;  // empty for the form itself
   std::string Property;
 };
+
+// A message's key as the file writes it: its number in four digits.
+std::string MessageKey(int n) {
+  std::string digits = std::to_string(n);
+  return std::string(4 - digits.size(), '0') + digits;
+}
 
 std::string Nearest(const std::vector<std::string>& names, std::string_view written) {
   std::string best;
@@ -137,7 +143,8 @@ class tLanguageCheck {
       if (!IsLastOfKey(s, line)) continue;
       if (*n > kMessagesRead) {
         report_.Warning(line.Number, s.Name,
-                        "nothing reads message " + line.Key + ": the plug-in shows messages 0001 to 0019");
+                        "nothing reads message " + line.Key + ": the plug-in shows messages 0001 to " +
+                            MessageKey(kMessagesRead));
         continue;
       }
       const std::string text = DecodeLngValue(line.Value);

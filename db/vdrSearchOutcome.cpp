@@ -1,5 +1,6 @@
 #include "db/vdrSearchOutcome.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,31 @@ std::string TellingLine(const tSearchFailure& failure) {
   return line;
 }
 
+// Codes of the MySQL and MariaDB client library, which reports them with the general state
+// HY000: the server cannot be reached (2002, 2003, 2005), or was lost or has gone (2013, 2006).
+bool IsMySqlNoServer(std::int64_t code) { return code == 2002 || code == 2003 || code == 2005; }
+bool IsMySqlLost(std::int64_t code) { return code == 2013 || code == 2006; }
+
+// psqlODBC reports every failed connect as 08001, a refused login too: the server's words tell.
+bool SaysLoginRefused(std::string_view text) {
+  return text.find("authentication failed") != std::string_view::npos ||
+         text.find("no pg_hba.conf entry") != std::string_view::npos;
+}
+
+// A failure to reach the server, to log in or to stay connected, told in the user's words by
+// the class of its SQLSTATE (28: authorization, 08: connection) or the client's own code; the
+// driver's text, which names hosts and users, goes to the log only. Any other failure: none.
+std::optional<MessageId> ConnectionReason(const tSearchFailure& failure) {
+  const std::string& state = failure.SqlState;
+  const bool connecting = failure.Step == tSearchStep::Connect;
+  if (state.starts_with("28") || (connecting && SaysLoginRefused(failure.Text))) return msgLoginRefused;
+  const bool connectionClass = state.starts_with("08") || (state == "HY000" && (IsMySqlNoServer(failure.NativeCode) ||
+                                                                                 IsMySqlLost(failure.NativeCode)));
+  if (connecting && (connectionClass || state == "HYT00")) return msgNoServerConnection;
+  if (connectionClass) return msgConnectionLost;
+  return std::nullopt;
+}
+
 }  // namespace
 
 const char* SearchStepName(tSearchStep step) {
@@ -67,6 +93,8 @@ std::string SearchStatusText(const tSearchOutcome& outcome) {
     case tSearchEnd::Cancelled: return messages[msgQueryAborted];
     case tSearchEnd::Failed: break;
   }
+  if (std::optional<MessageId> reason = ConnectionReason(outcome.Failure))
+    return messages[msgError] + ShownMessage(*reason);
   const std::string line = TellingLine(outcome.Failure);
   return messages[msgError] + (line.empty() ? DataAccessErrorText(outcome.Code) : line);
 }

@@ -42,8 +42,9 @@ struct tSearchOutcome {
 const char* SearchStepName(tSearchStep step);
 
 // The one text the status line shows for an ended search, from the message table:
-// "Найдено записей: N"; "Запрос прерван!" when it was cancelled; "Ошибка: " and the first
-// telling line of the driver's text when it failed (Firebird's generic heads such as "Dynamic
+// "Найдено записей: N"; "Запрос прерван!" when it was cancelled; "Ошибка: " and why when the
+// server could not be reached, refused the login or was lost (by the SQLSTATE's class); else
+// "Ошибка: " and the first telling line of the driver's text when it failed (Firebird's generic heads such as "Dynamic
 // SQL Error" passed over, see docs/design.md; the code's own text when the driver gave none).
 std::string SearchStatusText(const tSearchOutcome& outcome);
 

@@ -284,17 +284,16 @@ void TfrmDBSubTopic::ShowSearchFinished(const std::string& text, int millisecond
 }
 
 std::string TfrmDBSubTopic::FormatDuration(std::uint32_t milliseconds) {
-  auto part = [](const char* format, std::uint32_t value, MessageId unit, const char* designedUnitUtf8) {
+  auto part = [](const char* format, std::uint32_t value, MessageId unit) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned>(value));
-    const std::string& translated = MessageTable()[unit];
-    return std::string(buffer) + (translated.empty() ? Utf8ToCp1251(designedUnitUtf8) : translated) + " ";
+    return std::string(buffer) + ShownMessage(unit) + " ";
   };
-  std::string text = part("%3u", milliseconds % 1000, msgUnitMilliseconds, "мсек");
-  if (std::uint32_t s = milliseconds / 1000 % 60; s > 0) text = part("%2u", s, msgUnitSeconds, "сек") + text;
-  if (std::uint32_t m = milliseconds / 60000 % 60; m > 0) text = part("%2u", m, msgUnitMinutes, "мин") + text;
+  std::string text = part("%3u", milliseconds % 1000, msgUnitMilliseconds);
+  if (std::uint32_t s = milliseconds / 1000 % 60; s > 0) text = part("%2u", s, msgUnitSeconds) + text;
+  if (std::uint32_t m = milliseconds / 60000 % 60; m > 0) text = part("%2u", m, msgUnitMinutes) + text;
   // Whole hours, however many: the text has no larger unit.
-  if (std::uint32_t h = milliseconds / 3600000; h > 0) text = part("%2u", h, msgUnitHours, "ч") + text;
+  if (std::uint32_t h = milliseconds / 3600000; h > 0) text = part("%2u", h, msgUnitHours) + text;
   return text;
 }
 

@@ -29,6 +29,17 @@ constexpr DefaultText kDefaults[] = {
     {msgDisplayName, "Виндра"},
 };
 
+// The designed texts of the entries that start empty, shown while the language file gives none.
+constexpr DefaultText kDesignedWhenEmpty[] = {
+    {msgUnitMilliseconds, "мсек"},
+    {msgUnitSeconds, "сек"},
+    {msgUnitMinutes, "мин"},
+    {msgUnitHours, "ч"},
+    {msgNoServerConnection, "нет связи с сервером базы данных"},
+    {msgLoginRefused, "неверное имя пользователя или пароль"},
+    {msgConnectionLost, "связь с сервером базы данных потеряна"},
+};
+
 // Function-local: the table must exist before the library's load sequence runs, whatever
 // order the runtime constructs globals in.
 tMessageTable& Table() {
@@ -56,6 +67,14 @@ void tMessageTable::ResetToDefaults() {
 }
 
 tMessageTable& MessageTable() { return Table(); }
+
+std::string ShownMessage(MessageId id) {
+  const std::string& text = Table()[id];
+  if (!text.empty()) return text;
+  for (const DefaultText& d : kDesignedWhenEmpty)
+    if (d.id == id) return Utf8ToCp1251(d.utf8);
+  return text;
+}
 
 namespace uTranslatorStrings {
 void Initialize() { Table().ResetToDefaults(); }

@@ -27,6 +27,11 @@ enum MessageId : int {
   msgUnitSeconds = 17,
   msgUnitMinutes = 18,
   msgUnitHours = 19,
+  // Why a search could not reach its database, after msgError on the status line; told by the
+  // failure's SQLSTATE class, the driver's own words going to the log. Empty at the start too.
+  msgNoServerConnection = 20,
+  msgLoginRefused = 21,
+  msgConnectionLost = 22,
 };
 
 inline constexpr int kMessageCount = 50;
@@ -43,6 +48,10 @@ class tMessageTable {
 };
 
 tMessageTable& MessageTable();
+
+// Entry `id` as it shows: the language file's text, or for an entry that starts empty and was
+// given none, its designed Russian text.
+std::string ShownMessage(MessageId id);
 
 namespace uTranslatorStrings {
 void Initialize();

@@ -480,28 +480,71 @@ TEST_F(DBConnectFailureTest, AMissingSqliteFileIsNotFoundAndNeverCreated) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-// Firebird's first line says what happened, in the user's words; the password shows nowhere.
-TEST_F(DBConnectFailureTest, FirebirdSaysAWrongPassword) {
-  ASSERT_TRUE(test::FirebirdServer::Listening()) << "the Firebird server is not running";
-  const std::string wrong = "Wr0ng-S3cret-44";
-  EXPECT_EQ(StatusAfterSearch("IB", FirebirdSection(GeographyOnFirebird(), wrong)),
-            Cp("Ошибка: ") +
-                "Your user name and password are not defined. Ask your database administrator to set up a Firebird "
-                "login.");
-  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
-  EXPECT_EQ(LogText().find(wrong), std::string::npos) << LogText();
+// A server that refuses the login or cannot be reached is told in the user's words, the same
+// on every engine (their drivers word it each their own way, psqlODBC with one SQLSTATE for
+// both); the driver's text goes to the log, the password nowhere.
+constexpr const char* kLoginRefused = "неверное имя пользователя или пароль";
+constexpr const char* kNoServer = "нет связи с сервером базы данных";
+
+struct ConnectFailureCase {
+  const char* engine;
+  bool wrongPassword;  // else: a port nothing listens on
+  const char* said;    // UTF-8
+  const char* logged;  // what the driver's text in the log says
+};
+
+std::ostream& operator<<(std::ostream& os, const ConnectFailureCase& c) {
+  return os << c.engine << (c.wrongPassword ? " wrong password" : " no server");
 }
 
-TEST_F(DBConnectFailureTest, FirebirdSaysARefusedConnection) {
-  ASSERT_TRUE(test::FirebirdServer::Listening()) << "the Firebird server is not running";
-  const std::string database = GeographyOnFirebird();
-  const std::string refused =
-      "127.0.0.1/" + std::to_string(test::UnusedLoopbackPort()) + ":" + database.substr(database.find(':') + 1);
-  EXPECT_EQ(StatusAfterSearch("IB", FirebirdSection(refused, test::FirebirdServer::Password())),
-            Cp("Ошибка: ") + "Unable to complete network request to host \"127.0.0.1\".");
-  EXPECT_NE(LogText().find("Error executing FillDataSet"), std::string::npos) << LogText();
-  EXPECT_EQ(LogText().find(test::FirebirdServer::Password()), std::string::npos) << LogText();
+class DBConnectFailureOnEngine : public DBConnectFailureTest,
+                                 public ::testing::WithParamInterface<ConnectFailureCase> {
+ protected:
+  void SetUp() override {
+    DBConnectFailureTest::SetUp();
+    test::OdbcDriverFolder::Instance().Register(test::ServerOdbcDrivers());
+  }
+  static constexpr const char* kWrong = "Wr0ng-S3cret-44";
+  // The Geo section of the engine with the wrong password or at a port nothing listens on.
+  std::string BrokenSection() const {
+    const ConnectFailureCase& c = GetParam();
+    const std::string port = std::to_string(test::UnusedLoopbackPort());
+    if (std::string(c.engine) == "IB") {
+      const std::string database = GeographyOnFirebird();
+      if (c.wrongPassword) return FirebirdSection(database, kWrong);
+      return FirebirdSection("127.0.0.1/" + port + ":" + database.substr(database.find(':') + 1),
+                             test::FirebirdServer::Password());
+    }
+    const test::DatabaseServer& server = *test::ServerOf(c.engine);
+    const std::string at = c.wrongPassword ? server.Port() : port;
+    const std::string password = c.wrongPassword ? kWrong : server.Password();
+    if (std::string(c.engine) == "PostgreSQL")
+      return "Provider=PostgreSQL OLE DB Provider\r\nData Source=127.0.0.1\r\nPort=" + at + "\r\nlocation=" +
+             server.DemoDatabase() + "\r\nUser ID=" + server.User() + "\r\npassword=" + password + "\r\n";
+    return "Provider=MySQLProv\r\nLocation=127.0.0.1\r\nPort=" + at + "\r\nData Source=" + server.DemoDatabase() +
+           "\r\nUser Id=" + server.User() + "\r\nPassword=" + password + "\r\n";
+  }
+};
+
+TEST_P(DBConnectFailureOnEngine, IsToldInTheUsersWordsAndTheDriversTextIsLogged) {
+  const ConnectFailureCase& c = GetParam();
+  if (std::string(c.engine) == "IB") ASSERT_TRUE(test::FirebirdServer::Listening()) << "the Firebird server is not running";
+  else ASSERT_EQ(test::ServerOf(c.engine)->Problem(), "");
+  EXPECT_EQ(StatusAfterSearch(test::KindOf(c.engine), BrokenSection()), Cp("Ошибка: ") + Cp(c.said));
+  const std::string log = LogText();
+  EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  EXPECT_EQ(log.find(kWrong), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, DBConnectFailureOnEngine,
+    ::testing::Values(
+        ConnectFailureCase{"IB", true, kLoginRefused, "Your user name and password are not defined"},
+        ConnectFailureCase{"IB", false, kNoServer, "Unable to complete network request to host"},
+        ConnectFailureCase{"PostgreSQL", true, kLoginRefused, "password authentication failed"},
+        ConnectFailureCase{"PostgreSQL", false, kNoServer, "Connection refused"},
+        ConnectFailureCase{"MariaDB", true, kLoginRefused, "Access denied for user"},
+        ConnectFailureCase{"MariaDB", false, kNoServer, "Can't connect to server"}));
 
 // ---------------------------------------------------------------- lifecycle
 

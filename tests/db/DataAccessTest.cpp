@@ -130,12 +130,46 @@ INSTANTIATE_TEST_SUITE_P(
                    "Token unknown - line 1, column 8: FROMM"},
         StatusCase{"42000", "Dynamic SQL Error\r\nSQL error code = -104", "SQL error code = -104"},
         // a telling first line stands, and a name is joined only after heads
-        StatusCase{"08006",
-                   "Unable to complete network request to host \"127.0.0.1\".\r\nFailed to establish a connection.",
-                   "Unable to complete network request to host \"127.0.0.1\"."},
+        StatusCase{"HY000", "Unable to read the file \"a.db\".\r\nNo such file.", "Unable to read the file \"a.db\"."},
         StatusCase{"", "operation was cancelled\r\nX", "operation was cancelled"},
         // ODBC: the state before the record is the log's
         StatusCase{"42S02", "[42S02] [SQLite]no such table: T (1)\r\n[01000] more", "[SQLite]no such table: T (1)"}));
+
+// A server that cannot be reached, refuses the login or is lost is told in the user's words,
+// by the class of the SQLSTATE or the client library's code; other failures keep the driver's.
+struct ReasonCase {
+  tSearchStep step;
+  const char* state;
+  std::int64_t native;
+  const char* text;
+  MessageId reason;  // 0: the driver's first line
+};
+
+std::ostream& operator<<(std::ostream& os, const ReasonCase& c) { return os << c.state << " " << c.text; }
+
+class ConnectionFailureStatus : public ::testing::TestWithParam<ReasonCase> {};
+
+TEST_P(ConnectionFailureStatus, IsToldByTheClassOfTheFailure) {
+  MessageTable().ResetToDefaults();
+  tSearchOutcome outcome{.End = tSearchEnd::Failed, .Code = -3};
+  outcome.Failure = {GetParam().step, GetParam().state, GetParam().native, GetParam().text};
+  const std::string expected = GetParam().reason ? ShownMessage(GetParam().reason) : GetParam().text;
+  EXPECT_EQ(SearchStatusText(outcome), MessageTable()[msgError] + expected);
+}
+
+using enum tSearchStep;
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ConnectionFailureStatus,
+    ::testing::Values(ReasonCase{Connect, "28000", 1045, "Access denied", msgLoginRefused},
+                      ReasonCase{Connect, "08001", 101, "FATAL:  password authentication failed", msgLoginRefused},
+                      ReasonCase{Connect, "08001", 101, "Connection refused", msgNoServerConnection},
+                      ReasonCase{Connect, "08006", 335544721, "Unable to complete network request", msgNoServerConnection},
+                      ReasonCase{Connect, "HY000", 2002, "Can't connect to server", msgNoServerConnection},
+                      ReasonCase{Connect, "HYT00", 0, "Login timeout expired", msgNoServerConnection},
+                      ReasonCase{Fetch, "08S01", 0, "Communication link failure", msgConnectionLost},
+                      ReasonCase{Execute, "HY000", 2013, "Lost connection to server during query", msgConnectionLost},
+                      ReasonCase{Execute, "HYT00", 0, "Query timeout expired", MessageId{}},
+                      ReasonCase{Connect, "HY000", 14, "unable to open database file", MessageId{}}));
 
 TEST(LookupFromRows, OneColumnNamesItemsByRowNumber) {
   tDataSet rows;

@@ -258,6 +258,7 @@ TEST_P(ServerValues, AServerThatNeverAnswersFailsTheConnectAfterTheStringsTimeou
   EXPECT_EQ(outcome.Failure.Step, tSearchStep::Connect) << log.All();
 }
 
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerValues, ::testing::Values("PostgreSQL", "MariaDB"));
 
 }  // namespace

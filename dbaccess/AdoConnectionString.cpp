@@ -362,7 +362,8 @@ tRank RankDriver(const tDriverNeed& need, std::string_view name) {
         rank.push_back(name.find("Unicode") != npos ? 1 : 0);  // the binding reads wide texts
         return rank;
       }
-      if (StartsWithText(name, "MariaDB ODBC ")) return WithVersion(1, name);
+      // "MariaDB ODBC 3.1 Driver" as its Windows installer names it, "MariaDB Unicode" on Debian.
+      if (StartsWithText(name, "MariaDB ")) return WithVersion(1, name);
       return {};
     case tFamily::PostgreSql:
       if (ReadsNoWideText(name)) return {};
@@ -553,7 +554,7 @@ class tTranslator {
   //  - psqlODBC reads a whole result into its own cache before the first row is handed over
   //    (780 MB for a million rows of six columns) unless it fetches through a cursor, in blocks.
   void AddDriverKeys(const std::string& driver) {
-    if (StartsWithText(driver, "MariaDB ODBC ") && !out_.Has("CONN_TIMEOUT"))
+    if (StartsWithText(driver, "MariaDB ") && !out_.Has("CONN_TIMEOUT"))
       out_.Add("CONN_TIMEOUT", std::to_string(timeout_.value_or(kDefaultOdbcLoginTimeoutSeconds)), "Connect Timeout");
     if (StartsWithText(driver, "PostgreSQL")) {
       if (!out_.Has("UseDeclareFetch") && !out_.Has("B6")) out_.Add("UseDeclareFetch", "1", "UseDeclareFetch");

@@ -1,6 +1,9 @@
 // Speed and memory of the data layer against bare baselines measured in the same run:
-//   fill-odbc, fill-firebird  filling the data set vs a bare fetch loop through the same driver
-//                             that reads every cell into a reused buffer;
+//   fill-odbc, fill-firebird, filling the data set vs a bare fetch loop through the same driver
+//   fill-postgresql,          (and, for the servers, the same connection string) that reads every
+//   fill-mariadb              cell into a reused buffer;
+//   memory-postgresql-1m      peak resident memory a million-row PostgreSQL search adds vs the
+//                             bytes its data set holds;
 //   dataset-memory            bytes the filled data set holds vs its cell texts + 8 bytes a cell;
 //   index-text                the index on a text field vs std::stable_sort of the same strings;
 //   filter-eq                 one equality filter vs one pass comparing each cell's text;
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +29,7 @@
 #include "bench/support/Goals.h"
 #include "db/vdrDB_ADO.h"
 #include "db/vdrDB_IB.h"
+#include "dbaccess/AdoConnectionString.h"
 #include "search/vdrDataSource.h"
 #include "dbaccess/FbClient.h"
 #include "ui/Forms.h"
@@ -60,7 +65,7 @@ void Require(bool ok, const char* what) {
 
 // ---------------------------------------------------------------- bare ODBC fetch
 
-size_t BareOdbcFetch(const std::string& odbc) {
+size_t BareOdbcFetch(const std::string& odbc, const char* select = kSelect) {
   SQLHENV env;
   SQLHDBC dbc;
   SQLHSTMT stmt;
@@ -71,7 +76,7 @@ size_t BareOdbcFetch(const std::string& odbc) {
                                          SQL_DRIVER_NOPROMPT)),
           "bare ODBC connect");
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  Require(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)kSelect, SQL_NTS)), "bare ODBC statement");
+  Require(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS)), "bare ODBC statement");
   size_t rows = 0;
   SQLBIGINT id;
   double amount;
@@ -137,10 +142,10 @@ double Seconds(const std::function<void()>& work) {
 
 // The fill and the bare loop take turns, so a change in the machine's load meets both alike.
 bool FillGoals(const std::string& name, IDataAccess& dm, const std::string& database, const std::string& params,
-               const std::function<size_t()>& bare, tDataSet& ds) {
+               const std::function<size_t()>& bare, tDataSet& ds, const char* select = kSelect) {
   int result = 0;
   size_t rows = 0;
-  auto fill = [&] { result = dm.FillDataSet(database, params, kSelect, "", &ds); };
+  auto fill = [&] { result = dm.FillDataSet(database, params, select, "", &ds); };
   auto fetch = [&] { rows = bare(); };
   fill();  // warm-up: caches, and the heap the fills reuse
   fetch();
@@ -304,6 +309,75 @@ bool LookupGoal(IDataAccess& dm, const std::string& params) {
   return ReportGoal("lookup-1m", turns.measured, turns.baseline, 1.5);
 }
 
+// ---------------------------------------------------------------- the servers
+
+// Six columns of the demo's million payments, as the servers' instances hold them (the service
+// scripts load them): integer, exact decimal, date, two texts, an integer that is often null.
+const char* kServerSelect = "SELECT ID, AMOUNT, PAID_ON, ACCOUNT, PAYER, FLAT FROM PAYMENTS";
+
+// The ODBC string of a server's demo database as the service script exports it (PREFIX is
+// VINDRA_PG_ or VINDRA_MARIADB_), translated as a search translates it, so that the bare loop
+// uses the same keys; empty, with the reason printed, when the instance is not there.
+std::string ServerOdbc(const std::string& prefix, const std::string& driver) {
+  auto variable = [&](const char* suffix) {
+    const char* value = std::getenv((prefix + suffix).c_str());
+    return std::string(value ? value : "");
+  };
+  if (const std::string problem = variable("PROBLEM"); !problem.empty() || variable("PORT").empty()) {
+    std::fprintf(stderr, "%s: the server is not there: %s\n", prefix.c_str(),
+                 problem.empty() ? "run through scripts/bench, which starts it" : problem.c_str());
+    return {};
+  }
+  const std::string odbc = "Driver={" + driver + "};Server=" + variable("HOST") + ";Port=" + variable("PORT") +
+                           ";Database=" + variable("DATABASE") + ";UID=" + variable("USER") +
+                           ";PWD=" + variable("PASSWORD");
+  return TranslateAdoConnectionString(odbc, {}).ConnectionString;
+}
+
+bool ServerFillGoal(const std::string& name, const std::string& odbc) {
+  if (odbc.empty()) return false;
+  TADOData ado;
+  tDataSet rows;
+  return FillGoals(name, ado, "", "Extended Properties=\"" + odbc + "\"",
+                   [&] { return BareOdbcFetch(odbc, kServerSelect); }, rows, kServerSelect);
+}
+
+#ifdef __linux__
+// The process's resident memory at its peak since the last ResetPeakResident, in bytes.
+std::size_t PeakResident() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  Require(status != nullptr, "reading /proc/self/status");
+  char line[256];
+  std::size_t kilobytes = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmHWM: %zu kB", &kilobytes) == 1) break;
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+void ResetPeakResident() {
+  std::FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+  Require(refs != nullptr && std::fputs("5", refs) >= 0, "resetting the peak resident memory");
+  std::fclose(refs);
+}
+
+// The driver kept a whole result in its own cache unless it fetched through a cursor: what a
+// search adds at its peak should be about what its rows hold.
+bool ServerMemoryGoal(const std::string& odbc) {
+  if (odbc.empty()) return false;
+  TADOData ado;
+  tDataSet rows;
+  ResetPeakResident();
+  const std::size_t before = PeakResident();
+  const int found = ado.FillDataSet("", "Extended Properties=\"" + odbc + "\"", kServerSelect, "", &rows);
+  Require(found == kRows, "memory-postgresql-1m fill rows");
+  const double added = static_cast<double>(PeakResident() - before);
+  const double held = static_cast<double>(rows.BytesHeld());
+  std::printf("memory-postgresql-1m: the search added %.1f MB at its peak, its rows hold %.1f MB\n", added / 1e6,
+              held / 1e6);
+  return ReportGoal("memory-postgresql-1m", added, held, 1.5);
+}
+#endif
+
 }  // namespace
 }  // namespace vindra::bench
 
@@ -316,6 +390,12 @@ int main(int argc, char** argv) {
   std::string odbc = "Driver=SQLite3;Database=" + sqlite;
   std::string firebird = FirebirdRowsDatabase();
   bool ok = true;
+  const std::string postgresql = ServerOdbc("VINDRA_PG_", "PostgreSQL Unicode");
+  const std::string mariadb = ServerOdbc("VINDRA_MARIADB_", "MariaDB Unicode");
+#ifdef __linux__
+  // First, while the heap has no freed pages that the search could take without growing.
+  ok &= ServerMemoryGoal(postgresql);
+#endif
 
   TADOData ado;
   tDataSet odbcRows;
@@ -327,6 +407,8 @@ int main(int argc, char** argv) {
   ok &= FillGoals("fill-firebird", ib, firebird, FirebirdParams(), [&] { return BareFirebirdFetch(firebird); },
                   firebirdRows);
   firebirdRows.Close();
+  ok &= ServerFillGoal("fill-postgresql", postgresql);
+  ok &= ServerFillGoal("fill-mariadb", mariadb);
   ok &= MemoryGoal(odbcRows);
   ok &= IndexGoal(odbcRows);
   ok &= FilterGoal(odbcRows);

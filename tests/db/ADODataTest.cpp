@@ -32,6 +32,9 @@ INSERT INTO T_TYPES VALUES (1, 0.25, '2024-02-29', '23:59:58', '2001-02-03 04:05
 INSERT INTO T_TYPES (ID) VALUES (2);
 CREATE TABLE T_CODES (SEQ INTEGER, CODE VARCHAR(10), NAME VARCHAR(40));
 INSERT INTO T_CODES VALUES (1, '1', 'X'), (2, '2', 'Y'), (3, '1', 'Z');
+CREATE TABLE T_NUMBERS (SEQ INTEGER, N INTEGER, TXT VARCHAR(10), R DOUBLE, B BOOLEAN);
+INSERT INTO T_NUMBERS VALUES (1, 9223372036854775807, 'a', 0.5, 1), (2, -9223372036854775808, NULL, -1e308, 0),
+  (3, NULL, 'c', NULL, NULL), (4, 0, '', 5e-324, 1);
 CREATE TABLE T_ONE (SEQ INTEGER, TXT VARCHAR(10));
 INSERT INTO T_ONE VALUES (1, 'A'), (2, ''), (3, 'C');
 )sql";
@@ -64,6 +67,17 @@ TEST_F(ADODataTest, EveryTypeAndNullReadsAsAUserExpects) {
   }
   ds.Next();
   for (size_t i = 1; i < expected.size(); ++i) EXPECT_TRUE(ds.Field(i).IsNull()) << ds.Field(i).FieldName();
+}
+
+// Numbers are bound to places of their own that each fetch fills, texts read after the fetch:
+// every cell lands in its own row and column, nulls included, whatever the mix.
+TEST_F(ADODataTest, BoundNumbersAndReadTextsKeepTheirRowsAndNulls) {
+  ASSERT_EQ(Fill("SELECT SEQ, N, TXT, R, B FROM T_NUMBERS ORDER BY SEQ"), 4) << log.All();
+  EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3", "4"}));
+  EXPECT_EQ(test::ViewTexts(ds, "N"), (Texts{"9223372036854775807", "-9223372036854775808", "<null>", "0"}));
+  EXPECT_EQ(test::ViewTexts(ds, "TXT"), (Texts{"a", "<null>", "c", ""}));
+  EXPECT_EQ(test::ViewTexts(ds, "R"), (Texts{"0.5", "-1e+308", "<null>", "5e-324"}));
+  EXPECT_EQ(test::ViewTexts(ds, "B"), (Texts{"True", "False", "<null>", "True"}));
 }
 
 TEST_F(ADODataTest, RepeatedColumnNamesFillFieldsOfTheirOwn) {

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Driver=MariaDB ODBC 3.1 Driver;Server=h;CONN_TIMEOUT=15"},
         Translation{"mariadb_connect_timeout", "Driver={MariaDB ODBC 3.1 Driver};Server=h;Connect Timeout=5",
                     "Driver=MariaDB ODBC 3.1 Driver;Server=h;CONN_TIMEOUT=5"},
+        Translation{"mariadb_debian_name", "Driver={MariaDB Unicode};Server=h",
+                    "Driver=MariaDB Unicode;Server=h;CONN_TIMEOUT=15"},
         Translation{"mariadb_own_timeout", "Driver={MariaDB ODBC 3.1 Driver};conn_timeout=3;Connect Timeout=5",
                     "Driver=MariaDB ODBC 3.1 Driver;conn_timeout=3"},
         Translation{"pg_cursor_declined", "Driver={PostgreSQL Unicode};Server=h;UseDeclareFetch=0",
@@ -233,6 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
         Choice{"Provider=MySQLProv;Data Source=d",
                {"MariaDB ODBC 3.1 Driver", "MySQL ODBC 5.3 Unicode Driver", "MySQL ODBC 8.0 ANSI Driver"},
                "MySQL ODBC 8.0 ANSI Driver"},
+        Choice{"Provider=MySQLProv;Data Source=d", {"SQLite3", "MariaDB Unicode"}, "MariaDB Unicode"},
         Choice{"Provider=PGNP.1;Data Source=h", {"PostgreSQL ANSI(x64)", "PostgreSQL Unicode(x64)"},
                "PostgreSQL Unicode(x64)"}));
 

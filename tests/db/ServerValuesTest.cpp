@@ -234,6 +234,27 @@ TEST_P(ServerValues, AStatementThatInsertsShowsItsRowAndKeepsNothing) {
   EXPECT_EQ(ds.Field(0).AsText(), before);
 }
 
+// What users write that is not a plain query of named columns: every one gives its rows, none
+// fails the search.
+TEST_P(ServerValues, OddStatementsGiveTheirRows) {
+  const std::string tenMegabytes = GetParam() == "PostgreSQL" ? "SELECT repeat('x', 10000000) AS BIG"
+                                                              : "SELECT REPEAT('x', 10000000) AS BIG";
+  ASSERT_EQ(Fill(Server().DemoDatabase(), tenMegabytes), 1) << log.All();
+  EXPECT_EQ((ds.First(), ds.Field(0).AsText().size()), 10000000u);
+
+  ASSERT_EQ(Fill(Server().DemoDatabase(), "SELECT 1, 2 AS A, 3 AS A"), 1) << log.All();
+  ASSERT_EQ(ds.FieldCount(), 3u);
+  EXPECT_EQ((ds.First(), ds.Field(1).AsText() + ds.Field(2).AsText()), "23");
+
+  const std::string database = Server().Database("keeps_nothing", "CREATE TABLE T_KEPT (ID INTEGER);\n");
+  EXPECT_EQ(Fill(database, "UPDATE T_KEPT SET ID = 1 WHERE ID = -1"), 0) << log.All();
+  EXPECT_EQ(ds.FieldCount(), 0u);
+
+  // The cursor keys given by the section stand.
+  const std::string declined = Connection(database) + ";Extended Properties=\"UseDeclareFetch=0;Fetch=5\"";
+  EXPECT_EQ(dm.FillDataSet("", declined, "SELECT 7 AS N", "", &ds), 1) << log.All();
+}
+
 // A server that accepts and never answers ends the search as a failed connect after the
 // string's timeout. MariaDB's driver ignores the driver manager's login timeout while the
 // server greets it, and waited until Escape.

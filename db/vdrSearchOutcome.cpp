@@ -61,14 +61,18 @@ bool SaysLoginRefused(std::string_view text) {
 }
 
 // A failure to reach the server, to log in or to stay connected, told in the user's words by
-// the class of its SQLSTATE (28: authorization, 08: connection) or the client's own code; the
+// the class of its SQLSTATE (28: authorization, 08: connection, 57P: the server going away) or
+// the client's own code; the
 // driver's text, which names hosts and users, goes to the log only. Any other failure: none.
 std::optional<MessageId> ConnectionReason(const tSearchFailure& failure) {
   const std::string& state = failure.SqlState;
   const bool connecting = failure.Step == tSearchStep::Connect;
   if (state.starts_with("28") || (connecting && SaysLoginRefused(failure.Text))) return msgLoginRefused;
-  const bool connectionClass = state.starts_with("08") || (state == "HY000" && (IsMySqlNoServer(failure.NativeCode) ||
-                                                                                 IsMySqlLost(failure.NativeCode)));
+  // PostgreSQL's 57P01-57P03: the server is shutting down, went down, or is not up yet.
+  const bool serverGoing = state.starts_with("57P");
+  const bool connectionClass = state.starts_with("08") || serverGoing ||
+                               (state == "HY000" && (IsMySqlNoServer(failure.NativeCode) ||
+                                                     IsMySqlLost(failure.NativeCode)));
   if (connecting && (connectionClass || state == "HYT00")) return msgNoServerConnection;
   if (connectionClass) return msgConnectionLost;
   return std::nullopt;

@@ -1,6 +1,7 @@
 // Database topics: the description, the parameter lists, the search and the chain of
 // dependent topics, on both kinds over their real databases.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -432,6 +433,37 @@ TEST_P(DBSearchTest, AOneMegabyteCellArrivesWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DBSearchTest, ::testing::Values("ADO", "IB", "PostgreSQL", "MariaDB"));
+
+// The server ends the search's session while its statement runs (as an administrator, or a
+// restart, would): the search fails saying the connection was lost, and the next one
+// connects anew and finds its rows.
+class DBServerSearchTest : public DBSearchTest {};
+
+TEST_P(DBServerSearchTest, ASessionEndedByTheServerIsToldAsLostAndTheNextSearchConnectsAgain) {
+  const test::DatabaseServer& server = *test::ServerOf(GetParam());
+  const std::string marker = "vindra-lost-" + std::to_string(::getpid());
+  const std::string slow = GetParam() == "PostgreSQL"
+                               ? "SELECT COUNT(*), '" + marker + "' FROM generate_series(1, 2000000000)"
+                               : "SELECT COUNT(*), '" + marker + "' FROM seq_1_to_1000000 A, seq_1_to_1000000 B";
+  StartOn(Section("Slow.dsc", Kind(), "Title=Slow\r\nSQL1=" + slow) + Regions(""));
+  engine->ShowTopic("Slow.dsc");
+  Form().RunSearch();
+  bool ended = false;
+  for (int attempt = 0; attempt < 100 && !ended; ++attempt) {
+    backend.PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    ended = server.EndSessionsRunning(marker);
+  }
+  ASSERT_TRUE(ended) << "the statement never reached the server";
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption(), Cp("Ошибка: связь с сервером базы данных потеряна"));
+
+  engine->ShowTopic("R.dsc");
+  Form().RunSearch();
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(Form().lResult.Caption().rfind(Cp("Найдено записей: "), 0), 0u) << Form().lResult.Caption();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DBServerSearchTest, ::testing::Values("PostgreSQL", "MariaDB"));
 
 // ---------------------------------------------------------------- what a failed connection says
 

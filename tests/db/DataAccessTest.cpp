@@ -168,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReasonCase{Connect, "HYT00", 0, "Login timeout expired", msgNoServerConnection},
                       ReasonCase{Fetch, "08S01", 0, "Communication link failure", msgConnectionLost},
                       ReasonCase{Execute, "HY000", 2013, "Lost connection to server during query", msgConnectionLost},
+                      ReasonCase{Fetch, "57P01", 35, "FATAL: terminating connection", msgConnectionLost},
+                      ReasonCase{Connect, "57P03", 0, "the database system is starting up", msgNoServerConnection},
+                      ReasonCase{Execute, "57014", 0, "canceling statement due to user request", MessageId{}},
                       ReasonCase{Execute, "HYT00", 0, "Query timeout expired", MessageId{}},
                       ReasonCase{Connect, "HY000", 14, "unable to open database file", MessageId{}}));
 

@@ -87,6 +87,24 @@ void DatabaseServer::RunScript(const std::string& database, const std::string& s
     throw std::runtime_error(name_ + " refused a script:\n" + Slurp(out));
 }
 
+bool DatabaseServer::EndSessionsRunning(const std::string& marker) const {
+  // A session's own statement holds the marker too; the script fails when it ended none.
+  const std::string like = "'%" + marker + "%'";
+  try {
+    if (kind_ == tKind::PostgreSql)
+      RunScript(DemoDatabase(), "DO $$ DECLARE ended integer; BEGIN SELECT count(pg_terminate_backend(pid)) INTO ended "
+                                "FROM pg_stat_activity WHERE query LIKE " + like + " AND pid <> pg_backend_pid(); "
+                                "IF ended = 0 THEN RAISE 'none'; END IF; END $$;\n");
+    else
+      RunScript(DemoDatabase(), "SELECT ID INTO @victim FROM information_schema.PROCESSLIST WHERE INFO LIKE " + like +
+                                    " AND ID <> CONNECTION_ID() LIMIT 1;\nSET @kill = CONCAT('KILL CONNECTION ', "
+                                    "@victim);\nPREPARE k FROM @kill;\nEXECUTE k;\n");
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 // MariaDB renames no database: one made in place is marked complete by a table of its own.
 constexpr const char* kCompleteMark = "VINDRA_COMPLETE";
 

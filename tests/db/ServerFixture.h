@@ -28,6 +28,9 @@ class DatabaseServer {
   // A test database with the objects made by `ddl` (UTF-8 text), created when it does not exist
   // yet; its name carries a digest of the script, so a changed script makes a fresh database.
   std::string Database(const std::string& name, const std::string& ddl) const;
+  // Ends, as an administrator would, every other session whose running statement holds
+  // `marker`; false when none was found (the statement has not reached the server yet).
+  bool EndSessionsRunning(const std::string& marker) const;
   // The connection string a user of the database's OLE DB provider writes, for `database`.
   std::string ProviderConnectionString(const std::string& database) const;
 

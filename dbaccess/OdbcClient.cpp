@@ -236,22 +236,9 @@ struct tOdbcStatement::tColumnReader {
   tCellRead read;
   tFieldType fieldType;
   int scale;
-  // A number of fixed size is bound to a place of its own, which every fetch fills: one driver
-  // call a row instead of one a cell. Null when the cell is read with SQLGetData.
-  tBoundNumber* bound = nullptr;
 };
 
-// The place a bound column's fetch writes to.
-struct tOdbcStatement::tBoundNumber {
-  union {
-    SQLBIGINT integer;
-    double real;
-    float single;
-  } value;
-  SQLLEN indicator;
-};
-
-tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) : connection_(connection.Handle()) {
+tOdbcStatement::tOdbcStatement(const tOdbcConnection& connection) {
   Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &handle_), SQL_HANDLE_DBC, connection.Handle());
 }
 
@@ -417,49 +404,7 @@ void tOdbcStatement::DefineFields(tDataSet& target) {
     readers_.push_back(reader);
     defs.push_back(def);
   }
-  BindFixedSizeNumbers();
   target.BeginFill(defs);
-}
-
-namespace {
-
-// The C type of a cell read that has a fixed size, so the driver can never cut it; 0 for others.
-SQLSMALLINT FixedSizeCType(tCellRead read) {
-  switch (read) {
-    case tCellRead::Integer:
-    case tCellRead::Bit: return SQL_C_SBIGINT;
-    case tCellRead::Double: return SQL_C_DOUBLE;
-    case tCellRead::Single: return SQL_C_FLOAT;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
-// Binds the columns of fixed-size numbers; the others are read with SQLGetData after the fetch,
-// which drivers allow only after the last bound column unless they read any column.
-void tOdbcStatement::BindFixedSizeNumbers() {
-  UnbindNumbers();
-  SQLUINTEGER extensions = 0;
-  SQLGetInfo(connection_, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr);
-  const bool anyColumn = (extensions & SQL_GD_ANY_COLUMN) != 0;
-  bound_.resize(readers_.size());  // sized once: the driver holds the addresses
-  for (tColumnReader& reader : readers_) {
-    const SQLSMALLINT cType = FixedSizeCType(reader.read);
-    if (cType == 0) {
-      if (anyColumn) continue;
-      break;
-    }
-    tBoundNumber& place = bound_[reader.index - 1];
-    if (!SQL_SUCCEEDED(SQLBindCol(handle_, reader.index, cType, &place.value, sizeof place.value, &place.indicator)))
-      break;  // read with SQLGetData, as every column may be
-    reader.bound = &place;
-  }
-}
-
-void tOdbcStatement::UnbindNumbers() {
-  SQLFreeStmt(handle_, SQL_UNBIND);
-  for (tColumnReader& reader : readers_) reader.bound = nullptr;
 }
 
 std::vector<tFetchNote> tOdbcStatement::Notes() const {
@@ -558,20 +503,7 @@ bool tOdbcStatement::ReadValue(const tColumnReader& reader, SQLSMALLINT cType, v
   return true;
 }
 
-void tOdbcStatement::ReadBoundCell(const tColumnReader& reader, tColumn& column) {
-  const tBoundNumber& place = *reader.bound;
-  if (place.indicator == SQL_NULL_DATA) return column.AppendNull();
-  switch (reader.read) {
-    case tCellRead::Integer: return column.AppendNumber(place.value.integer);
-    case tCellRead::Bit: return column.AppendNumber(place.value.integer != 0);
-    case tCellRead::Double: return column.AppendFloat(place.value.real);
-    case tCellRead::Single: return column.AppendFloat(WidenFloat(place.value.single));
-    default: return column.AppendNull();  // only numbers are bound
-  }
-}
-
 void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
-  if (reader.bound) return ReadBoundCell(reader, column);
   bool held = false;
   switch (reader.read) {
     case tCellRead::Integer:
@@ -642,17 +574,6 @@ void tOdbcStatement::ReadCell(const tColumnReader& reader, tColumn& column) {
   }
 }
 
-// A value that a bound number cannot hold (class 22: out of range, no number at all) fails the
-// fetch, but not the row: the driver stands on it. From here the cells are read with
-// SQLGetData, which holds such a value as its text with a note, as the row-by-row read did.
-void tOdbcStatement::RefuseUnlessABoundValueDidNotFit() {
-  tDbError failure = Diagnostics(SQL_HANDLE_STMT, handle_);
-  const bool valueDidNotFit = failure.SqlState.rfind("22", 0) == 0 || failure.SqlState == "07006";
-  const bool anyBound = std::any_of(readers_.begin(), readers_.end(), [](const tColumnReader& r) { return r.bound; });
-  if (!valueDidNotFit || !anyBound) throw failure;
-  UnbindNumbers();
-}
-
 tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) {
   DefineFields(target);
   if (readers_.empty()) {  // a statement without a result set
@@ -673,7 +594,7 @@ tFetchEnd tOdbcStatement::FetchInto(tDataSet& target, const tRowGate& gate, std:
         rc = SQLFetch(handle_);
       }
       if (rc == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(rc)) RefuseUnlessABoundValueDidNotFit();
+      Check(rc, SQL_HANDLE_STMT, handle_);
       if (rows == rowLimit) {  // one row beyond the bound tells that the result was cut
         end = tFetchEnd::Cut;
         SQLCloseCursor(handle_);

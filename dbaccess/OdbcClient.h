@@ -105,13 +105,8 @@ class tOdbcStatement : public tCancellable {
 
  private:
   struct tColumnReader;
-  struct tBoundNumber;
   class tDriverCall;
   void DefineFields(tDataSet& target);
-  void BindFixedSizeNumbers();
-  void UnbindNumbers();
-  void RefuseUnlessABoundValueDidNotFit();
-  void ReadBoundCell(const tColumnReader& reader, class tColumn& column);
   tColumnReader ReaderOf(unsigned short column, short sqlType, short digits);
   void ReadCell(const tColumnReader& reader, class tColumn& column);
   // Reads a text cell into the column; false when it is null.
@@ -125,10 +120,8 @@ class tOdbcStatement : public tCancellable {
   // Keeps the text of a value that is not what its column's type can hold, and notes it.
   void HoldAsText(const tColumnReader& reader, std::string_view text, class tColumn& column);
 
-  tOdbcHandle connection_;
   tOdbcHandle handle_ = nullptr;
   std::vector<tColumnReader> readers_;
-  std::vector<tBoundNumber> bound_;  // one place a column; the driver writes the bound ones
   std::vector<tFetchNote> notes_;  // one a column
   std::vector<std::u16string> paramValues_;
   std::vector<long long> paramLengths_;

@@ -69,9 +69,9 @@ TEST_F(ADODataTest, EveryTypeAndNullReadsAsAUserExpects) {
   for (size_t i = 1; i < expected.size(); ++i) EXPECT_TRUE(ds.Field(i).IsNull()) << ds.Field(i).FieldName();
 }
 
-// Numbers are bound to places of their own that each fetch fills, texts read after the fetch:
-// every cell lands in its own row and column, nulls included, whatever the mix.
-TEST_F(ADODataTest, BoundNumbersAndReadTextsKeepTheirRowsAndNulls) {
+// Numbers at the ends of their ranges, texts and nulls mixed: every cell lands in its own row
+// and column.
+TEST_F(ADODataTest, NumbersAtTheirLimitsTextsAndNullsKeepTheirRowsAndColumns) {
   ASSERT_EQ(Fill("SELECT SEQ, N, TXT, R, B FROM T_NUMBERS ORDER BY SEQ"), 4) << log.All();
   EXPECT_EQ(test::ViewTexts(ds, "SEQ"), (Texts{"1", "2", "3", "4"}));
   EXPECT_EQ(test::ViewTexts(ds, "N"), (Texts{"9223372036854775807", "-9223372036854775808", "<null>", "0"}));

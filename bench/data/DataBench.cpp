@@ -11,7 +11,9 @@
 //   grid-paint-dataset-1m     a grid painting the million rows (in index order) through a data
 //                             source vs painting a hundred;
 //   lookup-1m                 a lookup list of the million rows (code and text) vs filling the data
-//                             set from the same statement.
+//                             set from the same statement;
+//   export-csv-1m             saving the million rows as the grid shows them as a CSV file vs
+//                             writing the same cell texts with a plain buffered loop.
 #include <sql.h>
 #include <sqlext.h>
 
@@ -30,6 +32,8 @@
 #include "db/vdrDB_ADO.h"
 #include "db/vdrDB_IB.h"
 #include "dbaccess/AdoConnectionString.h"
+#include "base/Files.h"
+#include "search/ResultExport.h"
 #include "search/vdrDataSource.h"
 #include "dbaccess/FbClient.h"
 #include "ui/Forms.h"
@@ -288,6 +292,50 @@ bool SourcePaintGoal(tDataSet& rows) {
   return ReportGoal("grid-paint-dataset-1m", measured, baseline, 1.5);
 }
 
+// The save writes what the grid shows, quoted and in UTF-8, and puts the file in place only
+// when it is whole; the loop writes the same cells as they are.
+bool ExportGoal(tDataSet& ds, const std::string& directory) {
+  ui::HeadlessBackend backend;
+  ui::ScopedBackend installed{backend};
+  TDataSource source;
+  source.SetDataSet(&ds);
+  ui::Form form;
+  ui::DataGrid& grid = form.Make<ui::DataGrid>("grid");
+  grid.SetParent(&form);
+  grid.SetDataSet(&source);
+  const tGridResult result(grid);
+  const std::string saved = directory + "/export.csv", plain = directory + "/plain.csv";
+  const tSide save{[] {},
+                   [&] {
+                     const std::optional<std::string> csv = CsvText(result, ';', [] { return true; });
+                     Require(csv.has_value(), "the CSV text");
+                     ReplaceFileContents(saved, *csv);
+                   },
+                   [] {}};
+  const tSide loop{[] {},
+                   [&] {
+                     std::FILE* out = std::fopen(plain.c_str(), "wb");
+                     Require(out != nullptr, "the plain file");
+                     std::string scratch;
+                     for (int row = 0; row < result.RowCount(); ++row) {
+                       for (int column = 0; column < result.ColumnCount(); ++column) {
+                         const std::string_view cell = result.Cell(row, column, scratch);
+                         std::fwrite(cell.data(), 1, cell.size(), out);
+                         std::fputc(';', out);
+                       }
+                       std::fputs("\r\n", out);
+                     }
+                     std::fflush(out);
+                     Require(std::fclose(out) == 0, "writing the plain file");
+                   },
+                   [] {}};
+  const tTurns turns = TakeTurns(save, loop, 3);
+  std::printf("export-csv-1m: save %.3f s, plain loop %.3f s\n", turns.measured, turns.baseline);
+  std::remove(saved.c_str());
+  std::remove(plain.c_str());
+  return ReportGoal("export-csv-1m", turns.measured, turns.baseline, 1.5);
+}
+
 // The list a search form's field gets from a lookup, unbounded here, against the fill of the
 // same statement: the lookup adds only the list it builds from the rows.
 bool LookupGoal(IDataAccess& dm, const std::string& params) {
@@ -414,5 +462,6 @@ int main(int argc, char** argv) {
   ok &= FilterGoal(odbcRows);
   ok &= AdoptGoal(odbcRows);
   ok &= SourcePaintGoal(odbcRows);
+  ok &= ExportGoal(odbcRows, directory);
   return ok ? 0 : 1;
 }

@@ -131,15 +131,25 @@ std::string ClipboardHtml(const tShownResult& result) {
 
 std::optional<std::string> CsvText(const tShownResult& result, char separator, const std::function<bool()>& goOn) {
   std::string text = "\xEF\xBB\xBF";
-  const char special[] = {separator, '"', '\r', '\n', '\0'};
+  // Most cells are short numbers and codes: one look at each byte decides, and the text is
+  // given room for them at once.
+  text.reserve(static_cast<size_t>(result.RowCount() + 1) * static_cast<size_t>(result.ColumnCount()) * 8);
+  std::string utf8;
   const bool complete = ForEachCell(
       result,
       [&](int, int column, std::string_view cell) {
         if (column > 0) text.push_back(separator);
-        const bool quoted = cell.find_first_of(special) != std::string_view::npos ||
-                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
-        if (!quoted) return AppendAsUtf8(cell, text);
-        std::string utf8;
+        bool ascii = true, quoted = !cell.empty() && (cell.front() == ' ' || cell.back() == ' ');
+        for (char c : cell) {
+          ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+          quoted = quoted || c == separator || c == '"' || c == '\r' || c == '\n';
+        }
+        if (!quoted) {
+          if (ascii) text.append(cell);
+          else text += AnsiToUtf8(cell);
+          return;
+        }
+        utf8.clear();
         AppendAsUtf8(cell, utf8);
         AppendQuoted(utf8, text);
       },

@@ -14,6 +14,9 @@ constexpr ui::Color kUnderlineColor = 5953752;  // #D8D85A
 constexpr int kFieldHeight = 20;
 constexpr int kTopMargin = 5;
 constexpr int kDropDownButtonWidth = 23;
+// The focused field's frame: the system's selection colour, 2 px wide, just outside the field.
+constexpr const char* kFocusFrameName = "FocusFrame";
+constexpr int kFocusFrameWidth = 2;
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }
 
@@ -265,9 +268,36 @@ void tParamPanel::ArrangeParamFields() {
 
 ui::Edit* tParamPanel::Field(int n) const { return dynamic_cast<ui::Edit*>(FForm.FindComponent(ParamName(n))); }
 
+void tParamPanel::ShowFocusFrame(ui::Control& field) {
+  auto* frame = dynamic_cast<ui::Shape*>(FForm.FindComponent(kFocusFrameName));
+  if (!frame) {
+    frame = &FForm.Make<ui::Shape>(kFocusFrameName);
+    frame->SetPen({ui::clHighlight, kFocusFrameWidth, ui::PenStyle::Solid});
+    frame->SetBrush({ui::clWhite, ui::BrushStyle::Clear});
+  }
+  ui::Rect around = field.BoundsRect();
+  if (auto* underline = dynamic_cast<ui::Control*>(FForm.FindComponent("U" + field.Name())))
+    around.bottom = std::max(around.bottom, underline->BoundsRect().bottom);
+  around = around.Inflated(kFocusFrameWidth, kFocusFrameWidth);
+  // The frame never reaches below what the box holds without it: a field placed at the box's
+  // bottom must not get a scroll bar by taking the focus.
+  frame->Hide();
+  ui::ScrollBox& box = FForm.ScrollBox;
+  around.bottom = std::min(around.bottom, std::max(box.VertRange() - box.VertPosition(), box.ClientHeight()));
+  frame->SetParent(field.Parent());
+  frame->SetBounds(around.left, around.top, around.Width(), around.Height());
+  frame->SetAnchors(field.Anchors());
+  frame->Show();
+}
+
+void tParamPanel::HideFocusFrame() {
+  if (auto* frame = dynamic_cast<ui::Shape*>(FForm.FindComponent(kFocusFrameName))) frame->Hide();
+}
+
 void tParamPanel::ParamFieldEnter(ui::Control& field) {
   if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
     underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
+  ShowFocusFrame(field);
   auto* list = dynamic_cast<TEditList*>(&field);
   if (!list || !list->Focused()) return;
   // The shared list follows the focus, showing all the field's items when it opens.
@@ -357,6 +387,7 @@ void tParamPanel::ParamFieldExit(ui::Control& field) {
   if (FForm.Destroying()) return;
   if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
     underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+  HideFocusFrame();
   auto* edit = dynamic_cast<ui::Edit*>(&field);
   if (!edit) return;  // a field on its way out
   if (auto* list = dynamic_cast<TEditList*>(edit)) {

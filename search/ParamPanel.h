@@ -79,6 +79,10 @@ class tParamPanel {
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
   void ParamFieldDropDownButtonClick(ui::Control& button);
+  // The frame that marks the focused field (FocusFrame): around the field and its underline,
+  // made when a field first takes the focus, hidden while no field has it.
+  void ShowFocusFrame(ui::Control& field);
+  void HideFocusFrame();
   // Reads again the lists of the fields whose lookup statement names `field` with a marker.
   void RefreshDependentLists(const std::string& field);
   void ApplyLookupRows(ui::Edit& field, const TextList& rows);

@@ -522,6 +522,40 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   EXPECT_EQ(View()->TopicPageCount(), 0);
 }
 
+// The menu over a chain of pages: closed without a choice it leaves every page as it was;
+// a choice replaces the chain with the chosen topic.
+TEST_F(DBLifecycleTest, TheMenuClosedWithoutAChoiceLeavesThePagesAsTheyWere) {
+  StartOn("ADO", "[Main]\r\nRegions=Regions.dsc\r\nCities=Cities.dsc\r\n" + Chain("ADO", ""));
+  backend.SetMenuChooser([](ui::PopupMenu& m) { return &m.Items().Item(0); });
+  engine->ShowTopic("");  // the menu: Regions
+  backend.SetMenuChooser(nullptr);
+  ASSERT_TRUE(WaitForSearches());
+  Press(ui::vk::F3);
+  Press(ui::vk::Return);  // the cities of Север on a second page
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_EQ(View()->TopicPageCount(), 2);
+  tCustomTopic* shown = engine->CurrentTopic();
+  const std::string caption = Window().pnlCaption.Caption();
+  Field(1).SetFocus();
+  for (int key : {ui::vk::Pause, ui::vk::Apps}) {
+    Press(key);  // the menu opens, and closes without a choice
+    EXPECT_EQ(engine->CurrentTopic(), shown) << key;
+    ASSERT_EQ(View()->TopicPageCount(), 2) << key;
+    EXPECT_EQ(Window().ClientForm(), View()) << key;
+    EXPECT_EQ(Topic().GetTitle(), Cp("Города")) << key;
+    EXPECT_EQ(GridRows().size(), 2u) << key;
+    EXPECT_EQ(Window().pnlCaption.Caption(), caption) << key;
+    EXPECT_TRUE(Field(1).Focused()) << key;
+  }
+  backend.SetMenuChooser([](ui::PopupMenu& m) { return &m.Items().Item(1); });
+  Press(ui::vk::Pause);
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_NE(engine->CurrentTopic(), nullptr);
+  EXPECT_EQ(engine->CurrentTopic()->Name(), "Cities.dsc");
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+  EXPECT_EQ(Window().pnlCaption.Caption(), Cp("Виндра - &2  Cities"));
+}
+
 // A driver that cannot stop at once: every statement takes 1.5 s whatever cancel asks, then
 // the real SQLite session behind it gives its rows.
 class IgnoredCancel : public tCancellable {

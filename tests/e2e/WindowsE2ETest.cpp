@@ -102,11 +102,13 @@ TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTo
   ASSERT_NE(rich, nullptr);
   EXPECT_EQ((*rich)["lines"][0], "Привет world");
 
-  // The menu again: building it drops the current topic, so F10 creates the chosen one anew
-  // and it reads its file again.
+  // The menu again, closed without a choice: the topic stays on show, and F10 shows it again,
+  // reading its file again.
   SendMessageW(GetFocus(), WM_KEYDOWN, VK_PAUSE, 0);
   Pump();
   ASSERT_EQ(g_menus.opened.size(), 2u);
+  dump = Dump(main);
+  EXPECT_EQ(Find(dump, "pnlCaption")->at("text"), "Виндра - &1  Codes");
   folder.Write("codes.rtf", "{\\rtf1\\ansi second\\par}");
   SendMessageW(GetFocus() ? GetFocus() : main, WM_KEYDOWN, VK_F10, 0);
   Pump();

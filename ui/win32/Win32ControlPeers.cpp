@@ -84,7 +84,18 @@ class EditPeer : public WindowPeer {
       handled = true;
       return result;
     }
-    return WindowPeer::OnMessage(message, wParam, lParam, handled);
+    if (message != WM_LBUTTONDOWN) return WindowPeer::OnMessage(message, wParam, lParam, handled);
+    // The model's handlers see the press first and may destroy the control with its window.
+    const HWND window = Hwnd();
+    const WNDPROC classProc = classProc_;
+    WinControl& model = model_;
+    LRESULT result = WindowPeer::OnMessage(message, wParam, lParam, handled);
+    if (handled || !IsWindow(window)) return result;
+    // The edit's own handling of the press takes the focus and places the caret: the focus
+    // that comes so must not select the whole text, as entering from the keyboard does.
+    MousePressScope press(model);
+    handled = true;
+    return CallWindowProcW(classProc, window, message, wParam, lParam);
   }
   bool HasBevel() const {
     Margins m = TheEdit().BevelMargins();

@@ -49,8 +49,12 @@ class PluginWindows : public vindra::test::PluginHarness {
  protected:
   void SetUp() override {
     folder.Write("codes.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} world\\par}");
+    std::string line;  // far wider than the window
+    for (int i = 0; i < 60; ++i) line += "wide" + std::to_string(i) + " ";
+    folder.Write("wide.rtf", "{\\rtf1\\ansi " + line + "\\par}");
     folder.Write("Vindra.ini", "[Main]\r\nCodes=Codes.dsc\r\nOther=Other.dsc\r\n"
                                "[Codes.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("codes.rtf") + "\r\nWordWrap=1\r\n"
+                               "[Wide.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("wide.rtf") + "\r\nWordWrap=0\r\n"
                                "[Form]\r\nTop=100\r\nLeft=100\r\nHeight=400\r\nWidth=500\r\n");
     Load();
   }
@@ -83,6 +87,31 @@ TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
   const json* status = Find(dump, "StatusBar");
   ASSERT_NE(status, nullptr);
   EXPECT_EQ((*status)["panels"][1]["text"], folder.File("codes.rtf"));
+}
+
+BOOL CALLBACK FindRichEdit(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (_wcsnicmp(name, L"RICHEDIT", 8) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The first document of the view, unwrapped, gets the horizontal scroll bar that its long line
+// needs: the view's control used to be made without scroll bars, and only a later document's
+// new window had them.
+TEST_F(PluginWindows, AnUnwrappedDocumentShownFirstScrollsSideways) {
+  Call(0, "Wide.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rich = nullptr;
+  EnumChildWindows(main, FindRichEdit, reinterpret_cast<LPARAM>(&rich));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(SendMessageW(rich, EM_GETLINECOUNT, 0, 0), 2);  // unwrapped, and the empty last paragraph
+  EXPECT_NE(GetWindowLongPtrW(rich, GWL_STYLE) & WS_HSCROLL, 0);
+  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE};
+  ASSERT_TRUE(GetScrollInfo(rich, SB_HORZ, &bar));
+  EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));  // the line is wider than the window
 }
 
 TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTopicAgain) {

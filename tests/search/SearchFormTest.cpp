@@ -176,7 +176,7 @@ TEST_F(SearchFormTest, AFieldEnteredByKeysOrOnOpeningSelectsItsTextAndAClickPlac
                  "SQL1=select CODE, NAME from REGIONS order by CODE\r\nDependency=C.dsc\r\nDependencyParams=1\r\n"
                  "[C.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=C\r\nSQL1=select NAME from CITIES\r\n"
                  "SQL2=where REGION = :*Param1\r\nParam1.Title=Region\r\n"
-                 "Param2.Title=City\r\nParam2.Value=Arkh\r\nParam2.CharCase=0\r\n");
+                 "Param2.Title=City\r\nParam2.Value=ARKH\r\nParam2.CharCase=0\r\n");
   engine->ShowTopic("R.dsc");
   ASSERT_TRUE(WaitForSearches());
   Press(ui::vk::F3);
@@ -205,7 +205,7 @@ TEST_F(SearchFormTest, AFieldEnteredByKeysOrOnOpeningSelectsItsTextAndAClickPlac
   EXPECT_EQ(Field(2).SelStart(), 0);
   EXPECT_EQ(Field(2).SelLength(), 0);
   Type("x");
-  EXPECT_EQ(Field(2).Text(), "xArkh");
+  EXPECT_EQ(Field(2).Text(), "xARKH");
 }
 
 // The focused field stands in a frame of the selection colour, in either layout; the frame
@@ -223,7 +223,8 @@ TEST_F(SearchFormTest, TheFocusedFieldStandsInAFrame) {
     TfrmDBSubTopic& form = Show(c.keys);
     auto framed = [&]() -> std::vector<ui::Rect> {
       std::vector<ui::Rect> frames;
-      for (const ui::DrawOp* op : backend.Paint(form.ScrollBox)->OpsOf(ui::DrawOp::Rectangle))
+      const std::unique_ptr<ui::RecordingCanvas> painting = backend.Paint(form.ScrollBox);
+      for (const ui::DrawOp* op : painting->OpsOf(ui::DrawOp::Rectangle))
         if (op->penColor == highlight && op->penWidth == 2) frames.push_back(op->rect);
       return frames;
     };
@@ -232,9 +233,10 @@ TEST_F(SearchFormTest, TheFocusedFieldStandsInAFrame) {
       ASSERT_TRUE(Field(n).Focused()) << c.layout << n;
       const ui::Rect field = Field(n).BoundsRect();
       // 2 px around the field and, in the automatic layout, its underline; in the box as it is.
-      auto& frame = dynamic_cast<ui::Shape&>(*form.FindComponent("FocusFrame"));
+      auto* frame = dynamic_cast<ui::Shape*>(form.FindComponent("FocusFrame"));
+      ASSERT_NE(frame, nullptr) << c.layout << n;
       const int bottom = automatic ? field.bottom + 3 : std::min(field.bottom + 2, form.ScrollBox.ClientHeight());
-      EXPECT_EQ(frame.BoundsRect(), (ui::Rect{field.left - 2, field.top - 2, field.right + 2, bottom})) << c.layout << n;
+      EXPECT_EQ(frame->BoundsRect(), (ui::Rect{field.left - 2, field.top - 2, field.right + 2, bottom})) << c.layout << n;
       EXPECT_FALSE(form.ScrollBox.VertScrollBarShown()) << c.layout << n;
       const std::vector<ui::Rect> frames = framed();
       ASSERT_EQ(frames.size(), 1u) << c.layout << n;

@@ -170,6 +170,7 @@ TEST_F(FocusKeysTest, AnEditEnteredByKeysSelectsItsTextWhileAPressPlacesTheCaret
     EXPECT_EQ(third.SelLength(), c.selLength) << how << " " << c.autoSelect;
     // The enter handlers see the selection that entering made.
     EXPECT_EQ(selectedOnEnter, c.selLength) << how << " " << c.autoSelect;
+    third.OnEnter = nullptr;
   }
   // Typing replaces a selected text; a press on a focused edit drops the selection.
   second.SetFocus();

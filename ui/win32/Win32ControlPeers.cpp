@@ -347,6 +347,7 @@ class RichEditPeer : public WindowPeer {
   // Whatever decides the layout is in place before the text arrives, and the window shows
   // after it: a large document is laid out once.
   void SyncAll() override {
+    barsOfWindow_ = Rich().GetScrollBars();
     SyncFont();
     SyncColor();
     SyncKind(Change::Style);
@@ -385,12 +386,19 @@ class RichEditPeer : public WindowPeer {
   }
   void SyncKind(Change what) override {
     if (what != Change::Style) return;
+    // The control takes its scroll bars from the styles it was made with, and the system
+    // changes those style bits as it shows and hides the bars: other bars take a new window.
+    if (Rich().GetScrollBars() != barsOfWindow_) {
+      Renew();
+      return;
+    }
     SendMessageW(Hwnd(), EM_SETREADONLY, Rich().ReadOnly(), 0);
     SendMessageW(Hwnd(), EM_SETTARGETDEVICE, 0, Rich().WordWrap() ? 0 : 1);
   }
 
  private:
   bool holdsDocument_ = false;  // the window has a document that a new one must replace
+  ScrollBars barsOfWindow_ = ScrollBars::None;  // the scroll bars the window was made with
 };
 
 }  // namespace

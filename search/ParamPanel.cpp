@@ -171,6 +171,8 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
   const ui::Rect bounds = old.BoundsRect();
   const int tabOrder = old.TabOrder();
   const bool focused = old.Focused();
+  const std::string oldText = old.Text();
+  const int selStart = old.SelStart(), selLength = old.SelLength();
   // The old field goes quietly: leaving it is no user's leaving.
   old.OnExit = nullptr;
   old.OnChange = nullptr;
@@ -181,10 +183,20 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
   FForm.DestroyComponent(old);
   const tParamDescription& param = *ParamOf(n);
   ui::Edit& field = MakeField(param, initial, bounds.left, bounds.top, bounds.Width());
+  // What the user typed stays, also when a strict list has no such item yet: leaving the field
+  // judges it, as for any field.
+  if (FChangedByUser.count(n) > 0 && field.Text() != oldText) {
+    field.SetText(oldText);
+    field.SetModified(true);
+  }
   field.SetTabOrder(tabOrder);
   if (auto* caption = dynamic_cast<ui::Label*>(FForm.FindComponent("L" + param.Name())))
     caption->SetFocusControl(&field);
-  if (focused && field.CanFocus()) field.SetFocus();
+  if (focused && field.CanFocus()) {
+    field.SetFocus();
+    // The user may be typing in it: the caret stays where it was, nothing typed gets selected.
+    if (field.Text() == oldText) field.SetSelection(selStart, selLength);
+  }
   return field;
 }
 

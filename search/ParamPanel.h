@@ -90,7 +90,8 @@ class tParamPanel {
   // the initial value when the parameter asks for it and the user has not changed the field.
   void ApplyOpeningRows(int n, const TextList& rows);
   // Field n made again for its parameter as it now stands (a lookup's rows make a list field
-  // of a plain one), in the old one's place, tab order and focus.
+  // of a plain one), in the old one's place, tab order and focus, keeping the text the user
+  // typed and the caret.
   ui::Edit& RemakeField(int n, const std::string& initial);
   // Field n chooses the initial value among its items (by key or by text as the type says),
   // or shows it when no item has it and the list is not strict.

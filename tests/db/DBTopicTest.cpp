@@ -711,6 +711,29 @@ TEST_F(DBLifecycleTest, ALookupOnALockedFileLeavesTheFormFreeAndEscapeStopsIt) {
   StopLog();
 }
 
+// A field typed in while its list is read, which the list's rows make a list field: the new
+// field keeps the text and the caret, so the typing goes on after what was typed.
+TEST_F(DBLifecycleTest, AFieldMadeAnewByItsListKeepsWhatWasTypedAndTheCaret) {
+  StartOn("ADO", Section("L.dsc", "ADO",
+                         "Title=L\r\nSQL1=select 1\r\nParam1.Title=A\r\nParam1.CharCase=0\r\n"
+                         "Param1.SQL=select CODE, NAME from REGIONS order by CODE\r\n"));
+  LockedSqliteFile locked(sqlite->Path());
+  engine->ShowTopic("L.dsc");
+  ASSERT_TRUE(Form().ListBeingRead(1));
+  ASSERT_EQ(dynamic_cast<TEditList*>(&Field(1)), nullptr);  // a plain field until its rows come
+  ASSERT_TRUE(Field(1).Focused());
+  Type("Се");
+  locked.Release();
+  ASSERT_TRUE(WaitForSearches());
+  auto* list = dynamic_cast<TEditList*>(&Field(1));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->Focused());
+  EXPECT_EQ(list->SelLength(), 0);
+  list->DropDown(false);
+  Type("в");
+  EXPECT_EQ(list->Text(), Cp("Сев"));
+}
+
 // Enter while a list is being read: the search waits for the list and runs with the value the
 // list gives the field then.
 TEST_F(DBLifecycleTest, ASearchAskedForWhileAListIsReadFollowsTheList) {

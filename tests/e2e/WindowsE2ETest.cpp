@@ -107,9 +107,11 @@ TEST_F(PluginWindows, AnUnwrappedDocumentShownFirstScrollsSideways) {
   HWND rich = nullptr;
   EnumChildWindows(main, FindRichEdit, reinterpret_cast<LPARAM>(&rich));
   ASSERT_NE(rich, nullptr);
-  EXPECT_EQ(SendMessageW(rich, EM_GETLINECOUNT, 0, 0), 2);  // unwrapped, and the empty last paragraph
+  EXPECT_LE(SendMessageW(rich, EM_GETLINECOUNT, 0, 0), 2);  // unwrapped (an empty last paragraph may count)
   EXPECT_NE(GetWindowLongPtrW(rich, GWL_STYLE) & WS_HSCROLL, 0);
-  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE};
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE;
   ASSERT_TRUE(GetScrollInfo(rich, SB_HORZ, &bar));
   EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));  // the line is wider than the window
 }

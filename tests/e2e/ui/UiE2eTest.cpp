@@ -558,7 +558,9 @@ TEST_F(UiE2eTest, ScrollBarsGivenToAnExistingRichEditReachItsWindow) {
   Pump();
   HWND h = H(*rich);
   EXPECT_NE(GetWindowLongPtrW(h, GWL_STYLE) & WS_HSCROLL, 0);
-  SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_PAGE};
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE;
   ASSERT_TRUE(GetScrollInfo(h, SB_HORZ, &bar));
   EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));
   EXPECT_EQ(GetWindowTextLengthW(h), static_cast<int>(words.size()));

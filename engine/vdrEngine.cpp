@@ -122,6 +122,11 @@ bool tVindraEngine::IsTopicSection(const std::string& name) const {
 
 void tVindraEngine::LoadTopics() {
   ClearTopics();
+  ListTopics();
+}
+
+void tVindraEngine::ListTopics() {
+  topics_.clear();
   // A name given twice is listed once, where it first stands: one look-up per section.
   std::unordered_set<std::string> listed;
   for (std::string& name : ReadIniSectionNames(ReadDescriptionFile())) {
@@ -131,6 +136,10 @@ void tVindraEngine::LoadTopics() {
 
 void tVindraEngine::ClearTopics() {
   topics_.clear();
+  DropCurrentTopic();
+}
+
+void tVindraEngine::DropCurrentTopic() {
   currentTopic_.reset();
   closedTopic_.reset();
 }

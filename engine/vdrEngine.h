@@ -87,8 +87,14 @@ class tVindraEngine {
   // cannot be read, is UTF-16 text, is read-only or cannot be replaced.
   void WriteSection(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) const;
 
+  // ClearTopics, then ListTopics.
   void LoadTopics();
+  // Lists the file's topic sections again; the current topic stays.
+  void ListTopics();
+  // Empties the list and destroys the current and the closed topic, without a Close.
   void ClearTopics();
+  // Destroys the current and the closed topic, without a Close; the list stays.
+  void DropCurrentTopic();
   std::unique_ptr<tCustomTopic> CreateTopic(const std::string& section) const;
   void ShowTopic(const std::string& name);
   void OpenAddress(const std::string& address);

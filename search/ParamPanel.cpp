@@ -14,6 +14,9 @@ constexpr ui::Color kUnderlineColor = 5953752;  // #D8D85A
 constexpr int kFieldHeight = 20;
 constexpr int kTopMargin = 5;
 constexpr int kDropDownButtonWidth = 23;
+// The focused field's frame: the system's selection colour, 2 px wide, just outside the field.
+constexpr const char* kFocusFrameName = "FocusFrame";
+constexpr int kFocusFrameWidth = 2;
 
 std::string ParamName(int n) { return "Param" + std::to_string(n); }
 
@@ -168,6 +171,8 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
   const ui::Rect bounds = old.BoundsRect();
   const int tabOrder = old.TabOrder();
   const bool focused = old.Focused();
+  const std::string oldText = old.Text();
+  const int selStart = old.SelStart(), selLength = old.SelLength();
   // The old field goes quietly: leaving it is no user's leaving.
   old.OnExit = nullptr;
   old.OnChange = nullptr;
@@ -178,10 +183,20 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
   FForm.DestroyComponent(old);
   const tParamDescription& param = *ParamOf(n);
   ui::Edit& field = MakeField(param, initial, bounds.left, bounds.top, bounds.Width());
+  // What the user typed stays, also when a strict list has no such item yet: leaving the field
+  // judges it, as for any field.
+  if (FChangedByUser.count(n) > 0 && field.Text() != oldText) {
+    field.SetText(oldText);
+    field.SetModified(true);
+  }
   field.SetTabOrder(tabOrder);
   if (auto* caption = dynamic_cast<ui::Label*>(FForm.FindComponent("L" + param.Name())))
     caption->SetFocusControl(&field);
-  if (focused && field.CanFocus()) field.SetFocus();
+  if (focused && field.CanFocus()) {
+    field.SetFocus();
+    // The user may be typing in it: the caret stays where it was, nothing typed gets selected.
+    if (field.Text() == oldText) field.SetSelection(selStart, selLength);
+  }
   return field;
 }
 
@@ -265,9 +280,36 @@ void tParamPanel::ArrangeParamFields() {
 
 ui::Edit* tParamPanel::Field(int n) const { return dynamic_cast<ui::Edit*>(FForm.FindComponent(ParamName(n))); }
 
+void tParamPanel::ShowFocusFrame(ui::Control& field) {
+  auto* frame = dynamic_cast<ui::Shape*>(FForm.FindComponent(kFocusFrameName));
+  if (!frame) {
+    frame = &FForm.Make<ui::Shape>(kFocusFrameName);
+    frame->SetPen({ui::clHighlight, kFocusFrameWidth, ui::PenStyle::Solid});
+    frame->SetBrush({ui::clWhite, ui::BrushStyle::Clear});
+  }
+  ui::Rect around = field.BoundsRect();
+  if (auto* underline = dynamic_cast<ui::Control*>(FForm.FindComponent("U" + field.Name())))
+    around.bottom = std::max(around.bottom, underline->BoundsRect().bottom);
+  around = around.Inflated(kFocusFrameWidth, kFocusFrameWidth);
+  // The frame never reaches below what the box holds without it: a field placed at the box's
+  // bottom must not get a scroll bar by taking the focus.
+  frame->Hide();
+  ui::ScrollBox& box = FForm.ScrollBox;
+  around.bottom = std::min(around.bottom, std::max(box.VertRange() - box.VertPosition(), box.ClientHeight()));
+  frame->SetParent(field.Parent());
+  frame->SetBounds(around.left, around.top, around.Width(), around.Height());
+  frame->SetAnchors(field.Anchors());
+  frame->Show();
+}
+
+void tParamPanel::HideFocusFrame() {
+  if (auto* frame = dynamic_cast<ui::Shape*>(FForm.FindComponent(kFocusFrameName))) frame->Hide();
+}
+
 void tParamPanel::ParamFieldEnter(ui::Control& field) {
   if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
     underline->SetPen({ui::clBlack, 1, ui::PenStyle::Solid});
+  ShowFocusFrame(field);
   auto* list = dynamic_cast<TEditList*>(&field);
   if (!list || !list->Focused()) return;
   // The shared list follows the focus, showing all the field's items when it opens.
@@ -357,6 +399,7 @@ void tParamPanel::ParamFieldExit(ui::Control& field) {
   if (FForm.Destroying()) return;
   if (auto* underline = dynamic_cast<ui::Shape*>(FForm.FindComponent("U" + field.Name())))
     underline->SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
+  HideFocusFrame();
   auto* edit = dynamic_cast<ui::Edit*>(&field);
   if (!edit) return;  // a field on its way out
   if (auto* list = dynamic_cast<TEditList*>(edit)) {

@@ -79,6 +79,10 @@ class tParamPanel {
   void ParamFieldEnter(ui::Control& field);
   void ParamFieldExit(ui::Control& field);
   void ParamFieldDropDownButtonClick(ui::Control& button);
+  // The frame that marks the focused field (FocusFrame): around the field and its underline,
+  // made when a field first takes the focus, hidden while no field has it.
+  void ShowFocusFrame(ui::Control& field);
+  void HideFocusFrame();
   // Reads again the lists of the fields whose lookup statement names `field` with a marker.
   void RefreshDependentLists(const std::string& field);
   void ApplyLookupRows(ui::Edit& field, const TextList& rows);
@@ -86,7 +90,8 @@ class tParamPanel {
   // the initial value when the parameter asks for it and the user has not changed the field.
   void ApplyOpeningRows(int n, const TextList& rows);
   // Field n made again for its parameter as it now stands (a lookup's rows make a list field
-  // of a plain one), in the old one's place, tab order and focus.
+  // of a plain one), in the old one's place, tab order and focus, keeping the text the user
+  // typed and the caret.
   ui::Edit& RemakeField(int n, const std::string& initial);
   // Field n chooses the initial value among its items (by key or by text as the type says),
   // or shows it when no item has it and the list is not strict.

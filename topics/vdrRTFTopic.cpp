@@ -18,12 +18,13 @@ TViewRTFWindow::TViewRTFWindow()
   font.SetBold(true);
   SetFont(font);
 
-  RichEdit.SetParent(this);
-  RichEdit.SetAlign(ui::Align::Client);
+  // Set up before it is placed: its window is then made with its scroll bars.
   RichEdit.SetReadOnly(true);
   RichEdit.SetScrollBars(ui::ScrollBars::Both);
   RichEdit.SetTabStop(true);
   RichEdit.SetPopupMenu(&PopupMenu);
+  RichEdit.SetParent(this);
+  RichEdit.SetAlign(ui::Align::Client);
 
   PopupMenu.SetAutoHotkeys(false);
   PopupMenu.SetAutoLineReduction(false);

@@ -9,10 +9,15 @@
 namespace vindra::ui {
 namespace {
 Control* g_capture = nullptr;
-}
+WinControl* g_pressTarget = nullptr;
+}  // namespace
 
 Control* MouseCapture() { return g_capture; }
 void SetMouseCapture(Control* control) { g_capture = control; }
+
+WinControl* MousePressTarget() { return g_pressTarget; }
+MousePressScope::MousePressScope(WinControl& target) : previous_(g_pressTarget) { g_pressTarget = &target; }
+MousePressScope::~MousePressScope() { g_pressTarget = previous_; }
 
 int WheelRows(int delta, int& rest) {
   constexpr int kRowsPerNotch = 3;

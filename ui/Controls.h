@@ -282,7 +282,8 @@ class WinControl : public Control {
   // A new native window after a change that its style cannot follow.
   void RecreatePeer();
 
-  void DoEnter();
+  // Entering runs the control's own work (an edit selects its text) before OnEnter.
+  virtual void DoEnter();
   void DoExit();
   // Key events of this control only (the form's preview comes first, see Form).
   void DoKeyDown(int& key, ShiftState shift);
@@ -357,5 +358,20 @@ int WheelRows(int delta, int& rest);
 // The control under the mouse's capture, or null; set on a button press, dropped on release.
 Control* MouseCapture();
 void SetMouseCapture(Control* control);
+
+// The window a mouse button is being pressed on, while the backend hands the press to it (the
+// window takes the focus and places what the press places), or null. A control that takes the
+// focus meanwhile knows by it that the focus came by the mouse, not by the keyboard.
+WinControl* MousePressTarget();
+class MousePressScope {
+ public:
+  explicit MousePressScope(WinControl& target);
+  ~MousePressScope();
+  MousePressScope(const MousePressScope&) = delete;
+  MousePressScope& operator=(const MousePressScope&) = delete;
+
+ private:
+  WinControl* previous_;
+};
 
 }  // namespace vindra::ui

@@ -298,6 +298,31 @@ void Edit::UserEdit(std::string text, int caret) {
   if (OnChange) OnChange(*this);
 }
 
+void Edit::DoEnter() {
+  // As the system's edits do when a dialog's keys reach them; the enter handlers then see the
+  // selection they would see there.
+  if (autoSelect_ && MousePressTarget() != this) SelectAll();
+  WinControl::DoEnter();
+}
+
+int Edit::CaretAt(int x) const {
+  const std::string& text = Text();
+  Backend& backend = CurrentBackend();
+  int left = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int width = backend.MeasureText(GetFont(), std::string_view(text).substr(i, 1)).cx;
+    if (x < left + (width + 1) / 2) return static_cast<int>(i);
+    left += width;
+    if (left > x) return static_cast<int>(i) + 1;
+  }
+  return static_cast<int>(text.size());
+}
+
+void Edit::MouseDown(MouseButton button, ShiftState shift, int x, int y) {
+  if (button == MouseButton::Left && !(shift & ssShift) && HasBackend()) SetSelection(CaretAt(x));
+  WinControl::MouseDown(button, shift, x, y);
+}
+
 void Edit::DefaultKeyDown(int& key, ShiftState shift) {
   int size = static_cast<int>(Text().size());
   switch (key) {

@@ -121,6 +121,11 @@ class Edit : public WinControl {
   int SelStart() const { return selStart_; }
   int SelLength() const { return selLength_; }
   void SetSelection(int start, int length = 0);
+  void SelectAll() { SetSelection(0, static_cast<int>(Text().size())); }
+  // On (the default): entering the edit from the keyboard or by the program selects its whole
+  // text, so that typing replaces it; a mouse press places the caret where it falls instead.
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool on) { autoSelect_ = on; }
   bool ReadOnly() const { return readOnly_; }
   void SetReadOnly(bool on);
   // The border: a sunken edge, or a flat line when Flat; the outermost part of the frame.
@@ -151,8 +156,11 @@ class Edit : public WinControl {
 
   NotifyEvent OnChange;
 
+  void DoEnter() override;
   void DefaultKeyDown(int& key, ShiftState shift) override;
   void DefaultKeyPress(char& key) override;
+  // A press of the left button puts the caret at the character boundary nearest to it.
+  void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
   void Paint(Canvas& canvas) override;
 
  protected:
@@ -161,7 +169,10 @@ class Edit : public WinControl {
  private:
   std::string ApplyCase(std::string text) const;
   void UserEdit(std::string text, int caret);
+  // The character boundary nearest to `x` in client coordinates.
+  int CaretAt(int x) const;
   CharCase charCase_ = CharCase::Normal;
+  bool autoSelect_ = true;
   bool modified_ = false;
   int selStart_ = 0;
   int selLength_ = 0;

@@ -295,11 +295,14 @@ void TMainVdrWindow::pnlBorderMouseUp(ui::Control&, ui::MouseButton button, ui::
 void TMainVdrWindow::FormKeyDown(ui::Control&, int& key, ui::ShiftState) {
   switch (key) {
     case ui::vk::Pause:
-    case ui::vk::Apps:
+    case ui::vk::Apps: {
       key = 0;
+      const std::string shown = pnlCaption.Caption();
       ShowTitle();
-      ShowMenu();
+      // A menu closed without a choice leaves the topic on show, and its caption with it.
+      if (!ShowMenu()) pnlCaption.SetCaption(shown);
       break;
+    }
     case ui::vk::Escape:
       key = 0;
       if (FEngine) FEngine->CloseTopic(closeHide);
@@ -329,7 +332,7 @@ void TMainVdrWindow::FormHide() {
 
 // --- the topic menu -------------------------------------------------------------------------
 
-void TMainVdrWindow::ShowMenu() {
+bool TMainVdrWindow::ShowMenu() {
   BuildMenu();
   ui::MenuItem& root = FPopupMenu.Items();
   if (root.Count() == 1) {
@@ -337,28 +340,37 @@ void TMainVdrWindow::ShowMenu() {
     // again): the second time it is not chosen again, so this cannot loop.
     if (FChoosingSingleItem) {
       LogMessage("The topic menu's only item leads back to the menu: " + root.Item(0).Caption());
-      return;
+      return false;
     }
     FChoosingSingleItem = true;
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
     } reset{FChoosingSingleItem};
+    DropCurrentTopic();
     TopicItemClick(root.Item(0));
-  } else if (root.Count() > 1) {
-    ui::Point at = pnlClientSite.ClientToScreen({0, 0});
-    ui::MenuItem* chosen = ui::CurrentBackend().TrackPopupMenu(FPopupMenu, at);
-    // The handler may rebuild this menu, destroying the item: it runs from a copy.
-    if (chosen && chosen->Enabled() && chosen->OnClick) {
-      auto handler = chosen->OnClick;
-      handler(*chosen);
-    }
+    return true;
   }
+  if (root.Count() == 0) return false;
+  ui::Point at = pnlClientSite.ClientToScreen({0, 0});
+  ui::MenuItem* chosen = ui::CurrentBackend().TrackPopupMenu(FPopupMenu, at);
+  if (!chosen || !chosen->Enabled() || !chosen->OnClick) return false;
+  // The handler may rebuild this menu, destroying the item: it runs from a copy.
+  auto handler = chosen->OnClick;
+  DropCurrentTopic();
+  handler(*chosen);
+  return true;
+}
+
+void TMainVdrWindow::DropCurrentTopic() {
+  if (FEngine) FEngine->DropCurrentTopic();
 }
 
 void TMainVdrWindow::BuildMenu() {
   if (!FEngine) return;
-  FEngine->LoadTopics();
+  // The topic on show stays while the menu is open: a menu closed without a choice shows it
+  // again as it was. A choice drops it first (ShowMenu), so a chosen topic opens anew.
+  FEngine->ListTopics();
   FPopupMenu.Items().Clear();
   AddMenuItems(FPopupMenu.Items(), "Main");
 }

@@ -35,7 +35,8 @@ class TMainVdrWindow : public ui::Form {
   void SetStatusBarVisible(bool visible);
   void SetClientForm(TCustomClientSite* form);
   void FocusClient();
-  void ShowMenu();
+  // Builds the menu and chooses its only item or pops it up: true when an item was chosen.
+  bool ShowMenu();
 
   void BuildMenu();
   // The items of `section` under `parent`, with their sub-menus level by level (the upper
@@ -72,6 +73,8 @@ class TMainVdrWindow : public ui::Form {
   // 3 for the corner, 1 for the right edge, 2 for the bottom edge, 0 elsewhere.
   int ResizeZone(int x, int y) const;
   void ShowTitle();
+  // The topic on show goes, without a Close, before a chosen item shows its topic.
+  void DropCurrentTopic();
 
   tVindraEngine* FEngine = nullptr;
   int FResizeMode = 0;

@@ -597,6 +597,40 @@ TEST_F(DBLifecycleTest, TheStatusBarComesBackWhenTheLastPageGoes) {
   EXPECT_EQ(View()->TopicPageCount(), 0);
 }
 
+// The menu over a chain of pages: closed without a choice it leaves every page as it was;
+// a choice replaces the chain with the chosen topic.
+TEST_F(DBLifecycleTest, TheMenuClosedWithoutAChoiceLeavesThePagesAsTheyWere) {
+  StartOn("ADO", "[Main]\r\nRegions=Regions.dsc\r\nCities=Cities.dsc\r\n" + Chain("ADO", ""));
+  backend.SetMenuChooser([](ui::PopupMenu& m) { return &m.Items().Item(0); });
+  engine->ShowTopic("");  // the menu: Regions
+  backend.SetMenuChooser(nullptr);
+  ASSERT_TRUE(WaitForSearches());
+  Press(ui::vk::F3);
+  Press(ui::vk::Return);  // the cities of Север on a second page
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_EQ(View()->TopicPageCount(), 2);
+  tCustomTopic* shown = engine->CurrentTopic();
+  const std::string caption = Window().pnlCaption.Caption();
+  Field(1).SetFocus();
+  for (int key : {ui::vk::Pause, ui::vk::Apps}) {
+    Press(key);  // the menu opens, and closes without a choice
+    EXPECT_EQ(engine->CurrentTopic(), shown) << key;
+    ASSERT_EQ(View()->TopicPageCount(), 2) << key;
+    EXPECT_EQ(Window().ClientForm(), View()) << key;
+    EXPECT_EQ(Topic().GetTitle(), Cp("Города")) << key;
+    EXPECT_EQ(GridRows().size(), 2u) << key;
+    EXPECT_EQ(Window().pnlCaption.Caption(), caption) << key;
+    EXPECT_TRUE(Field(1).Focused()) << key;
+  }
+  backend.SetMenuChooser([](ui::PopupMenu& m) { return &m.Items().Item(1); });
+  Press(ui::vk::Pause);
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_NE(engine->CurrentTopic(), nullptr);
+  EXPECT_EQ(engine->CurrentTopic()->Name(), "Cities.dsc");
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+  EXPECT_EQ(Window().pnlCaption.Caption(), Cp("Виндра - &2  Cities"));
+}
+
 // A driver that cannot stop at once: every statement takes 1.5 s whatever cancel asks, then
 // the real SQLite session behind it gives its rows.
 class IgnoredCancel : public tCancellable {
@@ -750,6 +784,29 @@ TEST_F(DBLifecycleTest, ALookupOnALockedFileLeavesTheFormFreeAndEscapeStopsIt) {
   Press(ui::vk::Escape);
   EXPECT_FALSE(Window().Visible());
   StopLog();
+}
+
+// A field typed in while its list is read, which the list's rows make a list field: the new
+// field keeps the text and the caret, so the typing goes on after what was typed.
+TEST_F(DBLifecycleTest, AFieldMadeAnewByItsListKeepsWhatWasTypedAndTheCaret) {
+  StartOn("ADO", Section("L.dsc", "ADO",
+                         "Title=L\r\nSQL1=select 1\r\nParam1.Title=A\r\nParam1.CharCase=0\r\n"
+                         "Param1.SQL=select CODE, NAME from REGIONS order by CODE\r\n"));
+  LockedSqliteFile locked(sqlite->Path());
+  engine->ShowTopic("L.dsc");
+  ASSERT_TRUE(Form().ListBeingRead(1));
+  ASSERT_EQ(dynamic_cast<TEditList*>(&Field(1)), nullptr);  // a plain field until its rows come
+  ASSERT_TRUE(Field(1).Focused());
+  Type("Се");
+  locked.Release();
+  ASSERT_TRUE(WaitForSearches());
+  auto* list = dynamic_cast<TEditList*>(&Field(1));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->Focused());
+  EXPECT_EQ(list->SelLength(), 0);
+  list->DropDown(false);
+  Type("в");
+  EXPECT_EQ(list->Text(), Cp("Сев"));
 }
 
 // Enter while a list is being read: the search waits for the list and runs with the value the

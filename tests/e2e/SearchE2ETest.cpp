@@ -190,6 +190,40 @@ TEST_F(SearchWindows, AutorunShowsRowsAndEnterDrillsDownWithABreadcrumb) {
   EXPECT_EQ(HostMessages(), (std::vector<std::int32_t>{3, 4}));
 }
 
+// The focused window's selection, as its edit control keeps it.
+std::pair<DWORD, DWORD> FocusedSelection() {
+  DWORD start = 0, end = 0;
+  SendMessageW(GetFocus(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
+
+// In the edit controls themselves: a field focused as its page opens, or entered with F1, has
+// its whole text selected, so typing replaces the code handed down; a click places the caret.
+TEST_F(SearchWindows, AFieldEnteredByKeysHasItsTextSelectedAndAClickPlacesTheCaret) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  Key(VK_RETURN);  // the cities of region 1, its code in the first field
+  json dump = WaitForResult(main, "Найдено записей: 2");
+  ASSERT_EQ(dump.value("activeControl", ""), "Param1");
+  HWND field = GetFocus();
+  EXPECT_EQ(FocusedSelection(), (std::pair<DWORD, DWORD>{0, 1}));
+  Key(VK_F3);
+  Key(VK_F1);
+  ASSERT_EQ(GetFocus(), field);
+  EXPECT_EQ(FocusedSelection(), (std::pair<DWORD, DWORD>{0, 1}));
+  Key(VK_F3);
+  PostMessageW(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 5));
+  PostMessageW(field, WM_LBUTTONUP, 0, MAKELPARAM(1, 5));
+  Pump(4);
+  ASSERT_EQ(GetFocus(), field);
+  EXPECT_EQ(FocusedSelection(), (std::pair<DWORD, DWORD>{0, 0}));
+  Key('2');
+  EXPECT_EQ(Find(Dump(main), "Param1")->at("text"), "21");
+}
+
 // The visible descendants of `main` of a window class, in the order the system lists them.
 std::vector<HWND> VisibleWindowsOf(HWND main, const wchar_t* className) {
   struct Search {

@@ -49,8 +49,12 @@ class PluginWindows : public vindra::test::PluginHarness {
  protected:
   void SetUp() override {
     folder.Write("codes.rtf", "{\\rtf1\\ansi\\ansicpg1251 {\\b \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2} world\\par}");
+    std::string line;  // far wider than the window
+    for (int i = 0; i < 60; ++i) line += "wide" + std::to_string(i) + " ";
+    folder.Write("wide.rtf", "{\\rtf1\\ansi " + line + "\\par}");
     folder.Write("Vindra.ini", "[Main]\r\nCodes=Codes.dsc\r\nOther=Other.dsc\r\n"
                                "[Codes.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("codes.rtf") + "\r\nWordWrap=1\r\n"
+                               "[Wide.dsc]\r\nBaseType=RTF\r\nFileName=" + folder.File("wide.rtf") + "\r\nWordWrap=0\r\n"
                                "[Form]\r\nTop=100\r\nLeft=100\r\nHeight=400\r\nWidth=500\r\n");
     Load();
   }
@@ -85,6 +89,33 @@ TEST_F(PluginWindows, AnRtfTopicShowsItsTextModalOverTheHost) {
   EXPECT_EQ((*status)["panels"][1]["text"], folder.File("codes.rtf"));
 }
 
+BOOL CALLBACK FindRichEdit(HWND window, LPARAM found) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (_wcsnicmp(name, L"RICHEDIT", 8) != 0) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The first document of the view, unwrapped, gets the horizontal scroll bar that its long line
+// needs: the view's control used to be made without scroll bars, and only a later document's
+// new window had them.
+TEST_F(PluginWindows, AnUnwrappedDocumentShownFirstScrollsSideways) {
+  Call(0, "Wide.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  HWND rich = nullptr;
+  EnumChildWindows(main, FindRichEdit, reinterpret_cast<LPARAM>(&rich));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_LE(SendMessageW(rich, EM_GETLINECOUNT, 0, 0), 2);  // unwrapped (an empty last paragraph may count)
+  EXPECT_NE(GetWindowLongPtrW(rich, GWL_STYLE) & WS_HSCROLL, 0);
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(rich, SB_HORZ, &bar));
+  EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));  // the line is wider than the window
+}
+
 TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTopicAgain) {
   // First menu: the digit 1 chooses "Codes"; second menu (Pause): Escape closes it unchosen.
   g_menus = {{{WM_CHAR, L'1'}, {WM_KEYDOWN, VK_ESCAPE}}, {}, false, 0};
@@ -102,11 +133,13 @@ TEST_F(PluginWindows, TheMenuOpensAtTheClientCornerADigitChoosesAndF10ShowsTheTo
   ASSERT_NE(rich, nullptr);
   EXPECT_EQ((*rich)["lines"][0], "Привет world");
 
-  // The menu again: building it drops the current topic, so F10 creates the chosen one anew
-  // and it reads its file again.
+  // The menu again, closed without a choice: the topic stays on show, and F10 shows it again,
+  // reading its file again.
   SendMessageW(GetFocus(), WM_KEYDOWN, VK_PAUSE, 0);
   Pump();
   ASSERT_EQ(g_menus.opened.size(), 2u);
+  dump = Dump(main);
+  EXPECT_EQ(Find(dump, "pnlCaption")->at("text"), "Виндра - &1  Codes");
   folder.Write("codes.rtf", "{\\rtf1\\ansi second\\par}");
   SendMessageW(GetFocus() ? GetFocus() : main, WM_KEYDOWN, VK_F10, 0);
   Pump();

@@ -169,6 +169,88 @@ TEST_F(SearchFormTest, FunctionKeysFocusTheirPartsAndEscapeHidesTheFirstTopic) {
   EXPECT_FALSE(Window().Visible());
 }
 
+// A field entered from the keyboard, or focused as its page opens, has its whole text selected,
+// so that typing replaces a value handed down or given in advance; a click places the caret.
+TEST_F(SearchFormTest, AFieldEnteredByKeysOrOnOpeningSelectsItsTextAndAClickPlacesTheCaret) {
+  StartOn("ADO", "[R.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=R\r\nAutorun=true\r\n"
+                 "SQL1=select CODE, NAME from REGIONS order by CODE\r\nDependency=C.dsc\r\nDependencyParams=1\r\n"
+                 "[C.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=C\r\nSQL1=select NAME from CITIES\r\n"
+                 "SQL2=where REGION = :*Param1\r\nParam1.Title=Region\r\n"
+                 "Param2.Title=City\r\nParam2.Value=ARKH\r\nParam2.CharCase=0\r\n");
+  engine->ShowTopic("R.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  Press(ui::vk::F3);
+  Press(ui::vk::Return);  // the cities of region 1, on a page of their own
+  ASSERT_TRUE(WaitForSearches());
+  ASSERT_EQ(View()->TopicPageCount(), 2);
+  ASSERT_EQ(Field(1).Text(), "1");
+  EXPECT_TRUE(Field(1).Focused());
+  EXPECT_EQ(Field(1).SelLength(), 1);
+  Type("2");
+  EXPECT_EQ(Field(1).Text(), "2");  // not "12"
+  Press(ui::vk::Tab);
+  EXPECT_EQ(Field(2).SelStart(), 0);
+  EXPECT_EQ(Field(2).SelLength(), 4);
+  Press(ui::vk::F3);
+  Press(ui::vk::F1);
+  EXPECT_TRUE(Field(1).Focused());
+  EXPECT_EQ(Field(1).SelLength(), 1);
+  Press(ui::vk::Return);
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(GridRows(), (Rows{{Cp("Краснодар")}}));
+  // A click puts the caret where it falls, here before the first letter, and selects nothing.
+  const ui::Point origin = Field(2).ClientOriginInForm();
+  backend.Click(Window(), {origin.x + 1, origin.y + 5});
+  EXPECT_TRUE(Field(2).Focused());
+  EXPECT_EQ(Field(2).SelStart(), 0);
+  EXPECT_EQ(Field(2).SelLength(), 0);
+  Type("x");
+  EXPECT_EQ(Field(2).Text(), "xARKH");
+}
+
+// The focused field stands in a frame of the selection colour, in either layout; the frame
+// follows the focus, leaves with it, and never gives the fields' box a scroll bar.
+TEST_F(SearchFormTest, TheFocusedFieldStandsInAFrame) {
+  const ui::Color highlight = backend.SystemColorRgb(13);
+  struct Case {
+    const char* layout;
+    const char* keys;
+  };
+  for (const Case& c : {Case{"automatic", "Param1.Title=A\r\nParam2.Title=B\r\n"},
+                        // the second field ends where the box does
+                        Case{"coordinates", "Param1.Title=A\r\nParam1.TopLeft=100,5,200\r\n"
+                                            "Param2.Title=B\r\nParam2.TopLeft=100,103,200\r\n"}}) {
+    TfrmDBSubTopic& form = Show(c.keys);
+    auto framed = [&]() -> std::vector<ui::Rect> {
+      std::vector<ui::Rect> frames;
+      const std::unique_ptr<ui::RecordingCanvas> painting = backend.Paint(form.ScrollBox);
+      for (const ui::DrawOp* op : painting->OpsOf(ui::DrawOp::Rectangle))
+        if (op->penColor == highlight && op->penWidth == 2) frames.push_back(op->rect);
+      return frames;
+    };
+    const bool automatic = std::string(c.layout) == "automatic";
+    for (int n : {1, 2}) {
+      ASSERT_TRUE(Field(n).Focused()) << c.layout << n;
+      const ui::Rect field = Field(n).BoundsRect();
+      // 2 px around the field and, in the automatic layout, its underline; in the box as it is.
+      auto* frame = dynamic_cast<ui::Shape*>(form.FindComponent("FocusFrame"));
+      ASSERT_NE(frame, nullptr) << c.layout << n;
+      const int bottom = automatic ? field.bottom + 3 : std::min(field.bottom + 2, form.ScrollBox.ClientHeight());
+      EXPECT_EQ(frame->BoundsRect(), (ui::Rect{field.left - 2, field.top - 2, field.right + 2, bottom})) << c.layout << n;
+      EXPECT_FALSE(form.ScrollBox.VertScrollBarShown()) << c.layout << n;
+      const std::vector<ui::Rect> frames = framed();
+      ASSERT_EQ(frames.size(), 1u) << c.layout << n;
+      EXPECT_LT(frames[0].left, field.left) << c.layout << n;
+      EXPECT_LT(frames[0].top, field.top) << c.layout << n;
+      EXPECT_GT(frames[0].right, field.right) << c.layout << n;
+      Press(ui::vk::Tab);
+    }
+    Press(ui::vk::F3);
+    EXPECT_TRUE(form.grGrid.Focused()) << c.layout;
+    EXPECT_TRUE(framed().empty()) << c.layout;
+  }
+}
+
 // ---------------------------------------------------------------- the result
 
 TEST(FormatDuration, WritesOnlyThePartsThatAreThere) {

@@ -144,6 +144,45 @@ TEST_F(FocusKeysTest, EditsTypeWithCharCaseAndMarkTheirChanges) {
   EXPECT_EQ(first.Text(), "NEW");
 }
 
+TEST_F(FocusKeysTest, AnEditEnteredByKeysSelectsItsTextWhileAPressPlacesTheCaret) {
+  third.SetText("abc");
+  const int charWidth = backend.MeasureText(third.GetFont(), "a").cx;
+  // Between "b" and "c", a pixel into "c": in form coordinates, past the edit's 2 px border.
+  const Point betweenBAndC{third.Left() + 2 + 2 * charWidth + 1, third.Top() + 5};
+  struct Case {
+    const char* how;
+    bool autoSelect;
+    int selStart, selLength;
+  };
+  for (const Case& c : {Case{"Tab", true, 0, 3}, {"Tab", false, 1, 0}, {"SetFocus", true, 0, 3},
+                        {"SetFocus", false, 1, 0}, {"click", true, 2, 0}, {"click", false, 2, 0}}) {
+    const std::string how = c.how;
+    list.SetFocus();
+    third.SetAutoSelect(c.autoSelect);
+    third.SetSelection(1);
+    int selectedOnEnter = -1;
+    third.OnEnter = [&](Control&) { selectedOnEnter = third.SelLength(); };
+    if (how == "Tab") backend.PressKey(*form, vk::Tab);
+    if (how == "SetFocus") third.SetFocus();
+    if (how == "click") backend.Click(*form, betweenBAndC);
+    ASSERT_EQ(Active(), "third") << how;
+    EXPECT_EQ(third.SelStart(), c.selStart) << how << " " << c.autoSelect;
+    EXPECT_EQ(third.SelLength(), c.selLength) << how << " " << c.autoSelect;
+    // The enter handlers see the selection that entering made.
+    EXPECT_EQ(selectedOnEnter, c.selLength) << how << " " << c.autoSelect;
+    third.OnEnter = nullptr;
+  }
+  // Typing replaces a selected text; a press on a focused edit drops the selection.
+  second.SetFocus();
+  third.SetAutoSelect(true);
+  third.SetFocus();
+  backend.Click(*form, betweenBAndC);
+  EXPECT_EQ(third.SelLength(), 0);
+  third.SelectAll();
+  backend.TypeText(*form, "xy");
+  EXPECT_EQ(third.Text(), "xy");
+}
+
 TEST_F(FocusKeysTest, ClickingAControlFocusesItAndReachesItsHandlers) {
   form->SetBounds(0, 0, 400, 300);
   list.SetBounds(10, 100, 100, 80);

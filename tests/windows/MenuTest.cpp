@@ -201,14 +201,25 @@ TEST_F(WindowsTest, MenuItemsAreDrawnWithTheHotDigitInRed) {
   EXPECT_EQ(canvas.GetFont().Name(), "Verdana");
 }
 
-TEST_F(WindowsTest, BuildingTheMenuRereadsTheTopicsAndDropsTheCurrentOne) {
+// The menu reads the topics again; the topic on show stays until an item is chosen, so a menu
+// closed without a choice leaves it, and the caption bar, as they were.
+TEST_F(WindowsTest, BuildingTheMenuRereadsTheTopicsAndOnlyAChoiceDropsTheCurrentOne) {
   Start("[Main]\r\nA=A.dsc\r\nB=B.dsc\r\n[A.dsc]\r\nBaseType=RTF\r\n");
   engine->ShowTopic("A.dsc");
-  ASSERT_NE(engine->CurrentTopic(), nullptr);
+  tCustomTopic* shown = engine->CurrentTopic();
+  ASSERT_NE(shown, nullptr);
+  Window().pnlCaption.SetCaption("A");
   dir.Write("Vindra.ini", "[Main]\r\nA=A.dsc\r\nNew=New.dsc\r\n[A.dsc]\r\nBaseType=RTF\r\n[New.dsc]\r\nBaseType=RTF\r\n");
   backend.PressKey(Window(), ui::vk::Pause);
-  EXPECT_EQ(engine->CurrentTopic(), nullptr);
+  ASSERT_EQ(backend.Menus().size(), 1u);
+  EXPECT_EQ(engine->CurrentTopic(), shown);
   EXPECT_EQ(engine->Topics(), (Strings{"A.dsc", "New.dsc"}));
+  EXPECT_EQ(Window().pnlCaption.Caption(), "A");
+  backend.SetMenuChooser([](ui::PopupMenu& m) { return &m.Items().Item(1); });
+  backend.PressKey(Window(), ui::vk::Pause);
+  ASSERT_NE(engine->CurrentTopic(), nullptr);
+  EXPECT_EQ(engine->CurrentTopic()->Name(), "New.dsc");
+  EXPECT_EQ(Window().pnlCaption.Caption(), Cp("Виндра - &2  New"));
 }
 
 }  // namespace

@@ -518,6 +518,7 @@ void HeadlessBackend::MouseDown(Form& form, Point p, MouseButton button, ShiftSt
   Point local;
   WinControl& window = WindowAt(form, p, local);
   if (window.InputLockingForm()) return;
+  MousePressScope press(window);
   if (window.FocusedByPress()) window.SetFocus();
   window.RouteMouseDown(button, shift, local);
 }

@@ -84,7 +84,18 @@ class EditPeer : public WindowPeer {
       handled = true;
       return result;
     }
-    return WindowPeer::OnMessage(message, wParam, lParam, handled);
+    if (message != WM_LBUTTONDOWN) return WindowPeer::OnMessage(message, wParam, lParam, handled);
+    // The model's handlers see the press first and may destroy the control with its window.
+    const HWND window = Hwnd();
+    const WNDPROC classProc = classProc_;
+    WinControl& model = model_;
+    LRESULT result = WindowPeer::OnMessage(message, wParam, lParam, handled);
+    if (handled || !IsWindow(window)) return result;
+    // The edit's own handling of the press takes the focus and places the caret: the focus
+    // that comes so must not select the whole text, as entering from the keyboard does.
+    MousePressScope press(model);
+    handled = true;
+    return CallWindowProcW(classProc, window, message, wParam, lParam);
   }
   bool HasBevel() const {
     Margins m = TheEdit().BevelMargins();
@@ -336,6 +347,7 @@ class RichEditPeer : public WindowPeer {
   // Whatever decides the layout is in place before the text arrives, and the window shows
   // after it: a large document is laid out once.
   void SyncAll() override {
+    barsOfWindow_ = Rich().GetScrollBars();
     SyncFont();
     SyncColor();
     SyncKind(Change::Style);
@@ -374,12 +386,19 @@ class RichEditPeer : public WindowPeer {
   }
   void SyncKind(Change what) override {
     if (what != Change::Style) return;
+    // The control takes its scroll bars from the styles it was made with, and the system
+    // changes those style bits as it shows and hides the bars: other bars take a new window.
+    if (Rich().GetScrollBars() != barsOfWindow_) {
+      Renew();
+      return;
+    }
     SendMessageW(Hwnd(), EM_SETREADONLY, Rich().ReadOnly(), 0);
     SendMessageW(Hwnd(), EM_SETTARGETDEVICE, 0, Rich().WordWrap() ? 0 : 1);
   }
 
  private:
   bool holdsDocument_ = false;  // the window has a document that a new one must replace
+  ScrollBars barsOfWindow_ = ScrollBars::None;  // the scroll bars the window was made with
 };
 
 }  // namespace

@@ -302,6 +302,7 @@ bool WindowPeer::SwallowedWhileLocked(UINT message, const Form& locked) {
 void WindowPeer::ButtonDown(MouseButton button, Point at) {
   if (OwnClass()) {
     SetCapture(Hwnd());
+    MousePressScope press(model_);
     if (model_.FocusedByPress()) SetFocus(Hwnd());  // standard classes take it themselves
   }
   model_.RouteMouseDown(button, CurrentShift(), at);

@@ -544,6 +544,30 @@ TEST_F(UiE2eTest, ANewRichEditDocumentKeepsTheControlsStateAndFocus) {
   EXPECT_EQ(shown, static_cast<COLORREF>(ColorToRgb(clSkyBlue)));
 }
 
+// Scroll bars given to a rich edit whose window exists reach it: the control's window is made
+// anew, with its document and the focus, and an unwrapped long line then scrolls sideways.
+TEST_F(UiE2eTest, ScrollBarsGivenToAnExistingRichEditReachItsWindow) {
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "word" + std::to_string(i) + " ";
+  rich->SetWordWrap(false);
+  rich->LoadFromFile(dir.Write("wide.rtf", "{\\rtf1\\ansi " + words + "\\par}"));
+  rich->SetFocus();
+  Pump();
+  EXPECT_EQ(GetWindowLongPtrW(H(*rich), GWL_STYLE) & WS_HSCROLL, 0);  // only the vertical bar was asked for
+  rich->SetScrollBars(ScrollBars::Both);
+  Pump();
+  HWND h = H(*rich);
+  EXPECT_NE(GetWindowLongPtrW(h, GWL_STYLE) & WS_HSCROLL, 0);
+  SCROLLINFO bar{};
+  bar.cbSize = sizeof bar;
+  bar.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(h, SB_HORZ, &bar));
+  EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));
+  EXPECT_EQ(GetWindowTextLengthW(h), static_cast<int>(words.size()));
+  EXPECT_EQ(GetFocus(), h);
+  EXPECT_EQ(form->ActiveControl(), rich);
+}
+
 TEST_F(UiE2eTest, BrowserWithoutEngineFailsQuietly) {
   Pump();
   // Whatever the engine does, the form answers and no other window appeared.

@@ -197,7 +197,8 @@ void TfrmDBSubTopic::PlaceHintBadges() {
       auto* target = dynamic_cast<ui::Control*>(badge->TagComponent());
       if (!target) continue;
       // The form may be docked into another window, so its own client area is the reference.
-      const ui::Point origin = target->OriginInForm(), client = target->ClientOriginInForm(), form = ClientOriginInForm();
+      const ui::Point form = ClientOriginInForm();
+      const ui::Point origin = target->OriginInForm(), client = target->ClientOriginInForm();
       // At the right end of the target's place, clear of its cells and scroll bars: in the strip
       // the tree and the grid leave beside them, and in the scroll box left of its scroll bar,
       // where the fields end short of the client area.

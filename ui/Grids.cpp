@@ -195,7 +195,8 @@ GridLayout DataGrid::LayoutFor(const std::vector<int>& widths) const {
     const int width = inside.Width() - (layout.vertBar ? kScrollBarWidth : 0);
     const int height = inside.Height() - (layout.horzBar ? kScrollBarWidth : 0);
     const bool vert = records > wholeRows(height);
-    const bool horz = count > 0 && fixed + columnsWidth > width;
+    // One column wider than the room has nothing to scroll among: columns scroll whole.
+    const bool horz = count > 1 && fixed + columnsWidth > width;
     if (vert == layout.vertBar && horz == layout.horzBar) break;
     layout.vertBar = vert;
     layout.horzBar = horz;

@@ -133,7 +133,7 @@ class DataGrid : public WinControl, private DataSetObserver {
 
   // --- Scrolling. Rows scroll by records, columns by whole columns (the indicator column
   // stays). A vertical scroll bar shows when the records do not all fit whole, a horizontal one
-  // when the columns do not. The current cell is always on show: moving it scrolls it into
+  // when two or more columns do not. The current cell is always on show: moving it scrolls it into
   // view, and scrolling moves it to the nearest cell on show when it would leave the view.
   GridLayout Layout() const;
   // The layout were the columns as wide as `widths` says (a fitting works out what a painting

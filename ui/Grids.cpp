@@ -109,6 +109,14 @@ void DataGrid::FontChanged() {
   Notify(Change::Scroll);  // the rows' height decides how many fit
 }
 
+void DataGrid::BoundsChanged(const Rect& old) {
+  WinControl::BoundsChanged(old);
+  if (old.Width() == Width() && old.Height() == Height()) return;
+  ScrollCurrentRecordIntoView();
+  ScrollSelectedColumnIntoView();
+  Notify(Change::Scroll);
+}
+
 void DataGrid::SetColumnWidth(int column, int width) {
   columns_.at(column).width = std::max(0, width);
   Changed();

@@ -186,6 +186,8 @@ class DataGrid : public WinControl, private DataSetObserver {
 
  protected:
   void FontChanged() override;
+  // A grid made smaller keeps its current cell on show.
+  void BoundsChanged(const Rect& old) override;
 
  private:
   void DataSetChanged() override;

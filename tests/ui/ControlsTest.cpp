@@ -272,7 +272,8 @@ TEST_F(GridTest, TheCurrentCellStaysOnShowAsItMovesAndAsTheGridScrolls) {
       {"Down past the last row on show", [&] { backend.PressKey(*form, vk::Down); backend.PressKey(*form, vk::Down); },
        12, 0, 11, 0},
       {"the rows scrolled up past it", [&] { grid.SetTopRecord(5); }, 6, 0, 5, 0},
-      {"the rows scrolled beyond the end", [&] { grid.SetTopRecord(5000); }, 998, 0, 998, 0},
+      {"the grid made lower: one whole row", [&] { grid.SetHeight(75); }, 6, 0, 6, 0},
+      {"the rows scrolled beyond the end", [&] { grid.SetTopRecord(5000); }, 999, 0, 999, 0},
   };
   for (const Step& step : steps) {
     step.act();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "base/AnsiText.h"
 #include "base/Failure.h"
@@ -36,6 +37,7 @@ int NeededWidth(ui::Canvas& canvas, std::string_view text) {
 
 tResultPane::tResultPane(TfrmDBSubTopic& form) : FForm(form) {
   FForm.grGrid.OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { grGridKeyDown(key, shift); };
+  FForm.grGrid.OnTitleClick = [this](ui::DataGrid&, int column) { grGridTitleClick(column); };
 }
 
 // --- A result --------------------------------------------------------------------------------------
@@ -127,23 +129,25 @@ void tResultPane::tvPreviewChange() {
 
 // --- Column widths ---------------------------------------------------------------------------------
 
-int tResultPane::WidestCell(ui::Canvas& canvas, int column) const {
+int tResultPane::WidestCell(ui::Canvas& canvas, int column, const ui::GridLayout& layout) const {
   const ui::DataGrid& grid = FForm.grGrid;
   std::string scratch;
   int widest = 0;
-  for (int row = 0, rows = grid.RecordsDrawn(); row < rows; ++row)
-    widest = std::max(widest, NeededWidth(canvas, grid.CellTextView(grid.TopRecord() + row, column, scratch)));
+  for (int row = 0; row < layout.recordsDrawn; ++row)
+    widest = std::max(widest, NeededWidth(canvas, grid.CellTextView(layout.topRecord + row, column, scratch)));
   return widest;
 }
 
 // Each column takes the width of its title or of its widest cell on screen, plus the spare
 // pixels, and at most the screen's width. The cells count as the grid paints them while it
-// settles: a painting draws the columns only up to the first that starts beyond the right
-// edge, the grid paints once a round and again each time a column gets its width, and the
-// rounds go on until no width changes. A column's cells therefore count once any of those
-// paintings reaches it, and a column it never reaches keeps its title's width until the next
-// fitting. The widths are worked out from the measured texts, without painting; a grid that
-// is not showing paints nothing, so there only the titles count.
+// settles: a painting draws the columns from the first one on show up to the first that starts
+// beyond the right edge, the grid paints once a round and again each time a column gets its
+// width, and the rounds go on until no width changes. A column's cells therefore count once any
+// of those paintings reaches it, and a column it never reaches keeps its title's width until
+// the next fitting. The widths are worked out from the measured texts, without painting, each
+// painting laid out as the grid would lay it out with those widths (the scroll bars they call
+// for, and with them the rows that fit); a grid that is not showing paints nothing, so there
+// only the titles count.
 void tResultPane::FitColumnWidths() {
   ui::DataGrid& grid = FForm.grGrid;
   const std::vector<ui::GridColumn>& columns = grid.Columns();
@@ -158,12 +162,19 @@ void tResultPane::FitColumnWidths() {
     needed[c] = NeededWidth(canvas, columns[c].ShownTitle());
   }
   canvas.SetFont(grid.GetFont());
-  const bool painted = grid.Showing() && grid.RecordsDrawn() > 0;
-  int reached = 0;  // the columns whose cells count already
+  const bool showing = grid.Showing();
+  // The rows each column's cells were counted on: a painting of other rows counts them again.
+  std::vector<std::pair<int, int>> counted(count, {-1, 0});
   auto paint = [&] {
-    if (!painted) return;
-    for (const int drawn = grid.ColumnsDrawn(widths); reached < drawn; ++reached)
-      needed[reached] = std::max(needed[reached], WidestCell(canvas, reached));
+    if (!showing) return;
+    const ui::GridLayout layout = grid.LayoutFor(widths);
+    const std::pair<int, int> rows{layout.topRecord, layout.recordsDrawn};
+    if (rows.second == 0) return;
+    for (int c = layout.leftColumn; c < layout.columnsEnd; ++c) {
+      if (counted[c] == rows) continue;
+      counted[c] = rows;
+      needed[c] = std::max(needed[c], WidestCell(canvas, c, layout));
+    }
   };
   for (int round = 0; round < kMaxFitRounds; ++round) {
     paint();
@@ -203,6 +214,13 @@ void tResultPane::SortByField(int field) {
   ShowSort(field);
   FitColumnWidths();
   NudgeSelectedColumn();
+}
+
+void tResultPane::grGridTitleClick(int column) {
+  ui::DataGrid& grid = FForm.grGrid;
+  if (!FForm.dsGrid.Active() || column < 0 || column >= grid.ColumnCount()) return;
+  const int field = grid.Columns()[column].field + 1;
+  SortByField(FSortField == field ? -field : field);
 }
 
 void tResultPane::NudgeSelectedColumn() {

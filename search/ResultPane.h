@@ -45,6 +45,9 @@ class tResultPane {
 
  private:
   void grGridKeyDown(int& key, ui::ShiftState shift);
+  // A click on a column's title sorts by it, ascending, or descending when it is sorted
+  // ascending already, as numeric-pad + and − do.
+  void grGridTitleClick(int column);
   // Finishes the tree after a result: height, sorted levels, change handler, visibility.
   void FinishTree(int topCount);
   // A chosen node filters the grid to its rows.
@@ -53,9 +56,9 @@ class tResultPane {
   // One step aside and back, so that the grid shows the current cell anew.
   void NudgeSelectedColumn();
   void ShowSort(int field);
-  // The widest text of column `column` among the cells on screen, plus the spare pixels; no
-  // more than a fitted column's width.
-  int WidestCell(ui::Canvas& canvas, int column) const;
+  // The widest text of column `column` among the cells a painting laid out as `layout` draws,
+  // plus the spare pixels; no more than a fitted column's width.
+  int WidestCell(ui::Canvas& canvas, int column, const ui::GridLayout& layout) const;
 
   TfrmDBSubTopic& FForm;
   std::vector<std::string> FTreeLevels;

@@ -106,6 +106,8 @@ void TfrmDBSubTopic::LayOutDesign() {
   tvPreview.SetReadOnly(true);
   tvPreview.SetChangeDelay(300);
   tvPreview.SetTabStop(true);
+  // The tree and the grid leave a strip on their right for their badges (PlaceHintBadges).
+  tvPreview.SetMargins({0, 0, kBadgeSize, 0});
 
   splTree.Place({.parent = this, .left = 0, .top = 298, .width = 750, .height = 4, .align = ui::Align::Top});
   splTree.SetColor(kSeparatorColor);
@@ -141,6 +143,7 @@ void TfrmDBSubTopic::LayOutDesign() {
   grGrid.SetOptions(ui::dgTitles | ui::dgColumnResize | ui::dgColLines | ui::dgRowLines);
   grGrid.SetReadOnly(true);
   grGrid.SetTabStop(true);
+  grGrid.SetMargins({0, 0, kBadgeSize, 0});
   DataSource.SetDataSet(&dsGrid);
   grGrid.SetDataSet(&DataSource);
 
@@ -194,9 +197,15 @@ void TfrmDBSubTopic::PlaceHintBadges() {
       auto* target = dynamic_cast<ui::Control*>(badge->TagComponent());
       if (!target) continue;
       // The form may be docked into another window, so its own client area is the reference.
-      const int top = target->OriginInForm().y - ClientOriginInForm().y;
-      badge->SetBounds(target->Width() - badge->Width(), top + (target->Height() - badge->Height()) / 2,
-                       badge->Width(), badge->Height());
+      const ui::Point form = ClientOriginInForm();
+      const ui::Point origin = target->OriginInForm(), client = target->ClientOriginInForm();
+      // At the right end of the target's place, clear of its cells and scroll bars: in the strip
+      // the tree and the grid leave beside them, and in the scroll box left of its scroll bar,
+      // where the fields end short of the client area.
+      const bool besideTarget = target->AlignWithMargins() && target->GetMargins().right >= badge->Width();
+      const int left = besideTarget ? origin.x + target->Width() : client.x + target->ClientWidth() - badge->Width();
+      badge->SetBounds(left - form.x, origin.y - form.y + (target->Height() - badge->Height()) / 2, badge->Width(),
+                       badge->Height());
       badge->SetVisible(target->Visible());
     } catch (...) {
       // A badge that cannot be placed stays where it was.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/CellDisplay.h"
+
 namespace vindra {
 
 TDataSource::~TDataSource() {
@@ -42,14 +44,20 @@ bool TDataSource::FieldVisible(int field) const {
 
 int TDataSource::RecordCount() const { return dataSet_ ? static_cast<int>(dataSet_->RecordCount()) : 0; }
 
+ui::Alignment TDataSource::FieldAlignment(int field) const {
+  const tField* f = FieldAt(field);
+  return f ? ShownAlignment(f->DataType()) : ui::Alignment::Left;
+}
+
 std::string TDataSource::CellText(int record, int field) const {
-  if (!FieldAt(field) || record < 0 || record >= RecordCount()) return {};
-  return dataSet_->CellText(dataSet_->RowAt(static_cast<size_t>(record)), static_cast<size_t>(field));
+  std::string scratch;
+  return std::string(CellTextView(record, field, scratch));
 }
 
 std::string_view TDataSource::CellTextView(int record, int field, std::string& scratch) const {
-  if (!FieldAt(field) || record < 0 || record >= RecordCount()) return {};
-  return dataSet_->CellTextView(dataSet_->RowAt(static_cast<size_t>(record)), static_cast<size_t>(field), scratch);
+  const tField* f = FieldAt(field);
+  if (!f || record < 0 || record >= RecordCount()) return {};
+  return ShownCellText(f->Column(), dataSet_->RowAt(static_cast<size_t>(record)), scratch);
 }
 
 int TDataSource::CurrentRecord() const { return dataSet_ ? static_cast<int>(dataSet_->RecNo()) : -1; }

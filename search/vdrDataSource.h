@@ -2,9 +2,10 @@
 // The link between an in-memory data set and the grids that show it. A grid reads the data
 // set's current view through the source (records numbered from 0 in index order, filter
 // applied) and hears of its changes; cells are read by record without moving the cursor, so a
-// paint costs the rows on screen whatever the number of rows. A change of the data set reaches
-// the grids as DataSetChanged followed by CurrentChanged, so they show the current record (a
-// new result from its first record); a move as CurrentChanged.
+// paint costs the rows on screen whatever the number of rows. Cells read as the user reads them
+// (search/CellDisplay.h: numbers and dates as the desktop's regional settings write them). A
+// change of the data set reaches the grids as DataSetChanged followed by CurrentChanged, so they
+// show the current record (a new result from its first record); a move as CurrentChanged.
 //
 // Lifetimes: the source observes its data set. When the data set goes first, the source
 // forgets it and its grids hear DataSetDestroyed (they let go of the source); when the source
@@ -35,6 +36,7 @@ class TDataSource : public ui::Component, public ui::DataSetView, private tDataS
   std::string FieldName(int field) const override;
   std::string FieldLabel(int field) const override;
   bool FieldVisible(int field) const override;
+  ui::Alignment FieldAlignment(int field) const override;
   int RecordCount() const override;
   std::string CellText(int record, int field) const override;
   std::string_view CellTextView(int record, int field, std::string& scratch) const override;

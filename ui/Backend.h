@@ -71,6 +71,12 @@ class Backend {
   // reading: loads of one name may share their pixels (a button's glyph on a thousand buttons).
   virtual std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) = 0;
   virtual Size ScreenSize() = 0;
+  // The user's regional settings, as the desktop gives them: the decimal separator, and a date
+  // or a time of day written the way the user reads them; empty when the system cannot write
+  // that date or time (a year its calendar does not take).
+  virtual std::string DecimalSeparator() = 0;
+  virtual std::string DateText(int year, int month, int day) = 0;
+  virtual std::string TimeText(int hour, int minute, int second) = 0;
 
   // Milliseconds of the backend's clock.
   virtual std::uint64_t NowMs() = 0;

@@ -70,6 +70,10 @@ void AddKindDetails(Control& c, json& j) {
     j["rows"] = std::move(rows);
     j["currentRecord"] = g->CurrentRecord();
     j["selectedColumn"] = g->SelectedColumn();
+    const GridLayout layout = g->Layout();
+    j["topRecord"] = layout.topRecord;
+    j["leftColumn"] = layout.leftColumn;
+    j["scrollBars"] = {{"vertical", layout.vertBar}, {"horizontal", layout.horzBar}};
   } else if (auto* pc = dynamic_cast<PageControl*>(&c)) {
     j["activePage"] = pc->ActivePage() ? pc->ActivePage()->Name() : "";
   } else if (auto* re = dynamic_cast<RichEdit*>(&c)) {

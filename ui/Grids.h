@@ -38,6 +38,8 @@ class DataSetView {
     scratch = CellText(record, field);
     return scratch;
   }
+  // How the field's cells are aligned: numbers to the right, as a grid shows them.
+  virtual Alignment FieldAlignment(int field) const { return Alignment::Left; }
   // -1 when the view is empty.
   virtual int CurrentRecord() const = 0;
   virtual void SetCurrentRecord(int record) = 0;
@@ -54,6 +56,7 @@ struct GridColumn {
   std::string title;
   int width = 64;
   SortMark sort = SortMark::None;
+  Alignment alignment = Alignment::Left;  // of the cells; titles stand at the left
   // The title as the grid draws it, with the sort's mark in front.
   std::string ShownTitle() const;
 };
@@ -68,6 +71,23 @@ enum GridDrawState : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 class DataGrid;
 using DrawColumnCellEvent =
     std::function<void(DataGrid& sender, Canvas& canvas, const Rect& rect, int column, unsigned state)>;
+using TitleClickEvent = std::function<void(DataGrid& sender, int column)>;
+
+// What a painting of the grid shows with given column widths: the scroll bars that show, the
+// client area they leave, the first record and column drawn (the scroll positions within their
+// ranges) and how many of each a painting draws.
+struct GridLayout {
+  bool vertBar = false;
+  bool horzBar = false;
+  Rect client;            // inside the border, less the scroll bars
+  int wholeRows = 1;      // rows that fit whole below the titles, at least 1
+  int topRecord = 0;      // the first record drawn
+  int maxTopRecord = 0;   // the last page's first record
+  int leftColumn = 0;     // the first column drawn
+  int maxLeftColumn = 0;  // the first column from which the last one shows whole (the last one when none does)
+  int columnsEnd = 0;     // one past the last column drawn: those from leftColumn that start left of the edge
+  int recordsDrawn = 0;   // from topRecord: the rows that fit whole and one cut off at the bottom
+};
 
 class DataGrid : public WinControl, private DataSetObserver {
  public:
@@ -104,15 +124,32 @@ class DataGrid : public WinControl, private DataSetObserver {
   bool Flat() const { return flat_; }
   void SetFlat(bool on);
   int FrameWidth() const { return WindowFrameWidth(border_, flat_); }
-  Rect ClientRect() const override { return InsideFrame(Width(), Height(), FrameWidth()); }
+  // Inside the border, less the scroll bars that show.
+  Rect ClientRect() const override { return Layout().client; }
   Point ClientOrigin() const override { return {FrameWidth(), FrameWidth()}; }
 
   int RowHeight() const;
   int TitleHeight() const;
-  int VisibleRowCount() const;
-  int TopRecord() const { return topRecord_; }
+
+  // --- Scrolling. Rows scroll by records, columns by whole columns (the indicator column
+  // stays). A vertical scroll bar shows when the records do not all fit whole, a horizontal one
+  // when two or more columns do not. The current cell is always on show: moving it scrolls it into
+  // view, and scrolling moves it to the nearest cell on show when it would leave the view.
+  GridLayout Layout() const;
+  // The layout were the columns as wide as `widths` says (a fitting works out what a painting
+  // with new widths would draw).
+  GridLayout LayoutFor(const std::vector<int>& widths) const;
+  bool VertScrollBarShown() const { return Layout().vertBar; }
+  bool HorzScrollBarShown() const { return Layout().horzBar; }
+  // Rows that fit whole, at least 1.
+  int VisibleRowCount() const { return Layout().wholeRows; }
+  int TopRecord() const { return Layout().topRecord; }
   void SetTopRecord(int record);
-  // The current column, -1 without columns.
+  int LeftColumn() const { return Layout().leftColumn; }
+  void SetLeftColumn(int column);
+  // The columns from LeftColumn that show whole, at least 1 when there are columns.
+  int WholeColumnsShown() const;
+  // The current column, -1 without columns; setting it scrolls it into view.
   int SelectedColumn() const { return selectedColumn_; }
   void SetSelectedColumn(int column);
   // The current record of the data set, scrolled into view.
@@ -122,18 +159,19 @@ class DataGrid : public WinControl, private DataSetObserver {
   std::string CellText(int record, int column) const;
   // The same without a copy (DataSetView::CellTextView).
   std::string_view CellTextView(int record, int column, std::string& scratch) const;
+  // A cell's rectangle on the visible row (counted from TopRecord) of a column on show.
   Rect CellRect(int visibleRow, int column) const;
-  // Cell under a point: {record, column}; -1 parts outside.
+  // Cell under a point: {record, column}; -1 parts outside. The title row has no record.
   Point CellAtPos(Point p) const;
-  // What a painting draws: the columns from the first up to the one that starts beyond the
-  // right edge, were the columns as wide as `widths` says; and the records from TopRecord on,
-  // as many as fit and one cut off at the bottom.
-  int ColumnsDrawn(const std::vector<int>& widths) const;
-  int RecordsDrawn() const;
+  // The records a painting draws from TopRecord on: as many as fit and one cut off at the bottom.
+  int RecordsDrawn() const { return Layout().recordsDrawn; }
 
   DrawColumnCellEvent OnDrawColumnCell;
-  // The grid's own drawing of a data cell.
+  // The grid's own drawing of a data cell: the cell's text on one line as the column aligns
+  // it, 2 px in from the cell's left and right edges, clipped there.
   void DefaultDrawColumnCell(Canvas& canvas, const Rect& rect, int column, unsigned state);
+  // A press and release on the same column's title (not on its border, which resizes it).
+  TitleClickEvent OnTitleClick;
   // Which record is being drawn (valid inside OnDrawColumnCell).
   int DrawingRecord() const { return drawingRecord_; }
 
@@ -146,15 +184,31 @@ class DataGrid : public WinControl, private DataSetObserver {
   // it into view; without records the wheel does nothing.
   void MouseWheel(int delta, ShiftState shift, Point p) override;
 
+ protected:
+  void FontChanged() override;
+  // A grid made smaller keeps its current cell on show.
+  void BoundsChanged(const Rect& old) override;
+
  private:
   void DataSetChanged() override;
   void CurrentChanged() override;
   void DataSetDestroyed() override;
   void RebuildColumns();
-  void PaintTitles(Canvas& canvas);
-  int ColumnLeft(int column) const;
-  int ColumnsOnScreen() const;  // ColumnsDrawn with the columns' own widths
+  // Scroll state, bars and drawing are out of date: the window follows and the grid repaints.
+  void Changed();
+  std::vector<int> ColumnWidths() const;
+  int RecordCountOrZero() const { return data_ ? data_->RecordCount() : 0; }
+  int IndicatorWidth() const;
+  int ColumnLineWidth() const;
+  // The left edge of a column on show in a layout; columns left of the first drawn lie left
+  // of the data area.
+  int ColumnLeft(const GridLayout& layout, int column) const;
+  void ScrollCurrentRecordIntoView();
+  void ScrollSelectedColumnIntoView();
+  void PaintTitles(Canvas& canvas, const GridLayout& layout);
+  void PaintLines(Canvas& canvas, const GridLayout& layout);
   int ResizeBorderAt(Point p) const;
+  int TitleAt(Point p) const;
 
   DataSetView* data_ = nullptr;
   std::vector<GridColumn> columns_;
@@ -167,7 +221,9 @@ class DataGrid : public WinControl, private DataSetObserver {
   int topRecord_ = 0;
   int selectedColumn_ = -1;
   int drawingRecord_ = -1;
+  int leftColumn_ = 0;
   int resizing_ = -1;
+  int pressedTitle_ = -1;  // the column whose title the left button went down on
   int resizeStartX_ = 0;
   int resizeStartWidth_ = 0;
   int wheelRest_ = 0;  // a part of a notch not yet moved

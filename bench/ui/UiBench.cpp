@@ -66,8 +66,8 @@ double ListPaintSeconds(int count) {
 }
 
 double GridPaintSeconds(int count) {
+  GeneratedRows rows(count);  // outlives the grid, which lets go of it as it goes
   Screen screen;
-  GeneratedRows rows(count);
   DataGrid& grid = screen.form.Make<DataGrid>("grid");
   grid.SetParent(&screen.form);
   grid.SetBounds(0, 0, 1000, 700);

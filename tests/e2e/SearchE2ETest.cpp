@@ -80,6 +80,9 @@ void MakeDatabase() {
        L"INSERT INTO LANDS VALUES (1, 'Westland'), (2, 'Eastland'), (3, 'Northland')",
        L"CREATE TABLE TOWNS (CODE INTEGER, LAND INTEGER, NAME VARCHAR(40))",
        L"INSERT INTO TOWNS VALUES (10, 1, 'Westport'), (11, 1, 'Westbury'), (20, 2, 'Eastham')",
+       L"CREATE TABLE PAID (NAME VARCHAR(20), AMOUNT DOUBLE, AT TIME, ON_DAY DATE)",
+       L"INSERT INTO PAID VALUES ('Boris', 930.9, '09:05:00', '2024-03-05'), ('Anna', 12.5, '17:30:00', "
+       L"'2024-11-30'), ('Vera', 100, '00:00:00', '2025-01-01')",
        L"CREATE TABLE BIG AS WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000000) "
        L"SELECT X AS ID, 'Row ' || X AS NAME, X * 3 % 1000 AS AMOUNT, 'Town ' || (X % 97) AS TOWN FROM C"}));
   std::remove(LockDatabasePath().c_str());
@@ -102,6 +105,8 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "[Tree.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Tree\r\nAutorun=true\r\n"
                  "SQL1=select c.NAME, r.NAME as REGION from CITIES c join REGIONS r on r.CODE = c.REGION "
                  "order by c.CODE\r\nView.FilterOn=REGION\r\n"
+                 "[Paid.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Paid\r\nAutorun=true\r\n"
+                 "SQL1=select NAME, AMOUNT, AT, ON_DAY from PAID\r\n"
                  "[Big.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Big\r\nSQL1=select * from BIG\r\n"
                  "Param1.Title=Name\r\n"
                  "[Locked.dsc]\r\nBaseType=ADO\r\nConnect=Lock\r\nTitle=Locked\r\nSQL1=select X from L\r\n"
@@ -278,9 +283,11 @@ TEST_F(SearchWindows, TheHiddenTreeLeavesTheGridRightUnderTheFields) {
   POINT origin{0, 0};
   ClientToScreen(main, &origin);
   EXPECT_EQ(grids[0].top - origin.y, fieldsBottom + 4);
-  // The F3 badge lies over the grid's right edge and shows above it.
+  // The F3 badge stands beside the grid's right edge, clear of its cells and scroll bar, and
+  // shows on screen.
   const json& badge = Find(page, "pHintTable")->at("bounds");
   ASSERT_TRUE(Find(page, "pHintTable")->at("visible").get<bool>());
+  EXPECT_GE(origin.x + badge[0].get<int>(), grids[0].right);
   POINT centre{origin.x + badge[0].get<int>() + 10, origin.y + badge[1].get<int>() + 10};
   HWND grid = WindowFromPoint({grids[0].left + 1, grids[0].top + 1});
   HWND form = GetParent(grid);
@@ -364,6 +371,58 @@ TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(text))), L"\x0421\x0435\x0432\x0435\x0440");
   GlobalUnlock(text);
   CloseClipboard();
+}
+
+// What the desktop's regional settings write (the suites run on a Russian desktop), as UTF-8
+// of the ASCII characters dates and times are written in here.
+std::string SystemDateText(int year, int month, int day) {
+  SYSTEMTIME date{};
+  date.wYear = static_cast<WORD>(year);
+  date.wMonth = static_cast<WORD>(month);
+  date.wDay = static_cast<WORD>(day);
+  wchar_t text[64] = L"";
+  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, text, 64, nullptr);
+  return std::string(text, text + wcslen(text));
+}
+std::string SystemTimeText(int hour, int minute) {
+  SYSTEMTIME time{};
+  time.wYear = 2000;
+  time.wMonth = time.wDay = 1;
+  time.wHour = static_cast<WORD>(hour);
+  time.wMinute = static_cast<WORD>(minute);
+  wchar_t text[64] = L"";
+  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, text, 64);
+  return std::string(text, text + wcslen(text));
+}
+
+// Cells show numbers, dates and times as the desktop writes them, numbers at the right; a click
+// on a column's title sorts by its values, a second click the other way.
+TEST_F(SearchWindows, CellsShowTheDesktopsNumbersAndDatesAndATitleClickSorts) {
+  Call(0, "Paid.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  json dump = WaitForResult(main, "Найдено записей: 3");
+  const json* grid = Find(LastPage(dump), "grGrid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ((*grid)["rows"][0], json({"Boris", "930,9", SystemTimeText(9, 5), SystemDateText(2024, 3, 5)}));
+  EXPECT_EQ((*grid)["rows"][2][1], "100");
+
+  HWND gridWindow = VisibleWindowOf(main, L"VindraGrid");
+  ASSERT_NE(gridWindow, nullptr);
+  const int amountTitle = (*grid)["columns"][0]["width"].get<int>() + 10;  // past the first column and its line
+  auto clickTitle = [&] {
+    SendMessageW(gridWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(amountTitle, 5));
+    SendMessageW(gridWindow, WM_LBUTTONUP, 0, MAKELPARAM(amountTitle, 5));
+    Pump(4);
+    return *Find(LastPage(Dump(main)), "grGrid");
+  };
+  json sorted = clickTitle();
+  EXPECT_EQ(sorted["columns"][1]["title"], "+ AMOUNT");
+  EXPECT_EQ(sorted["rows"][0][1], "12,5");
+  EXPECT_EQ(sorted["rows"][1][1], "100") << "by value, not by the text";
+  sorted = clickTitle();
+  EXPECT_EQ(sorted["columns"][1]["title"], "- AMOUNT");
+  EXPECT_EQ(sorted["rows"][0][1], "930,9");
 }
 
 TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {

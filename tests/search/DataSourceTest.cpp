@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "dbaccess/CellText.h"
 #include "search/vdrDataSource.h"
 #include "tests/dbaccess/DataSetBuilder.h"
 #include "tests/ui/UiFixture.h"
@@ -82,6 +83,56 @@ TEST_F(DataSourceTest, ReadingCellsLeavesTheCursorAndFieldsOutsideTheViewReadEmp
   EXPECT_EQ(scratch, "6");
   EXPECT_EQ(source.CellTextView(3, 1, scratch), "");  // null
   EXPECT_EQ(source.CellTextView(6, 0, scratch), "");
+}
+
+// Numbers and dates read as the desktop's regional settings write them; the data set's values
+// and their order stay as they are.
+TEST_F(DataSourceTest, NumbersAndDatesShowAsTheDesktopWritesThemAndStillSortByValue) {
+  const std::int64_t day = DaysFromCivil({2024, 3, 5});
+  const std::int64_t nineOFive = (9 * 3600 + 5 * 60 + 7) * kTicksPerSecond;
+  tDataSet values;
+  test::FillDataSet(values,
+                    {{"AMOUNT", tFieldType::Decimal, 1}, {"RATE", tFieldType::Float}, {"N", tFieldType::Integer},
+                     {"PAID", tFieldType::Date}, {"AT", tFieldType::Time}, {"STAMP", tFieldType::DateTime},
+                     {"NOTE", tFieldType::Text}},
+                    {{"9309", "0.25", "12", std::to_string(day), std::to_string(nineOFive),
+                      std::to_string(day * kTicksPerDay + nineOFive), "a.b"},
+                     {"100", "1.5e20", "-3", std::to_string(day + 1), std::to_string(30 * 3600 * kTicksPerSecond),
+                      std::to_string((day + 1) * kTicksPerDay), Null},
+                     {"-5", Null, Null, Null, Null, Null, "c"}});
+  source.SetDataSet(&values);
+  auto row = [&](int record) {
+    Texts texts;
+    for (int f = 0; f < source.FieldCount(); ++f) texts.push_back(source.CellText(record, f));
+    return texts;
+  };
+  struct Case {
+    ui::HeadlessBackend::Locale locale;
+    Texts first, second;
+  };
+  for (const Case& c :
+       {Case{{",", "dd.MM.yyyy", "H:mm:ss"},
+             {"930,9", "0,25", "12", "05.03.2024", "9:05:07", "05.03.2024 9:05:07", "a.b"},
+             {"10,0", "1,5e+20", "-3", "06.03.2024", "30:00:00", "06.03.2024", ""}},
+        {{".", "M/d/yy", "h:mm tt"},
+         {"930.9", "0.25", "12", "3/5/24", "9:05 AM", "3/5/24 9:05 AM", "a.b"},
+         {"10.0", "1.5e+20", "-3", "3/6/24", "30:00:00", "3/6/24", ""}}}) {
+    backend.SetLocale(c.locale);
+    EXPECT_EQ(row(0), c.first) << c.locale.datePattern;
+    EXPECT_EQ(row(1), c.second) << c.locale.datePattern;
+  }
+  // Numbers stand at the right of their cells.
+  std::vector<ui::Alignment> alignments;
+  for (const ui::GridColumn& column : grid.Columns()) alignments.push_back(column.alignment);
+  using enum ui::Alignment;
+  EXPECT_EQ(alignments, (std::vector<ui::Alignment>{Right, Right, Right, Left, Left, Left, Left}));
+
+  backend.SetLocale({",", "dd.MM.yyyy", "H:mm:ss"});
+  values.AddIndex({"ByAmount", "AMOUNT", false});
+  values.SetIndexName("ByAmount");
+  EXPECT_EQ((Texts{source.CellText(0, 0), source.CellText(1, 0), source.CellText(2, 0)}),
+            (Texts{"-0,5", "10,0", "930,9"}));
+  EXPECT_EQ(values.CellText(values.RowAt(2), 0), "930.9") << "the data set keeps its own text";
 }
 
 TEST_F(DataSourceTest, TheGridMovesTheCursorAndFollowsItsMoves) {

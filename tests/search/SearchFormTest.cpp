@@ -160,7 +160,7 @@ TEST_F(SearchFormTest, FunctionKeysFocusTheirPartsAndEscapeHidesTheFirstTopic) {
   // The badges sit at the right edge of their targets, the hidden tree's hidden with it.
   EXPECT_TRUE(form.pHintTable.Visible());
   EXPECT_FALSE(form.pHintTree.Visible());
-  EXPECT_EQ(form.pHintTable.Left(), form.grGrid.Width() - 20);
+  EXPECT_EQ(form.pHintTable.Left(), form.ClientWidth() - 20);
   // The hidden tree leaves no gap: the splitter follows the fields, the grid the splitter.
   EXPECT_EQ(form.splTree.BoundsRect(), (ui::Rect{0, form.pSearch.Height(), form.ClientWidth(), form.pSearch.Height() + 4}));
   EXPECT_EQ(form.grGrid.Top(), form.pSearch.Height() + form.splTree.Height());
@@ -252,6 +252,40 @@ TEST_F(SearchFormTest, TheFocusedFieldStandsInAFrame) {
 }
 
 // ---------------------------------------------------------------- the result
+
+// The badges stand clear of what they name: beside the tree and the grid, in the strip the two
+// leave on their right, and in the fields' box left of its scroll bar, in the room the fields
+// leave at the right of the box's client area.
+TEST_F(SearchFormTest, TheBadgesStandClearOfCellsAndScrollBars) {
+  std::string keys;
+  for (int n = 1; n <= 12; ++n) keys += "Param" + std::to_string(n) + ".Title=P" + std::to_string(n) + "\r\n";
+  StartOn("ADO", "[B.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=B\r\nAutorun=true\r\nView.FilterOn=G\r\n"
+                 "SQL1=with recursive C(X) as (select 1 union all select X + 1 from C where X < 60) "
+                 "select X as N, X / 3 as G from C\r\n" + keys);
+  engine->ShowTopic("B.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  TfrmDBSubTopic& form = Form();
+  ASSERT_TRUE(form.ScrollBox.VertScrollBarShown());
+  ASSERT_TRUE(form.tvPreview.VertScrollBarShown());
+  ASSERT_TRUE(form.grGrid.VertScrollBarShown());
+  const ui::Point formOrigin = form.ClientOriginInForm();
+  auto placed = [&](const ui::Control& c) {
+    const ui::Point at = c.OriginInForm();
+    return ui::MakeRect(at.x - formOrigin.x, at.y - formOrigin.y, c.Width(), c.Height());
+  };
+  for (auto [badge, target] : {std::pair<ui::Control*, ui::Control*>{&form.pHintTree, &form.tvPreview},
+                               {&form.pHintTable, &form.grGrid}}) {
+    const ui::Rect b = placed(*badge), t = placed(*target);
+    EXPECT_TRUE(badge->Visible()) << badge->Name();
+    EXPECT_TRUE(b.Intersect(t).Empty()) << badge->Name();
+    EXPECT_EQ(b.left, t.right) << badge->Name();
+    EXPECT_LE(b.right, form.ClientWidth()) << badge->Name();
+    EXPECT_EQ(b.top, t.top + (t.Height() - 20) / 2) << badge->Name();
+  }
+  const ui::Rect f1 = placed(form.pHintParams);
+  const ui::Point boxClient = form.ScrollBox.ClientOriginInForm();
+  EXPECT_EQ(f1.right, boxClient.x - formOrigin.x + form.ScrollBox.ClientWidth()) << "left of the box's scroll bar";
+}
 
 TEST(FormatDuration, WritesOnlyThePartsThatAreThere) {
   struct Case {
@@ -398,6 +432,54 @@ TEST_F(SearchFormTest, CtrlCCopiesTheCellAndEnterWithoutDependencyIsLeftAlone) {
   EXPECT_EQ(backend.ClipboardText(), "");
   int key = ui::vk::Return;
   EXPECT_EQ(Window().KeyDown(form.grGrid, key, 0), ui::vk::Return);  // not consumed
+}
+
+// A click on a title sorts by its column as numeric-pad + does, a second click the other way;
+// the column widens for the mark, so the title shows whole.
+TEST_F(SearchFormTest, AClickOnATitleSortsByItsColumnAndASecondTheOtherWay) {
+  TfrmDBSubTopic& form = ShowRegions();
+  ui::DataGrid& grid = form.grGrid;
+  const int plainWidth = grid.Columns()[1].width;
+  auto clickTitle = [&](int column) {
+    const ui::Rect cell = grid.CellRect(0, column);
+    const ui::Point at = grid.ClientOriginInForm();
+    backend.Click(Window(), {at.x + cell.left + 20, at.y + 5});
+  };
+  clickTitle(1);
+  EXPECT_EQ(Titles(), (Texts{"CODE", "+ NAME", "NOTE"}));
+  EXPECT_EQ(form.SortField(), 2);
+  EXPECT_EQ(GridRows()[0][1], Cp("Запад"));
+  EXPECT_EQ(grid.Columns()[1].width, std::max(plainWidth, 6 * 7 + 10)) << "\"+ NAME\" in 7 px bold letters";
+  clickTitle(1);
+  EXPECT_EQ(Titles(), (Texts{"CODE", "- NAME", "NOTE"}));
+  EXPECT_EQ(form.SortField(), -2);
+  EXPECT_EQ(GridRows()[0][1], Cp("Юг"));
+  clickTitle(0);  // another column: ascending, and the first one's mark goes
+  EXPECT_EQ(Titles(), (Texts{"+ CODE", "NAME", "NOTE"}));
+  EXPECT_EQ(GridRows()[0][0], "1");
+  EXPECT_EQ(grid.Columns()[0].width, 6 * 7 + 10);
+}
+
+// Numbers show with the desktop's decimal separator, and Ctrl+C copies the cell as it shows;
+// the order is the numbers' own.
+TEST_F(SearchFormTest, NumbersShowInTheDesktopsWayCopyAsTheyShowAndSortByValue) {
+  backend.SetLocale({",", "dd.MM.yyyy", "H:mm:ss"});
+  StartOn("ADO", "[N.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=N\r\nAutorun=true\r\n"
+                 "SQL1=select CODE, 1000.5 / (CODE * CODE) as SHARE from REGIONS order by CODE\r\n");
+  engine->ShowTopic("N.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  TfrmDBSubTopic& form = Form();
+  ui::DataGrid& grid = form.grGrid;
+  EXPECT_EQ(GridRows(), (Rows{{"1", "1000,5"}, {"2", "250,125"}, {"3", "111,166666666667"}}));
+  EXPECT_EQ(grid.Columns()[1].alignment, ui::Alignment::Right);
+  grid.SetFocus();
+  grid.SetSelectedColumn(1);
+  Press(ui::vk::Down);
+  Press('C', ui::ssCtrl);
+  EXPECT_EQ(backend.ClipboardText(), "250,125");
+  Press(ui::vk::Add);
+  EXPECT_EQ(GridRows()[0][1], "111,166666666667");
+  EXPECT_EQ(GridRows()[2][1], "1000,5");
 }
 
 TEST_F(SearchFormTest, CtrlStarFitsTheColumnsAgain) {

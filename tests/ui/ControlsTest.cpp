@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/common/TempDir.h"
@@ -114,6 +116,7 @@ TEST_F(ControlsTest, VirtualListAsksOnlyForTheRowsOnScreen) {
 class TestDataSet : public DataSetView {
  public:
   std::vector<std::string> names{"ID", "NAME", "SECRET"};
+  Alignment idAlignment = Alignment::Left;
   std::vector<std::vector<std::string>> rows;
   int current = -1;
   std::vector<DataSetObserver*> observers;
@@ -125,6 +128,7 @@ class TestDataSet : public DataSetView {
   std::string FieldName(int f) const override { return names[f]; }
   std::string FieldLabel(int f) const override { return f == 1 ? "Name" : names[f]; }
   bool FieldVisible(int f) const override { return f != 2; }
+  Alignment FieldAlignment(int f) const override { return f == 0 ? idAlignment : Alignment::Left; }
   int RecordCount() const override { return static_cast<int>(rows.size()); }
   std::string CellText(int r, int f) const override { return rows[r][f]; }
   int CurrentRecord() const override { return current; }
@@ -198,12 +202,36 @@ TEST_F(GridTest, ASortMarkStandsBeforeOneTitleAndStaysWithItsField) {
   EXPECT_EQ(grid.Columns()[0].ShownTitle(), "ID");
 }
 
+// The grid is 296 × 96 inside its border: titles of 18 px and rows of 21 px, three whole rows.
+TEST_F(GridTest, ScrollBarsShowWhereRowsOrColumnsDoNotFitAndTakeTheirRoom) {
+  struct Case {
+    int records;
+    std::vector<int> widths;
+    bool vert, horz;
+    int wholeRows;
+  };
+  for (const Case& c : {Case{3, {64, 64}, false, false, 3}, {1000, {64, 64}, true, false, 3},
+                        {3, {150, 145}, false, false, 3},  // the columns end at the edge
+                        {4, {150, 145}, true, true, 2},    // the vertical bar leaves the columns too little room
+                        {3, {200, 100}, true, true, 2}}) {  // the horizontal bar leaves the rows too little
+    data.Fill(c.records);
+    grid.SetColumnWidths(c.widths);
+    const GridLayout layout = grid.Layout();
+    const std::string label = std::to_string(c.records) + " records, " + std::to_string(c.widths[0]) + " px";
+    EXPECT_EQ(layout.vertBar, c.vert) << label;
+    EXPECT_EQ(layout.horzBar, c.horz) << label;
+    EXPECT_EQ(grid.ClientRect(), (Rect{0, 0, c.vert ? 279 : 296, c.horz ? 79 : 96})) << label;
+    EXPECT_EQ(grid.VisibleRowCount(), c.wholeRows) << label;
+    EXPECT_EQ(layout.maxTopRecord, std::max(0, c.records - c.wholeRows)) << label;
+  }
+}
+
 TEST_F(GridTest, TellsWhatAPaintingDraws) {
   // A column is drawn while it starts left of the right edge; a line of 1 px follows each one.
   const int w = grid.ClientWidth();
-  EXPECT_EQ(grid.ColumnsDrawn({w - 4, 1, 5}), 3);
-  EXPECT_EQ(grid.ColumnsDrawn({w - 3, 1, 5}), 2);
-  EXPECT_EQ(grid.ColumnsDrawn({w, 10}), 1);
+  EXPECT_EQ(grid.LayoutFor({w - 4, 1, 5}).columnsEnd, 3);
+  EXPECT_EQ(grid.LayoutFor({w - 3, 1, 5}).columnsEnd, 2);
+  EXPECT_EQ(grid.LayoutFor({w, 10}).columnsEnd, 1);
   EXPECT_EQ(grid.RecordsDrawn(), 4);  // three whole rows and one cut off
   grid.SetTopRecord(999);
   EXPECT_EQ(grid.TopRecord(), 997);
@@ -211,6 +239,98 @@ TEST_F(GridTest, TellsWhatAPaintingDraws) {
   grid.SetTopRecord(0);
   data.Fill(2);
   EXPECT_EQ(grid.RecordsDrawn(), 2);
+  // Scrolled by a column, a painting starts at the second column: the last page of columns
+  // starts at the first from which the rest show whole.
+  grid.SetColumnWidths({200, 200});
+  EXPECT_EQ(grid.Layout().maxLeftColumn, 1);
+  grid.SetLeftColumn(7);
+  EXPECT_EQ(grid.LeftColumn(), 1);
+  EXPECT_EQ(grid.Layout().columnsEnd, 2);
+  EXPECT_EQ(backend.Paint(grid)->Texts(), (std::vector<std::string>{"Name", "name0", "name1"}));
+  EXPECT_EQ(grid.CellAtPos({5, 18 + 5}), (Point{0, 1}));
+}
+
+// Moving the current cell scrolls it into view; scrolling brings it along to the nearest cell
+// on show, so it never leaves the view.
+TEST_F(GridTest, TheCurrentCellStaysOnShowAsItMovesAndAsTheGridScrolls) {
+  grid.SetFocus();
+  grid.SetColumnWidths({200, 200});  // one column at a time; a horizontal bar: two whole rows
+  ASSERT_EQ(grid.VisibleRowCount(), 2);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int current, column, top, left;
+  };
+  const Step steps[] = {
+      {"Right past the last column on show", [&] { backend.PressKey(*form, vk::Right); }, 0, 1, 0, 1},
+      {"Left", [&] { backend.PressKey(*form, vk::Left); }, 0, 0, 0, 0},
+      {"End", [&] { backend.PressKey(*form, vk::End); }, 0, 1, 0, 1},
+      {"Home", [&] { backend.PressKey(*form, vk::Home); }, 0, 0, 0, 0},
+      {"a click on the column cut at the right edge", [&] { backend.Click(*form, {250, 18 + 21 + 5}); }, 1, 1, 0, 1},
+      {"the columns scrolled back", [&] { grid.SetLeftColumn(0); }, 1, 0, 0, 0},
+      {"the rows scrolled down past it", [&] { grid.SetTopRecord(10); }, 10, 0, 10, 0},
+      {"Down past the last row on show", [&] { backend.PressKey(*form, vk::Down); backend.PressKey(*form, vk::Down); },
+       12, 0, 11, 0},
+      {"the rows scrolled up past it", [&] { grid.SetTopRecord(5); }, 6, 0, 5, 0},
+      {"the grid made lower: one whole row", [&] { grid.SetHeight(75); }, 6, 0, 6, 0},
+      {"the rows scrolled beyond the end", [&] { grid.SetTopRecord(5000); }, 999, 0, 999, 0},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(data.current, step.current) << step.what;
+    EXPECT_EQ(grid.SelectedColumn(), step.column) << step.what;
+    EXPECT_EQ(grid.TopRecord(), step.top) << step.what;
+    EXPECT_EQ(grid.LeftColumn(), step.left) << step.what;
+  }
+}
+
+// Text stands 2 px in from both edges of its cell and is cut there (it used to run on to the
+// column's line, next to the next column's text); a number stands at the right unless it is
+// wider than its cell, when its start shows. Lines follow every column and row drawn.
+TEST_F(GridTest, CellsInsetAndClipTheirTextAndNumbersStandAtTheRight) {
+  data.idAlignment = Alignment::Right;
+  data.SetRows({{"7", "abcdefgh", "x"}, {"1234567", "ab", "x"}});
+  grid.SetColumnWidths({40, 30});
+  auto canvas = backend.Paint(grid);
+  std::vector<const DrawOp*> cells = canvas->OpsOf(DrawOp::Text);
+  ASSERT_EQ(cells.size(), 6u);  // two titles, two rows of two cells
+  const Rect id = grid.CellRect(0, 0), name = grid.CellRect(0, 1);
+  EXPECT_EQ(cells[2]->rect, (Rect{id.left + 2, id.top, id.right - 2, id.bottom}));
+  EXPECT_EQ(cells[2]->at, (Point{id.right - 2 - 8, id.top + 2})) << "8 px a character, at the right";
+  EXPECT_EQ(cells[3]->rect, (Rect{name.left + 2, name.top, name.right - 2, name.bottom}));
+  EXPECT_EQ(cells[3]->at.x, name.left + 2);
+  EXPECT_EQ(cells[3]->text, "abcd") << "the characters that start inside";
+  EXPECT_EQ(cells[4]->at.x, id.left + 2) << "a number wider than its cell shows its start";
+  EXPECT_EQ(cells[4]->text, "12345");
+  EXPECT_EQ(cells[1]->at.x, name.left + 2) << "titles stand at the left";
+
+  std::vector<std::pair<Point, Point>> lines;
+  for (const DrawOp* line : canvas->OpsOf(DrawOp::Line)) lines.push_back({line->from, line->to});
+  const int bottom = 18 + 2 * 21;
+  EXPECT_EQ(lines, (std::vector<std::pair<Point, Point>>{
+                       {{0, 38}, {71, 38}}, {{0, 59}, {71, 59}}, {{40, 0}, {40, bottom}}, {{71, 0}, {71, bottom}}}));
+
+  grid.SetColumnWidths({3, 30});  // no room inside the inset: nothing is drawn, not even unclipped
+  EXPECT_EQ(backend.Paint(grid)->Texts(), (std::vector<std::string>{"Name", "abcd", "ab"}));
+}
+
+// A press and release on one title is a click on it; a press on a column's border resizes.
+TEST_F(GridTest, AClickOnATitleReportsItsColumn) {
+  form->SetBounds(0, 0, 400, 300);
+  std::vector<int> clicked;
+  grid.OnTitleClick = [&](DataGrid&, int column) { clicked.push_back(column); };
+  backend.Click(*form, {100, 8});  // the second title (the border's 2 px in)
+  backend.MouseDown(*form, {20, 8});
+  backend.MouseUp(*form, {100, 8});  // released over another title
+  backend.MouseDown(*form, {66, 8});  // the first column's border
+  backend.MouseMove(*form, {80, 8});
+  backend.MouseUp(*form, {80, 8});
+  backend.Click(*form, {20, 18 + 21 + 5});  // a cell
+  backend.MouseDown(*form, {20, 8}, MouseButton::Right);
+  backend.MouseUp(*form, {20, 8}, MouseButton::Right);
+  EXPECT_EQ(clicked, (std::vector<int>{1}));
+  EXPECT_EQ(grid.Columns()[0].width, 78);
+  EXPECT_EQ(data.current, 1);
 }
 
 TEST_F(GridTest, PaintsTitlesAndTheVisibleRowsThroughTheCellHandler) {

@@ -273,6 +273,55 @@ class RecordingBitmap : public Bitmap {
 
 }  // namespace
 
+namespace {
+
+struct DateTimeParts {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+void AppendNumber(int value, size_t digits, std::string& out) {
+  std::string text = std::to_string(value);
+  if (text.size() < digits) out.append(digits - text.size(), '0');
+  out += text;
+}
+
+// Writes the parts as the pattern says (HeadlessBackend::Locale): one letter of a kind gives
+// the number as it is, two or more give at least two digits (four for the year; "yy" the year
+// in the century).
+std::string WriteByPattern(std::string_view pattern, const DateTimeParts& p) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size();) {
+    const char kind = pattern[i];
+    if (kind == '\'') {
+      const size_t end = pattern.find('\'', i + 1);
+      out += pattern.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+      i = end == std::string_view::npos ? pattern.size() : end + 1;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == kind) ++run;
+    const size_t digits = run > 1 ? 2 : 1;
+    switch (kind) {
+      case 'd': AppendNumber(p.day, digits, out); break;
+      case 'M': AppendNumber(p.month, digits, out); break;
+      case 'y':
+        if (run <= 2) AppendNumber(p.year % 100, digits, out);
+        else AppendNumber(p.year, 4, out);
+        break;
+      case 'H': AppendNumber(p.hour, digits, out); break;
+      case 'h': AppendNumber(p.hour % 12 == 0 ? 12 : p.hour % 12, digits, out); break;
+      case 'm': AppendNumber(p.minute, digits, out); break;
+      case 's': AppendNumber(p.second, digits, out); break;
+      case 't': out += std::string(p.hour < 12 ? "AM" : "PM").substr(0, run > 1 ? 2 : 1); break;
+      default: out.append(run, kind); break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace
+
 HeadlessBackend::HeadlessBackend() = default;
 
 HeadlessBackend::~HeadlessBackend() {
@@ -286,6 +335,14 @@ std::unique_ptr<ui::Peer> HeadlessBackend::Make(WinControl& control) { return st
 
 std::unique_ptr<Bitmap> HeadlessBackend::CreateBitmap(int width, int height) {
   return std::make_unique<RecordingBitmap>(width, height, &textWork_);
+}
+
+std::string HeadlessBackend::DateText(int year, int month, int day) {
+  return WriteByPattern(locale_.datePattern, {.year = year, .month = month, .day = day});
+}
+
+std::string HeadlessBackend::TimeText(int hour, int minute, int second) {
+  return WriteByPattern(locale_.timePattern, {.hour = hour, .minute = minute, .second = second});
 }
 
 Size HeadlessBackend::MeasureText(const Font& font, std::string_view text) {

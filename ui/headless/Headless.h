@@ -120,6 +120,9 @@ class HeadlessBackend : public Backend, private PeerFactory {
   Color SystemColorRgb(int index) override;
   std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
   Size ScreenSize() override { return screen_; }
+  std::string DecimalSeparator() override { return locale_.decimalSeparator; }
+  std::string DateText(int year, int month, int day) override;
+  std::string TimeText(int hour, int minute, int second) override;
   std::uint64_t NowMs() override { return now_; }
   std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
   // Runs the posted work, also what that work posts, until none is left.
@@ -136,6 +139,15 @@ class HeadlessBackend : public Backend, private PeerFactory {
   const std::vector<std::string>& Errors() const { return errors_; }
   // What tests set and read.
   void SetScreenSize(Size s) { screen_ = s; }
+  // The regional settings the backend answers with. A pattern writes d, dd, M, MM, yy, yyyy,
+  // H, HH, h, hh (12 hours), m, mm, s, ss and tt (AM or PM) as the date or time has them, a
+  // text in single quotes as it is, and any other character as itself.
+  struct Locale {
+    std::string decimalSeparator = ".";
+    std::string datePattern = "dd.MM.yyyy";
+    std::string timePattern = "HH:mm:ss";
+  };
+  void SetLocale(Locale locale) { locale_ = std::move(locale); }
   Cursor ScreenCursor() const { return screenCursor_; }
   int ProcessMessagesCalls() const { return processMessagesCalls_; }
   // Waits for posted work (from other threads) and runs it on the calling thread until
@@ -218,6 +230,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
 
   std::vector<std::string> errors_;
   Size screen_{1024, 768};
+  Locale locale_;
   Cursor screenCursor_ = Cursor::Default;
   std::string clipboard_;
   std::uint64_t now_ = 0;

@@ -241,6 +241,52 @@ GdiObjectPool& SharedGdiObjects() {
 
 Size Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
+namespace {
+
+// A text the system wrote into `buffer`, its length counting the closing zero; empty when it
+// failed (0).
+std::string SystemText(const wchar_t* buffer, int lengthWithZero) {
+  if (lengthWithZero <= 1) return {};
+  const std::u16string wide(buffer, buffer + lengthWithZero - 1);
+  return Utf16ToAnsi(wide);
+}
+
+}  // namespace
+
+std::string Win32Backend::DecimalSeparator() {
+  wchar_t buffer[8] = {};  // the system allows up to three characters
+  const int length =
+      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, static_cast<int>(std::size(buffer)));
+  const std::string separator = SystemText(buffer, length);
+  return separator.empty() ? "." : separator;
+}
+
+std::string Win32Backend::DateText(int year, int month, int day) {
+  if (year < 1 || year > 30827) return {};  // beyond what a SYSTEMTIME holds
+  SYSTEMTIME date{};
+  date.wYear = static_cast<WORD>(year);
+  date.wMonth = static_cast<WORD>(month);
+  date.wDay = static_cast<WORD>(day);
+  wchar_t buffer[96] = {};
+  const int length = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer,
+                                     static_cast<int>(std::size(buffer)), nullptr);
+  return SystemText(buffer, length);
+}
+
+std::string Win32Backend::TimeText(int hour, int minute, int second) {
+  SYSTEMTIME time{};
+  time.wYear = 2000;  // a valid date for the check the system makes
+  time.wMonth = 1;
+  time.wDay = 1;
+  time.wHour = static_cast<WORD>(hour);
+  time.wMinute = static_cast<WORD>(minute);
+  time.wSecond = static_cast<WORD>(second);
+  wchar_t buffer[96] = {};
+  const int length =
+      GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, buffer, static_cast<int>(std::size(buffer)));
+  return SystemText(buffer, length);
+}
+
 void Win32Backend::SetScreenCursor(Cursor cursor) {
   screenCursor_ = cursor;
   ::SetCursor(SystemCursor(cursor == Cursor::Default ? Cursor::Arrow : cursor));

@@ -28,6 +28,11 @@ class Win32Backend : public Backend {
   Color SystemColorRgb(int index) override;
   std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
   Size ScreenSize() override;
+  // From the user's locale settings (the Region control panel), read at each call, so a change
+  // there shows at the next painting.
+  std::string DecimalSeparator() override;
+  std::string DateText(int year, int month, int day) override;
+  std::string TimeText(int hour, int minute, int second) override;
   std::uint64_t NowMs() override { return GetTickCount64(); }
   std::unique_ptr<TimerToken> StartTimer(int intervalMs, std::function<void()> onTick) override;
   void ProcessMessages() override;

@@ -202,6 +202,8 @@ class FormPeer : public WindowPeer {
   }
 };
 
+// The grid draws itself from its model; the window adds the system's scroll bars as the model
+// lays them out (rows by records, columns by whole columns) and hands their use to the model.
 class GridPeer : public WindowPeer {
  public:
   using WindowPeer::WindowPeer;
@@ -210,19 +212,103 @@ class GridPeer : public WindowPeer {
   DataGrid& Grid() const { return static_cast<DataGrid&>(model_); }
   bool OwnClass() const override { return true; }
   Style WindowStyle() const override {
-    return {kGridClass, WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | FrameStyle(Grid().HasBorder(), Grid().Flat()),
-            FrameExStyle(Grid().HasBorder(), Grid().Flat())};
+    const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
+                        FrameStyle(Grid().HasBorder(), Grid().Flat());
+    return {kGridClass, style, FrameExStyle(Grid().HasBorder(), Grid().Flat())};
   }
   void SyncKind(Change what) override {
     if (what == Change::Style) Restyle(kFrameStyles, kFrameExStyles);
+    UpdateScrollBars();
+  }
+  void SyncBounds() override {
+    WindowPeer::SyncBounds();
+    UpdateScrollBars();
+  }
+  // The window is told only what changed: the model reports a change with every painting.
+  void UpdateScrollBars() {
+    const GridLayout layout = Grid().Layout();
+    const int columns = Grid().ColumnCount();
+    const Bars wanted{{Grid().DataSet() ? Grid().DataSet()->RecordCount() : 0, layout.wholeRows, layout.topRecord,
+                       layout.vertBar},
+                      {columns, columns - layout.maxLeftColumn, layout.leftColumn, layout.horzBar}};
+    if (bars_ && *bars_ == wanted) return;
+    ++syncing_;
+    SetBar(SB_VERT, wanted.rows);
+    SetBar(SB_HORZ, wanted.columns);
+    --syncing_;
+    bars_ = wanted;
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
-    if (message == WM_GETDLGCODE) {
-      handled = true;
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    switch (message) {
+      case WM_GETDLGCODE:
+        handled = true;
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+      case WM_VSCROLL:
+      case WM_HSCROLL:
+        handled = true;
+        if (message == WM_VSCROLL) ScrollRows(LOWORD(wParam));
+        else ScrollColumns(LOWORD(wParam));
+        return 0;
+      default: return WindowPeer::OnMessage(message, wParam, lParam, handled);
     }
-    return WindowPeer::OnMessage(message, wParam, lParam, handled);
   }
+
+ private:
+  // One bar: `count` units (records or columns), `page` of them on show, the first at `position`.
+  struct Bar {
+    int count = 0;
+    int page = 0;
+    int position = 0;
+    bool shown = false;
+    friend bool operator==(const Bar&, const Bar&) = default;
+  };
+  struct Bars {
+    Bar rows, columns;
+    friend bool operator==(const Bars&, const Bars&) = default;
+  };
+  void SetBar(int which, const Bar& bar) {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, bar.count - 1),
+                  static_cast<UINT>(std::max(1, bar.page)), bar.position, 0};
+    SetScrollInfo(Hwnd(), which, &si, TRUE);
+    ShowScrollBar(Hwnd(), which, bar.shown);
+  }
+  // The thumb's 32-bit position (the message carries only 16 bits).
+  int ThumbPosition(int which) const {
+    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    GetScrollInfo(Hwnd(), which, &si);
+    return si.nTrackPos;
+  }
+  void ScrollRows(WORD code) {
+    DataGrid& grid = Grid();
+    const int top = grid.TopRecord();
+    switch (code) {
+      case SB_LINEUP: grid.SetTopRecord(top - 1); break;
+      case SB_LINEDOWN: grid.SetTopRecord(top + 1); break;
+      case SB_PAGEUP: grid.SetTopRecord(top - grid.VisibleRowCount()); break;
+      case SB_PAGEDOWN: grid.SetTopRecord(top + grid.VisibleRowCount()); break;
+      case SB_TOP: grid.SetTopRecord(0); break;
+      case SB_BOTTOM: grid.SetTopRecord(grid.Layout().maxTopRecord); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: grid.SetTopRecord(ThumbPosition(SB_VERT)); break;
+      default: break;
+    }
+  }
+  void ScrollColumns(WORD code) {
+    DataGrid& grid = Grid();
+    const int left = grid.LeftColumn();
+    switch (code) {
+      case SB_LINELEFT: grid.SetLeftColumn(left - 1); break;
+      case SB_LINERIGHT: grid.SetLeftColumn(left + 1); break;
+      case SB_PAGELEFT: grid.SetLeftColumn(left - grid.WholeColumnsShown()); break;
+      case SB_PAGERIGHT: grid.SetLeftColumn(left + grid.WholeColumnsShown()); break;
+      case SB_LEFT: grid.SetLeftColumn(0); break;
+      case SB_RIGHT: grid.SetLeftColumn(grid.Layout().maxLeftColumn); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: grid.SetLeftColumn(ThumbPosition(SB_HORZ)); break;
+      default: break;
+    }
+  }
+  std::optional<Bars> bars_;  // what the window shows; none before the first update
 };
 
 // The tree draws itself from its model; the window adds the vertical scroll bar over its rows.

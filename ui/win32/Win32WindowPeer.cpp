@@ -282,6 +282,10 @@ LRESULT WindowPeer::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& ha
       return 0;
     case WM_MOUSEMOVE: model_.RouteMouseMove(CurrentShift(), at); return 0;
     case WM_MOUSEWHEEL:
+      if (PassWheelToWindowUnderMouse(wParam, lParam)) {
+        handled = true;
+        return 0;
+      }
       handled = TakesWheel();
       if (handled) Wheel(GET_WHEEL_DELTA_WPARAM(wParam), at);
       return 0;
@@ -311,6 +315,19 @@ void WindowPeer::ButtonDown(MouseButton button, Point at) {
 void WindowPeer::ButtonUp(MouseButton button, Point at) {
   if (OwnClass() && GetCapture() == Hwnd()) ReleaseCapture();
   model_.RouteMouseUp(button, CurrentShift(), at);
+}
+
+bool WindowPeer::PassWheelToWindowUnderMouse(WPARAM wParam, LPARAM lParam) {
+  // A wheel passed on may come back: a window that does not scroll hands it to its parent.
+  static thread_local bool passing = false;
+  if (passing) return false;
+  HWND under = WindowFromPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+  if (!under || under == Hwnd() || IsChild(Hwnd(), under) || !PeerOf(under)) return false;
+  if (GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return false;
+  passing = true;
+  SendMessageW(under, WM_MOUSEWHEEL, wParam, lParam);
+  passing = false;
+  return true;
 }
 
 void WindowPeer::Wheel(int delta, Point screen) {

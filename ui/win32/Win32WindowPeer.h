@@ -235,6 +235,11 @@ class WindowPeer : public Peer {
   LRESULT OnMouse(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
   void ButtonDown(MouseButton button, Point at);
   void ButtonUp(MouseButton button, Point at);
+  // The wheel turns the window under the mouse, as Windows has it by default: the system (and
+  // wine) may send it to the window with the focus, and a parameter field would then take the
+  // wheel turned over the grid. True when a window of the plug-in's thread other than this one
+  // and the windows inside it stands under the mouse and was given the wheel.
+  bool PassWheelToWindowUnderMouse(WPARAM wParam, LPARAM lParam);
   void Wheel(int delta, Point screen);
   // A mouse message inside an input-locked form: true when it is kept from the window.
   bool SwallowedWhileLocked(UINT message, const Form& locked);

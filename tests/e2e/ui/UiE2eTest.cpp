@@ -935,11 +935,81 @@ TEST_F(UserInputTest, TheWheelMovesTheGridsRecordAndScrollsTheList) {
   EXPECT_EQ(rows.current, 3);
   Wheel(grid, 2 * WHEEL_DELTA);
   EXPECT_EQ(rows.current, 0);
+  // Turned over the grid while a field has the focus, the wheel still turns the grid: the system
+  // gives it to the focused window, which hands it to the plug-in's window under the mouse.
+  field.SetFocus();
+  Pump();
+  ASSERT_EQ(GetFocus(), H(field));
+  RECT r;
+  GetWindowRect(H(grid), &r);
+  SendMessageW(H(field), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(r.left + 20, r.top + 40));
+  Pump();
+  EXPECT_EQ(rows.current, 3);
+  EXPECT_EQ(box.VertPosition(), 0);
   list.SetItemIndex(1);
   Wheel(list, -2 * WHEEL_DELTA);
   EXPECT_EQ(list.TopIndex(), 6);
   EXPECT_EQ(SendMessageW(H(list), LB_GETTOPINDEX, 0, 0), 6);
   EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+// The grid's scroll bars are the system's, shown and set as the model lays them out; their use
+// scrolls the model, which keeps the current cell on show. A click on a title reports it.
+TEST_F(UserInputTest, TheGridsScrollBarsScrollItThroughItsModelAndATitleClickIsReported) {
+  auto barShown = [&](LONG which) {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    GetScrollBarInfo(H(grid), which, &info);
+    return !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  };
+  auto scrollInfo = [&](int which) {
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(H(grid), which, &si);
+    return si;
+  };
+  auto sameClientArea = [&] {
+    RECT client;
+    GetClientRect(H(grid), &client);
+    return client.right == grid.ClientWidth() && client.bottom == grid.ClientHeight();
+  };
+  // Fifty records, the two columns fit.
+  EXPECT_TRUE(barShown(OBJID_VSCROLL));
+  EXPECT_FALSE(barShown(OBJID_HSCROLL));
+  EXPECT_TRUE(sameClientArea());
+  EXPECT_EQ(scrollInfo(SB_VERT).nMax, 49);
+  EXPECT_EQ(static_cast<int>(scrollInfo(SB_VERT).nPage), grid.VisibleRowCount());
+  SendMessageW(H(grid), WM_VSCROLL, SB_LINEDOWN, 0);
+  SendMessageW(H(grid), WM_VSCROLL, SB_PAGEDOWN, 0);
+  Pump();
+  EXPECT_EQ(grid.TopRecord(), 1 + grid.VisibleRowCount());
+  EXPECT_EQ(rows.current, grid.TopRecord()) << "the current record comes along";
+  EXPECT_EQ(scrollInfo(SB_VERT).nPos, grid.TopRecord());
+  SendMessageW(H(grid), WM_VSCROLL, SB_BOTTOM, 0);
+  Pump();
+  EXPECT_EQ(grid.TopRecord(), 50 - grid.VisibleRowCount());
+  EXPECT_EQ(scrollInfo(SB_VERT).nPos, grid.TopRecord());
+
+  // Columns wider than the grid: the horizontal bar, whose steps are whole columns.
+  grid.SetColumnWidths({150, 150});
+  Pump();
+  EXPECT_TRUE(barShown(OBJID_HSCROLL));
+  EXPECT_TRUE(sameClientArea());
+  EXPECT_EQ(scrollInfo(SB_HORZ).nMax, 1);
+  SendMessageW(H(grid), WM_HSCROLL, SB_LINERIGHT, 0);
+  Pump();
+  EXPECT_EQ(grid.LeftColumn(), 1);
+  EXPECT_EQ(grid.SelectedColumn(), 1) << "the current column comes along";
+  EXPECT_EQ(scrollInfo(SB_HORZ).nPos, 1);
+  SendMessageW(H(grid), WM_HSCROLL, SB_LEFT, 0);
+  Pump();
+  EXPECT_EQ(grid.LeftColumn(), 0);
+
+  std::vector<int> titles;
+  grid.OnTitleClick = [&](DataGrid&, int column) { titles.push_back(column); };
+  const LPARAM title = MAKELPARAM(grid.CellRect(0, 0).left + 20, grid.TitleHeight() / 2);
+  SendMessageW(H(grid), WM_LBUTTONDOWN, MK_LBUTTON, title);
+  SendMessageW(H(grid), WM_LBUTTONUP, 0, title);
+  EXPECT_EQ(titles, std::vector<int>{0});
 }
 
 TEST_F(UserInputTest, TheTreesScrollBarAndTheWheelScrollItsRows) {

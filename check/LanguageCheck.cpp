@@ -21,7 +21,7 @@ namespace vindra::check {
 namespace {
 
 // The entries of the message table that the plug-in reads; the others stay empty.
-constexpr int kMessagesRead = msgConnectionLost;
+constexpr int kMessagesRead = msgSaveFailed;
 
 template <class Form>
 std::unique_ptr<ui::Form> MakeForm() {

@@ -84,17 +84,25 @@ std::string TenDigits(size_t n) {
   return digits;
 }
 
+void AppendTabbedCell(int column, std::string_view cell, std::string& text) {
+  if (column > 0) text.push_back('\t');
+  if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) text.append(cell);
+  else AppendQuoted(cell, text);
+}
+
 }  // namespace
+
+std::string TabSeparatedRow(const tShownResult& result, int row) {
+  std::string text, scratch;
+  for (int column = 0; column < result.ColumnCount(); ++column)
+    AppendTabbedCell(column, result.Cell(row, column, scratch), text);
+  return text;
+}
 
 std::string TabSeparatedText(const tShownResult& result) {
   std::string text;
   ForEachCell(
-      result,
-      [&](int, int column, std::string_view cell) {
-        if (column > 0) text.push_back('\t');
-        if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) text.append(cell);
-        else AppendQuoted(cell, text);
-      },
+      result, [&](int, int column, std::string_view cell) { AppendTabbedCell(column, cell, text); },
       [&](int) { text += "\r\n"; });
   return text;
 }

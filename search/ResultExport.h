@@ -42,6 +42,9 @@ class tGridResult : public tShownResult {
   const ui::DataGrid& grid_;
 };
 
+// The cells of one row, separated and quoted as below, without titles or line end.
+std::string TabSeparatedRow(const tShownResult& result, int row);
+
 // A line of titles, then a line a row; cells separated by tabs, lines ended by CR LF. A cell
 // holding a tab, a line break or a quote is put in quotes with its quotes doubled, as a
 // spreadsheet reads pasted text back into one cell. In the system's code page.

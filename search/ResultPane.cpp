@@ -1,15 +1,22 @@
 #include "search/ResultPane.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "base/AnsiText.h"
+#include "base/Clock.h"
 #include "base/Failure.h"
+#include "base/Files.h"
 #include "base/TextList.h"
 #include "dbaccess/FilterExpression.h"
+#include "search/ResultExport.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrTreePreview.h"
+#include "support/uTranslatorStrings.h"
 
 namespace vindra {
 namespace {
@@ -35,9 +42,24 @@ int NeededWidth(ui::Canvas& canvas, std::string_view text) {
 
 }  // namespace
 
-tResultPane::tResultPane(TfrmDBSubTopic& form) : FForm(form) {
+tResultPane::tResultPane(TfrmDBSubTopic& form)
+    : FForm(form), FGridMenu(form.Make<ui::PopupMenu>("pmGrid")) {
   FForm.grGrid.OnKeyDown = [this](ui::Control&, int& key, ui::ShiftState shift) { grGridKeyDown(key, shift); };
   FForm.grGrid.OnTitleClick = [this](ui::DataGrid&, int column) { grGridTitleClick(column); };
+  MakeGridMenu();
+}
+
+void tResultPane::MakeGridMenu() {
+  const std::pair<MessageId, std::function<void()>> items[] = {
+      {msgMenuCopyCell, [this] { CopySelectedCell(); }},
+      {msgMenuCopyRow, [this] { CopyCurrentRow(); }},
+      {msgMenuCopyAll, [this] { CopyShownResult(); }},
+      {msgMenuSaveCsv, [this] { SaveShownResult(); }},
+      {msgMenuFitColumns, [this] { FitColumnWidths(); }},
+  };
+  for (const auto& [caption, action] : items)
+    FGridMenu.Items().Add(ShownMessage(caption)).OnClick = [action](ui::MenuItem&) { action(); };
+  FForm.grGrid.SetPopupMenu(&FGridMenu);
 }
 
 // --- A result --------------------------------------------------------------------------------------
@@ -240,6 +262,50 @@ void tResultPane::CopySelectedCell() {
   ui::SetClipboardText(grid.CellText(record, column));
 }
 
+void tResultPane::CopyCurrentRow() {
+  const int record = FForm.grGrid.CurrentRecord();
+  if (record < 0 || !FForm.dsGrid.Active()) return;
+  ui::SetClipboardText(TabSeparatedRow(tGridResult(FForm.grGrid), record));
+}
+
+void tResultPane::CopyShownResult() {
+  if (!FForm.dsGrid.Active()) return;
+  const tGridResult shown(FForm.grGrid);
+  const std::string text = TabSeparatedText(shown);
+  const std::string html = ClipboardHtml(shown);
+  ui::SetClipboard({text, html});
+}
+
+namespace {
+
+std::string TodayIso() {
+  const LocalDateTime now = NowLocal();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year, now.month, now.day);
+  return date;
+}
+
+}  // namespace
+
+void tResultPane::SaveShownResult() {
+  if (!FForm.dsGrid.Active()) return;
+  auto* page = dynamic_cast<ui::TabSheet*>(FForm.Parent());
+  const std::optional<std::string> path = ui::CurrentBackend().AskSaveFileName(
+      {CsvFileName(page ? page->Caption() : FForm.Caption(), TodayIso()), ShownMessage(msgCsvFiles), "*.csv", "csv"});
+  if (!path) return;
+  const std::string separator = ui::CurrentBackend().ListSeparator();
+  const std::optional<std::string> csv =
+      CsvText(tGridResult(FForm.grGrid), separator.size() == 1 ? separator[0] : ';', [] { return true; });
+  try {
+    if (csv) ReplaceFileContents(*path, *csv);
+  } catch (const FileError& e) {
+    std::string message = ShownMessage(msgSaveFailed);
+    const size_t at = message.find("%s");
+    message = at == std::string::npos ? message + " " + e.what() : message.replace(at, 2, e.what());
+    ui::CurrentBackend().ShowErrorMessage(message);
+  }
+}
+
 void tResultPane::grGridKeyDown(int& key, ui::ShiftState shift) {
   ui::DataGrid& grid = FForm.grGrid;
   const ui::ShiftState mods = shift & (ui::ssShift | ui::ssCtrl | ui::ssAlt);
@@ -258,8 +324,19 @@ void tResultPane::grGridKeyDown(int& key, ui::ShiftState shift) {
       key = 0;
       break;
     case 'C':
+      if (mods == (ui::ssCtrl | ui::ssShift)) CopyShownResult();
+      else if (mods == ui::ssCtrl && fieldSelected) CopySelectedCell();
+      else return;
+      key = 0;
+      break;
+    case ui::vk::Insert:  // the other copy key
       if (mods != ui::ssCtrl || !fieldSelected) return;
       CopySelectedCell();
+      key = 0;
+      break;
+    case 'S':
+      if (mods != ui::ssCtrl) return;
+      SaveShownResult();
       key = 0;
       break;
     case ui::vk::Multiply:

@@ -10,6 +10,7 @@
 
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
+#include "ui/Menus.h"
 
 namespace vindra {
 
@@ -53,6 +54,16 @@ class tResultPane {
   // A chosen node filters the grid to its rows.
   void tvPreviewChange();
   void CopySelectedCell();
+  // The current row's cells, tab-separated, without titles.
+  void CopyCurrentRow();
+  // What the grid shows (the tree's node and the sort applied, hidden columns left out), with
+  // a line of titles: tab-separated text and an HTML table on the clipboard (Ctrl+Shift+C).
+  void CopyShownResult();
+  // The same as a CSV file where the user chooses (Ctrl+S): UTF-8 with a byte-order mark, the
+  // desktop's list separator, an existing file replaced only by a complete one.
+  void SaveShownResult();
+  // The grid's popup menu: right click, the Applications key, Shift+F10.
+  void MakeGridMenu();
   // One step aside and back, so that the grid shows the current cell anew.
   void NudgeSelectedColumn();
   void ShowSort(int field);
@@ -61,6 +72,7 @@ class tResultPane {
   int WidestCell(ui::Canvas& canvas, int column, const ui::GridLayout& layout) const;
 
   TfrmDBSubTopic& FForm;
+  ui::PopupMenu& FGridMenu;
   std::vector<std::string> FTreeLevels;
   int FSortField = 0;
 };

@@ -38,6 +38,13 @@ constexpr DefaultText kDesignedWhenEmpty[] = {
     {msgNoServerConnection, "нет связи с сервером базы данных"},
     {msgLoginRefused, "неверное имя пользователя или пароль"},
     {msgConnectionLost, "связь с сервером базы данных потеряна"},
+    {msgMenuCopyCell, "Копировать ячейку\tCtrl+C"},
+    {msgMenuCopyRow, "Копировать строку"},
+    {msgMenuCopyAll, "Копировать всё с заголовками\tCtrl+Shift+C"},
+    {msgMenuSaveCsv, "Сохранить как CSV...\tCtrl+S"},
+    {msgMenuFitColumns, "Подогнать ширину столбцов\tCtrl+Num *"},
+    {msgCsvFiles, "Файлы CSV"},
+    {msgSaveFailed, "Не удалось сохранить файл: %s"},
 };
 
 // Function-local: the table must exist before the library's load sequence runs, whatever

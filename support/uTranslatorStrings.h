@@ -32,6 +32,15 @@ enum MessageId : int {
   msgNoServerConnection = 20,
   msgLoginRefused = 21,
   msgConnectionLost = 22,
+  // The result grid's popup menu, the save dialog's filter and a failed save's message (its
+  // reason in place of %s). Empty at the start too.
+  msgMenuCopyCell = 23,
+  msgMenuCopyRow = 24,
+  msgMenuCopyAll = 25,
+  msgMenuSaveCsv = 26,
+  msgMenuFitColumns = 27,
+  msgCsvFiles = 28,
+  msgSaveFailed = 29,
 };
 
 inline constexpr int kMessageCount = 50;

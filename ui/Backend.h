@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,20 @@ class TaskWindowLock {
   virtual ~TaskWindowLock() = default;
 };
 
+// What the save dialog asks (texts in the system's code page).
+struct SaveFileQuestion {
+  std::string suggestedName;
+  std::string filterName;
+  std::string pattern;
+  std::string extension;  // without the dot
+};
+
+// What goes on the clipboard together.
+struct ClipboardContent {
+  std::string_view ansi;  // text in the system's code page
+  std::string_view html;  // the clipboard's "HTML Format": header and UTF-8 document; may be empty
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -75,6 +90,9 @@ class Backend {
   // or a time of day written the way the user reads them; empty when the system cannot write
   // that date or time (a year its calendar does not take).
   virtual std::string DecimalSeparator() = 0;
+  // What separates the items of a list on this desktop (";" where the decimal separator is a
+  // comma): a CSV file for its spreadsheet uses it.
+  virtual std::string ListSeparator() = 0;
   virtual std::string DateText(int year, int month, int day) = 0;
   virtual std::string TimeText(int hour, int minute, int second) = 0;
 
@@ -93,8 +111,18 @@ class Backend {
 
   // The cursor shown over every window of the plug-in; Default lets each control choose.
   virtual void SetScreenCursor(Cursor cursor) = 0;
-  virtual void SetClipboardText(std::string_view ansi) = 0;
+  // Asks the user where to save a file: the system's save dialog, opened on `suggestedName`,
+  // showing files of `filterName` (`pattern`, e.g. "*.csv"), asking before replacing a file.
+  // The chosen path, with `extension` added when the user typed none; nothing when cancelled.
+  virtual std::optional<std::string> AskSaveFileName(const SaveFileQuestion& question) = 0;
+  // Puts the content on the clipboard in one go, replacing what was there: the text (as
+  // Unicode and as the system's ANSI code page) and, when given, the same as HTML, so that a
+  // program that pastes takes the form it reads best. Throws UiError when the clipboard stays
+  // held by another program; nothing is lost then.
+  virtual void SetClipboard(const ClipboardContent& content) = 0;
   virtual std::string ClipboardText() = 0;
+  // The clipboard's "HTML Format" bytes; empty when it holds none.
+  virtual std::string ClipboardHtml() = 0;
 
   // Shows the menu at a screen position and returns the item chosen, or null.
   virtual MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) = 0;

@@ -216,7 +216,8 @@ BusyCursor::~BusyCursor() {
 }
 
 Size ScreenSize() { return CurrentBackend().ScreenSize(); }
-void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboardText(ansi); }
+void SetClipboardText(std::string_view ansi) { CurrentBackend().SetClipboard({ansi, {}}); }
+void SetClipboard(const ClipboardContent& content) { CurrentBackend().SetClipboard(content); }
 std::string ClipboardText() { return CurrentBackend().ClipboardText(); }
 std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) { return CurrentBackend().DisableTaskWindows(keep); }
 void ProcessMessages() { CurrentBackend().ProcessMessages(); }

@@ -111,6 +111,7 @@ class BusyCursor {
 
 Size ScreenSize();
 void SetClipboardText(std::string_view ansi);
+void SetClipboard(const ClipboardContent& content);
 std::string ClipboardText();
 // Disables the host's visible, enabled top-level windows of the thread (all but `keep`);
 // destroying the lock enables them again.

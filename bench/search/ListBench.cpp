@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "base/AnsiText.h"
 #include "base/Paths.h"
 #include "bench/support/Goals.h"
 #include "db/vdrDBView.h"
@@ -52,7 +53,11 @@ std::string ItemText(int i) { return "Name " + std::to_string((static_cast<long 
 tListItems MakeItems() {
   tListItems items;
   items.reserve(kItems);
-  for (int i = 0; i < kItems; ++i) items.push_back({ItemText(i), i, {}});
+  for (int i = 0; i < kItems; ++i) {
+    std::string text = ItemText(i);
+    std::string upper = AnsiUpperCase(text);
+    items.push_back({std::move(text), i, {}, std::move(upper)});
+  }
   return items;
 }
 
@@ -75,14 +80,16 @@ bool SelectorGoal() {
   ui::HeadlessBackend backend;
   ui::ScopedBackend installed(backend);
   const tListItems items = MakeItems();
+  // The list matches without regard to letter case, on texts it holds in capitals: so does the pass.
   std::vector<std::string> texts;
-  for (const tListItem& item : items) texts.push_back(item.text);
+  for (const tListItem& item : items) texts.push_back(item.upperText);
+  const std::string filter = AnsiUpperCase(kFilter);
   TfrmDDSelector selector;
   selector.SetSource(&items);
   selector.ShowFor(nullptr);
   selector.SetFilter(kFilter);
   size_t expected = 0;
-  for (const std::string& text : texts) expected += text.find(kFilter) != std::string::npos;
+  for (const std::string& text : texts) expected += text.find(filter) != std::string::npos;
 
   std::vector<int> positions;
   tSide refill{nullptr, [&] { selector.Refill(); },
@@ -93,7 +100,7 @@ bool SelectorGoal() {
   tSide find{[&] { positions.clear(); },
              [&] {
                for (size_t i = 0; i < texts.size(); ++i)
-                 if (texts[i].find(kFilter) != std::string::npos) positions.push_back(static_cast<int>(i));
+                 if (texts[i].find(filter) != std::string::npos) positions.push_back(static_cast<int>(i));
              },
              [&] { Require(positions.size() == expected, "the pass finds the matching texts"); }};
   const tTurns t = TakeTurns(refill, find, kRuns);
@@ -162,7 +169,7 @@ bool KeystrokeGoal(const std::string& folder) {
   TfrmDDSelector& selector = shown.Form().Selector();
   const tListItems& items = field.Items();
   size_t expected = 0;
-  for (const tListItem& item : items) expected += item.text.find(kFilter) != std::string::npos;
+  for (const tListItem& item : items) expected += item.upperText.find(AnsiUpperCase(kFilter)) != std::string::npos;
 
   // The field holds the first character; the second one is typed.
   tSide keystroke{[&] {

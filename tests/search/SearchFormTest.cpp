@@ -9,6 +9,7 @@ namespace vindra {
 namespace {
 
 using test::Cp;
+using test::Slurp;
 using Rows = std::vector<std::vector<std::string>>;
 using Texts = std::vector<std::string>;
 
@@ -421,17 +422,78 @@ TEST_F(SearchFormTest, NumericPadSortsAndMarksTheTitle) {
   EXPECT_EQ(form.grGrid.SelectedColumn(), 2);
 }
 
-TEST_F(SearchFormTest, CtrlCCopiesTheCellAndEnterWithoutDependencyIsLeftAlone) {
+TEST_F(SearchFormTest, CtrlCAndCtrlInsertCopyTheCellAndEnterWithoutDependencyIsLeftAlone) {
   TfrmDBSubTopic& form = ShowRegions();
   form.grGrid.SetSelectedColumn(1);
   Press(ui::vk::Down);
   Press('C', ui::ssCtrl);
   EXPECT_EQ(backend.ClipboardText(), Cp("Юг"));
-  backend.SetClipboardText("");
-  Press('C', ui::ssCtrl | ui::ssShift);
-  EXPECT_EQ(backend.ClipboardText(), "");
+  backend.SetClipboard({""});
+  Press(ui::vk::Insert, ui::ssCtrl);
+  EXPECT_EQ(backend.ClipboardText(), Cp("Юг"));
   int key = ui::vk::Return;
   EXPECT_EQ(Window().KeyDown(form.grGrid, key, 0), ui::vk::Return);  // not consumed
+}
+
+// The whole result as it shows leaves with its titles: the sort applied, the sort's mark and
+// hidden columns left out; as text and as an HTML table.
+TEST_F(SearchFormTest, CtrlShiftCCopiesWhatTheGridShowsWithItsTitles) {
+  TfrmDBSubTopic& form = Show("Autorun=true\r\nView1.FieldName=NOTE\r\nView1.Title=");
+  ASSERT_TRUE(WaitForSearches());
+  form.grGrid.SetFocus();
+  form.grGrid.SetSelectedColumn(1);
+  Press(ui::vk::Subtract);
+  std::string expected = "CODE\tNAME\r\n";
+  for (const std::vector<std::string>& row : GridRows()) expected += row[0] + "\t" + row[1] + "\r\n";
+  Press('C', ui::ssCtrl | ui::ssShift);
+  EXPECT_EQ(backend.ClipboardText(), expected);
+  EXPECT_EQ(GridRows()[0][1], Cp("Юг"));
+  const std::string html = backend.ClipboardHtml();
+  EXPECT_NE(html.find("<tr><th>CODE</th><th>NAME</th></tr>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<td>Юг</td>"), std::string::npos) << html;
+}
+
+// Ctrl+S asks where, offering the topic's title and the date, and writes CSV with the desktop's
+// list separator; a place that cannot be written says why and leaves what was there.
+TEST_F(SearchFormTest, CtrlSSavesTheShownResultAsCsvAndAFailedSaveSaysWhy) {
+  backend.SetLocale({",", "dd.MM.yyyy", "H:mm:ss", ";"});
+  TfrmDBSubTopic& form = ShowRegions();
+  const std::string path = dir.File("regions.csv");
+  backend.SetSaveFileAnswer(path);
+  Press('S', ui::ssCtrl);
+  ASSERT_EQ(backend.SaveQuestions().size(), 1u);
+  const std::string suggested = backend.SaveQuestions()[0].suggestedName;
+  EXPECT_EQ(suggested.rfind("S ", 0), 0u) << suggested;
+  EXPECT_EQ(suggested.substr(suggested.size() - 4), ".csv");
+  const std::string saved = Slurp(path);
+  EXPECT_EQ(saved.rfind("\xEF\xBB\xBF" "CODE;NAME;NOTE\r\n1;", 0), 0u) << saved;
+  EXPECT_NE(saved.find("Юг"), std::string::npos) << "UTF-8";
+
+  backend.SetSaveFileAnswer(dir.Path());  // a folder
+  Press('S', ui::ssCtrl);
+  ASSERT_EQ(backend.Errors().size(), 1u);
+  EXPECT_EQ(backend.Errors()[0].rfind(Cp("Не удалось сохранить файл: "), 0), 0u) << backend.Errors()[0];
+  EXPECT_EQ(Slurp(path), saved);
+  (void)form;
+}
+
+// The right button opens the grid's popup menu, and its items act on the grid. (The
+// Applications key and F10 stay the main window's: the topics' menu, the last topic again.)
+TEST_F(SearchFormTest, TheRightButtonOpensTheGridsMenuWhoseItemsCopy) {
+  TfrmDBSubTopic& form = ShowRegions();
+  Press(ui::vk::Down);
+  std::vector<std::string> captions;
+  backend.SetMenuChooser([&](ui::PopupMenu& menu) {
+    for (int i = 0; i < menu.Items().Count(); ++i) captions.push_back(menu.Items().Item(i).Caption());
+    return &menu.Items().Item(1);  // the row
+  });
+  const ui::Point at = form.grGrid.ClientOriginInForm();
+  backend.MouseDown(Window(), {at.x + 20, at.y + 30}, ui::MouseButton::Right);
+  backend.MouseUp(Window(), {at.x + 20, at.y + 30}, ui::MouseButton::Right);
+  ASSERT_EQ(captions.size(), 5u);
+  EXPECT_EQ(captions[2], Cp("Копировать всё с заголовками\tCtrl+Shift+C"));
+  const int row = form.grGrid.CurrentRecord();
+  EXPECT_EQ(backend.ClipboardText(), GridRows()[row][0] + "\t" + GridRows()[row][1] + "\t" + GridRows()[row][2]);
 }
 
 // A click on a title sorts by its column as numeric-pad + does, a second click the other way;

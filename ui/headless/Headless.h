@@ -129,9 +129,21 @@ class HeadlessBackend : public Backend, private PeerFactory {
   void ProcessMessages() override;
   void Post(std::function<void()> work) override;
   void SetScreenCursor(Cursor cursor) override { screenCursor_ = cursor; }
-  void SetClipboardText(std::string_view ansi) override { clipboard_ = ansi; }
+  void SetClipboard(const ClipboardContent& content) override {
+    clipboard_ = content.ansi;
+    clipboardHtml_ = content.html;
+  }
   std::string ClipboardText() override { return clipboard_; }
+  std::string ClipboardHtml() override { return clipboardHtml_; }
   MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
+  std::string ListSeparator() override { return locale_.listSeparator; }
+  // Answers with what SetSaveFileAnswer gave (nothing: cancelled) and keeps the question.
+  std::optional<std::string> AskSaveFileName(const SaveFileQuestion& question) override {
+    saveQuestions_.push_back(question);
+    return saveAnswer_;
+  }
+  void SetSaveFileAnswer(std::optional<std::string> path) { saveAnswer_ = std::move(path); }
+  const std::vector<SaveFileQuestion>& SaveQuestions() const { return saveQuestions_; }
   std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
   void ShowErrorMessage(std::string_view ansi) override { errors_.emplace_back(ansi); }
 
@@ -146,6 +158,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
     std::string decimalSeparator = ".";
     std::string datePattern = "dd.MM.yyyy";
     std::string timePattern = "HH:mm:ss";
+    std::string listSeparator = ",";
   };
   void SetLocale(Locale locale) { locale_ = std::move(locale); }
   Cursor ScreenCursor() const { return screenCursor_; }
@@ -233,6 +246,9 @@ class HeadlessBackend : public Backend, private PeerFactory {
   Locale locale_;
   Cursor screenCursor_ = Cursor::Default;
   std::string clipboard_;
+  std::string clipboardHtml_;
+  std::optional<std::string> saveAnswer_;
+  std::vector<SaveFileQuestion> saveQuestions_;
   std::uint64_t now_ = 0;
   int nextTimerId_ = 1;
   std::map<int, TimerEntry> timers_;

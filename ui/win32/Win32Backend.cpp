@@ -1,8 +1,10 @@
 #include "ui/win32/Win32Backend.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -261,6 +263,32 @@ std::string Win32Backend::DecimalSeparator() {
   return separator.empty() ? "." : separator;
 }
 
+std::string Win32Backend::ListSeparator() {
+  wchar_t buffer[8] = {};
+  const int length =
+      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer, static_cast<int>(std::size(buffer)));
+  const std::string separator = SystemText(buffer, length);
+  return separator.empty() ? "," : separator;
+}
+
+std::optional<std::string> Win32Backend::AskSaveFileName(const SaveFileQuestion& question) {
+  // The filter is pairs of zero-ended texts, ended by one more zero.
+  std::wstring filter = Wide(question.filterName) + L'\0' + Wide(question.pattern) + L'\0' + L'\0';
+  std::wstring extension = Wide(question.extension);
+  std::wstring file = Wide(question.suggestedName);
+  file.resize(std::max<size_t>(file.size() + 1, 32768), L'\0');
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = GetActiveWindow();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+  return SystemText(file.c_str(), static_cast<int>(wcsnlen(file.c_str(), file.size())) + 1);
+}
+
 std::string Win32Backend::DateText(int year, int month, int day) {
   if (year < 1 || year > 30827) return {};  // beyond what a SYSTEMTIME holds
   SYSTEMTIME date{};
@@ -292,26 +320,68 @@ void Win32Backend::SetScreenCursor(Cursor cursor) {
   ::SetCursor(SystemCursor(cursor == Cursor::Default ? Cursor::Arrow : cursor));
 }
 
-void Win32Backend::SetClipboardText(std::string_view ansi) {
-  std::wstring text = Wide(ansi);
-  if (!OpenClipboard(nullptr)) throw UiError("Cannot open the clipboard");
-  EmptyClipboard();
-  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  bool placed = false;
-  if (memory) {
-    if (void* p = GlobalLock(memory)) {
-      std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(p));
-      GlobalUnlock(memory);
-      placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+namespace {
+
+// The clipboard, opened for this thread until the object goes. Another program may hold it for
+// a moment (a clipboard manager reading what was put there): it is asked again a few times.
+class tOpenClipboard {
+ public:
+  tOpenClipboard() {
+    for (int attempt = 0; attempt < 10 && !open_; ++attempt) {
+      open_ = OpenClipboard(nullptr) != FALSE;
+      if (!open_) Sleep(20);
     }
-    if (!placed) GlobalFree(memory);
   }
-  CloseClipboard();
+  ~tOpenClipboard() {
+    if (open_) CloseClipboard();
+  }
+  tOpenClipboard(const tOpenClipboard&) = delete;
+  tOpenClipboard& operator=(const tOpenClipboard&) = delete;
+  bool Open() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+
+// Hands `bytes` to the clipboard under `format`; the clipboard owns the memory once it took it.
+bool PutOnClipboard(UINT format, const void* bytes, size_t size) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+  if (!memory) return false;
+  void* p = GlobalLock(memory);
+  if (p) {
+    std::memcpy(p, bytes, size);
+    GlobalUnlock(memory);
+    if (SetClipboardData(format, memory)) return true;
+  }
+  GlobalFree(memory);
+  return false;
+}
+
+UINT HtmlClipboardFormat() {
+  static const UINT format = RegisterClipboardFormatW(L"HTML Format");
+  return format;
+}
+
+}  // namespace
+
+void Win32Backend::SetClipboard(const ClipboardContent& content) {
+  const std::wstring wide = Wide(content.ansi);
+  const std::string ansi(content.ansi);  // with its terminating zero
+  tOpenClipboard clipboard;
+  if (!clipboard.Open()) throw UiError("The clipboard is held by another program: nothing was copied");
+  EmptyClipboard();
+  bool placed = PutOnClipboard(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t)) &&
+                PutOnClipboard(CF_TEXT, ansi.c_str(), ansi.size() + 1);
+  if (placed && !content.html.empty()) {
+    const std::string html(content.html);
+    placed = PutOnClipboard(HtmlClipboardFormat(), html.c_str(), html.size() + 1);
+  }
   if (!placed) throw UiError("Cannot put the text on the clipboard");
 }
 
 std::string Win32Backend::ClipboardText() {
-  if (!OpenClipboard(nullptr)) return {};
+  tOpenClipboard clipboard;
+  if (!clipboard.Open()) return {};
   std::string out;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
@@ -320,7 +390,19 @@ std::string Win32Backend::ClipboardText() {
       GlobalUnlock(data);
     }
   }
-  CloseClipboard();
+  return out;
+}
+
+std::string Win32Backend::ClipboardHtml() {
+  tOpenClipboard clipboard;
+  if (!clipboard.Open()) return {};
+  std::string out;
+  if (HANDLE data = GetClipboardData(HtmlClipboardFormat())) {
+    if (auto* p = static_cast<const char*>(GlobalLock(data))) {
+      out.assign(p, strnlen(p, GlobalSize(data)));
+      GlobalUnlock(data);
+    }
+  }
   return out;
 }
 

@@ -41,8 +41,11 @@ class Win32Backend : public Backend {
   // runs the queue on the user-interface thread.
   void Post(std::function<void()> work) override;
   void SetScreenCursor(Cursor cursor) override;
-  void SetClipboardText(std::string_view ansi) override;
+  void SetClipboard(const ClipboardContent& content) override;
   std::string ClipboardText() override;
+  std::string ClipboardHtml() override;
+  std::string ListSeparator() override;
+  std::optional<std::string> AskSaveFileName(const SaveFileQuestion& question) override;
   MenuItem* TrackPopupMenu(PopupMenu& menu, Point screen) override;
   std::unique_ptr<TaskWindowLock> DisableTaskWindows(const Form* keep) override;
   void ShowErrorMessage(std::string_view ansi) override;

@@ -596,6 +596,22 @@ class Win32BackendTest : public ::testing::Test {
   ScopedBackend installed{backend};
 };
 
+// A table put on the clipboard reads back as Unicode text, as ANSI text in the code page and
+// as the HTML that a spreadsheet pastes.
+TEST_F(Win32BackendTest, TheClipboardHoldsTextAnsiTextAndHtmlTogether) {
+  const std::string text = Utf8ToCp1251("Код\tИмя\r\n1\tЮг\r\n");
+  const std::string html = "Version:0.9\r\n<html><body><table><tr><td>1</td></tr></table></body></html>";
+  backend.SetClipboard({text, html});
+  EXPECT_EQ(backend.ClipboardText(), text);
+  EXPECT_EQ(backend.ClipboardHtml(), html);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE ansi = GetClipboardData(CF_TEXT);
+  ASSERT_NE(ansi, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(ansi))), text);
+  GlobalUnlock(ansi);
+  CloseClipboard();
+}
+
 // A text drawn in parts, each starting where the measured width of the ones before ends (as a
 // list marks its match in another colour), looks as the text drawn whole; and a label sized by
 // the backend's measure holds its whole text.

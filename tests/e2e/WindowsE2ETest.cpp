@@ -301,7 +301,8 @@ TEST_F(PluginWindows, AtLogPixels144TheWindowIsItsDesignScaled) {
   ASSERT_TRUE(GetWindowRect(main, &window));
   for (const json* part : {status, caption}) {
     const json& b = (*part)["bounds"];
-    const POINT middle{window.left + b[0].get<int>() + b[2].get<int>() / 2, window.top + b[1].get<int>() + b[3].get<int>() / 2};
+    const POINT middle{window.left + b[0].get<int>() + b[2].get<int>() / 2,
+                       window.top + b[1].get<int>() + b[3].get<int>() / 2};
     RECT r{};
     ASSERT_TRUE(GetWindowRect(WindowFromPoint(middle), &r));
     EXPECT_EQ(r.bottom - r.top, b[3].get<int>()) << (*part)["name"];

@@ -84,7 +84,8 @@ TEST_F(ScreenDensityTest, TheFormIsTheDesignScaledToTheScreen) {
                                 {got.Height(), rect.Height()}})
         EXPECT_LE(std::abs(value - scale(was)), 2) << name << ": " << value << " for " << was;
     }
-    for (const auto& [name, height] : designed.fontHeights) EXPECT_EQ(scaled.fontHeights.at(name), scale(height)) << name;
+    for (const auto& [name, height] : designed.fontHeights)
+      EXPECT_EQ(scaled.fontHeights.at(name), scale(height)) << name;
     // Lengths that the design gives exactly scale exactly.
     EXPECT_EQ(scaled.bounds.at("Param1").Height(), scale(20));
     EXPECT_EQ(scaled.bounds.at("DPParam1").Width(), scale(23));

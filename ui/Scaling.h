@@ -9,7 +9,8 @@ namespace vindra::ui {
 inline constexpr int kDesignPixelsPerInch = 96;
 
 // number × numerator / denominator, rounded to the nearest whole number with halves away from
-// zero, as the window system's MulDiv rounds (the figure its own scaled forms take).
+// zero, as the window system's MulDiv rounds (the figure its own scaled forms take). A zero
+// denominator scales nothing: the number comes back as it is.
 int MulDivRounded(int number, int numerator, int denominator);
 
 // The current screen's pixels per inch (the backend's; 96 without a backend).

@@ -40,6 +40,7 @@ TViewDBWindow::TViewDBWindow() : pBreadcrumb(Make<ui::Panel>("pBreadcrumb")), pc
   pcTopics.Place({.parent = this, .left = 0, .top = 25, .width = 750, .height = 423, .align = ui::Align::Client});
   pcTopics.SetStyle(ui::TabStyle::FlatButtons);
   pcTopics.SetTabStop(false);
+  ScaleDesign();
   FormCreate();
 }
 

@@ -6,11 +6,13 @@
 #include "base/IntegerText.h"
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrEditList.h"
+#include "ui/Scaling.h"
 
 namespace vindra {
 namespace {
 
 constexpr ui::Color kUnderlineColor = 5953752;  // #D8D85A
+// Lengths here are at 96 pixels per inch, the design's; each is used through ui::Scaled.
 constexpr int kFieldHeight = 20;
 constexpr int kTopMargin = 5;
 constexpr int kDropDownButtonWidth = 23;
@@ -90,13 +92,14 @@ void tParamPanel::BuildParamPanel(const std::vector<tParamDescription>& params, 
   bool automatic = false;
   for (const tParamDescription& param : FParamDescr) {
     const int half = FForm.ScrollBox.ClientWidth() / 2;
-    int left = half, top = kTopMargin, width = half;
-    // One parameter without its place puts every field into the automatic layout.
+    int left = half, top = ui::Scaled(kTopMargin), width = half;
+    // One parameter without its place puts every field into the automatic layout. A place
+    // the description file gives is at 96 pixels per inch, as the form's design is.
     if (!automatic) {
       if (std::optional<tFieldPlace> place = param.Place()) {
-        left = place->Left.value_or(half);
-        top = place->Top.value_or(kTopMargin);
-        width = place->Width.value_or(-1);
+        left = place->Left ? ui::Scaled(*place->Left) : half;
+        top = ui::Scaled(place->Top.value_or(kTopMargin));
+        width = place->Width ? ui::Scaled(*place->Width) : -1;
       } else {
         automatic = true;
       }
@@ -119,7 +122,7 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
   ui::Edit& field = param.IsListField() ? FForm.Make<TEditList>(name, &FForm.Selector()) : FForm.Make<ui::Edit>(name);
   // The field is set up first and placed in the box last: its window is then made as it is,
   // not remade for each setting.
-  field.SetBounds(left, top, width, kFieldHeight);
+  field.SetBounds(left, top, width, ui::Scaled(kFieldHeight));
   field.SetFlat(true);
   field.SetCharCase(CharCaseOf(param.LetterCase()));
   field.SetBorder(false);
@@ -131,11 +134,11 @@ ui::Edit& tParamPanel::MakeField(const tParamDescription& param, const std::stri
     list->SetItems(param.Choices);
     PlaceInitialValue(*list, param, initial);
     // A flat bevel on the right edge keeps the text clear of the drop-down button.
-    list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, 20);
+    list->SetBevel(ui::kSideRight, ui::Bevel::Space, ui::Bevel::None, ui::Scaled(20));
   } else {
     field.SetText(initial);
   }
-  field.SetHeight(kFieldHeight);
+  field.SetHeight(ui::Scaled(kFieldHeight));
   field.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
   field.OnKeyPress = [this](ui::Control& sender, char& key) { ParamFieldKeyPress(sender, key); };
   field.OnKeyDown = [this](ui::Control& sender, int& key, ui::ShiftState shift) {
@@ -202,7 +205,8 @@ ui::Edit& tParamPanel::RemakeField(int n, const std::string& initial) {
 
 void tParamPanel::MakeDropDownButton(TEditList& field, int n) {
   auto& panel = FForm.Make<ui::Panel>("DPParam" + std::to_string(n));
-  panel.SetBounds(field.Left() + field.Width() - kDropDownButtonWidth, field.Top(), kDropDownButtonWidth, kFieldHeight);
+  const int buttonWidth = ui::Scaled(kDropDownButtonWidth);
+  panel.SetBounds(field.Left() + field.Width() - buttonWidth, field.Top(), buttonWidth, field.Height());
   panel.SetBevels(ui::Bevel::None, ui::Bevel::None);
   panel.SetColor(ui::clWhite);
   panel.SetCaption("");
@@ -231,7 +235,7 @@ void tParamPanel::MakeCaption(const tParamDescription& param, ui::Edit& field, i
   font.SetBold(true);
   caption.SetFont(font);
   caption.SetCaption(param.Title.Value);
-  caption.SetLeft(left - caption.Width() - 5);
+  caption.SetLeft(left - caption.Width() - ui::Scaled(5));
   caption.SetAutoSize(false);
   caption.SetHeight(field.Height());
   caption.SetLayout(ui::TextLayout::Center);
@@ -245,34 +249,36 @@ void tParamPanel::ArrangeParamFields() {
   const std::vector<ui::Control*> children = box.Children();
   for (ui::Control* c : children)
     if (auto* label = dynamic_cast<ui::Label*>(c)) column = std::max(column, label->Width());
-  column += 10;
-  int y = kTopMargin;
+  column += ui::Scaled(10);
+  const int gap = ui::Scaled(5);
+  int y = ui::Scaled(kTopMargin);
   for (ui::Control* c : children) {
     auto* label = dynamic_cast<ui::Label*>(c);
     if (!label) continue;
-    label->SetLeft(column - label->Width() - 5);
-    label->SetTop(y - 1);
+    label->SetLeft(column - label->Width() - gap);
+    label->SetTop(y - ui::Scaled(1));
     ui::WinControl* field = label->FocusControl();
     if (!field) {
-      y += label->Height() + 5;
+      y += label->Height() + gap;
       continue;
     }
-    field->SetBounds(column, y, box.ClientWidth() - column - 20, field->Height());
+    field->SetBounds(column, y, box.ClientWidth() - column - ui::Scaled(20), field->Height());
     if (auto* edit = dynamic_cast<ui::Edit*>(field)) edit->SetSelection(static_cast<int>(edit->Text().size()));
     if (auto* panel = dynamic_cast<ui::Control*>(field->TagComponent())) {
       panel->SetBounds(field->Left() + field->Width() - panel->Width(), field->Top(), panel->Width(), panel->Height());
     }
     auto& underline = FForm.Make<ui::Shape>("U" + field->Name());
-    underline.SetBounds(field->Left(), field->Top() + field->Height() - 1, field->Width(), 2);
+    underline.SetBounds(field->Left(), field->Top() + field->Height() - ui::Scaled(1), field->Width(), ui::Scaled(2));
     underline.SetPen({kUnderlineColor, 1, ui::PenStyle::Dot});
     underline.SetParent(field->Parent());
     underline.SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
     // The first field takes the focus once its underline exists, so the line shows it.
-    if (y < 10 && field->CanFocus()) field->SetFocus();
-    y += field->Height() + 5;
+    if (y < ui::Scaled(10) && field->CanFocus()) field->SetFocus();
+    y += field->Height() + gap;
   }
   // Many fields scroll in their box rather than push the result off the form.
-  FForm.pSearch.SetHeight(std::min(y + 6, std::max(FForm.ClientHeight() / 2, kFieldHeight + 11)));
+  FForm.pSearch.SetHeight(
+      std::min(y + ui::Scaled(6), std::max(FForm.ClientHeight() / 2, ui::Scaled(kFieldHeight + 11))));
   FForm.PlaceHintBadges();
 }
 
@@ -284,13 +290,13 @@ void tParamPanel::ShowFocusFrame(ui::Control& field) {
   auto* frame = dynamic_cast<ui::Shape*>(FForm.FindComponent(kFocusFrameName));
   if (!frame) {
     frame = &FForm.Make<ui::Shape>(kFocusFrameName);
-    frame->SetPen({ui::clHighlight, kFocusFrameWidth, ui::PenStyle::Solid});
+    frame->SetPen({ui::clHighlight, ui::Scaled(kFocusFrameWidth), ui::PenStyle::Solid});
     frame->SetBrush({ui::clWhite, ui::BrushStyle::Clear});
   }
   ui::Rect around = field.BoundsRect();
   if (auto* underline = dynamic_cast<ui::Control*>(FForm.FindComponent("U" + field.Name())))
     around.bottom = std::max(around.bottom, underline->BoundsRect().bottom);
-  around = around.Inflated(kFocusFrameWidth, kFocusFrameWidth);
+  around = around.Inflated(ui::Scaled(kFocusFrameWidth), ui::Scaled(kFocusFrameWidth));
   // The frame never reaches below what the box holds without it: a field placed at the box's
   // bottom must not get a scroll bar by taking the focus.
   frame->Hide();

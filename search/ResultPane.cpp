@@ -17,11 +17,12 @@
 #include "search/vdrDBView_SubTopic.h"
 #include "search/vdrTreePreview.h"
 #include "support/uTranslatorStrings.h"
+#include "ui/Scaling.h"
 
 namespace vindra {
 namespace {
 
-// A column is this much wider than its widest text.
+// A column is this much wider than its widest text (at 96 pixels per inch: see SparePixels).
 constexpr int kSparePixels = 10;
 // Fitting settles in a few rounds; the bound only guards against widths that keep changing.
 constexpr int kMaxFitRounds = 16;
@@ -33,11 +34,13 @@ std::string_view TrimRight(std::string_view text) {
 
 // A fitted column is at most as wide as the screen: no window shows more of it, and a text of
 // megabytes would make it millions of pixels wide, beyond the window system's coordinates.
-int MaxFittedWidth() { return std::max(kSparePixels, ui::ScreenSize().cx); }
+int SparePixels() { return ui::Scaled(kSparePixels); }
+int MaxFittedWidth() { return std::max(SparePixels(), ui::ScreenSize().cx); }
 
 // The width a text asks of its column, measured no further than the widest column.
 int NeededWidth(ui::Canvas& canvas, std::string_view text) {
-  return canvas.TextWidthUpTo(TrimRight(text), MaxFittedWidth() - kSparePixels) + kSparePixels;
+  const int spare = SparePixels();
+  return canvas.TextWidthUpTo(TrimRight(text), MaxFittedWidth() - spare) + spare;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "base/AnsiText.h"
 #include "search/vdrEditList.h"
+#include "ui/Scaling.h"
 #include "support/uTranslatorWorks.h"
 
 namespace vindra {
@@ -50,6 +51,7 @@ TfrmDDSelector::TfrmDDSelector()
   SetColor(ui::clWhite);
   SetFont(MakeFont("Verdana", 16, false));
   LayOutDesign();
+  ScaleDesign();
   // The note rows speak the language file's language too; their labels then stand one after
   // the other at their new widths.
   TranslateForm(this);
@@ -123,20 +125,19 @@ void TfrmDDSelector::MakeNoteRow(ui::Panel& row, const char* first, const char* 
     label.SetCaption(Utf8ToCp1251(text));
     label.SetLayout(ui::TextLayout::Center);
   }
-  PlaceNoteLabels(row);
 }
 
-// The row's three labels at the widths of their texts, each 4 pixels after the one before,
-// as high as the row with their text centred.
+// The row's three labels at the widths of their texts, each 4 pixels (at 96 PPI) after the one
+// before, as high as the row with their text centred.
 void TfrmDDSelector::PlaceNoteLabels(ui::Panel& row) {
-  int left = 8;
+  int left = ui::Scaled(8);
   for (int n = 1; n <= 3; ++n) {
     auto* label = dynamic_cast<ui::Label*>(FindComponent(row.Name() + "Label" + std::to_string(n)));
     if (!label) continue;
     label->SetAutoSize(true);  // measures the text
     label->SetAutoSize(false);
-    label->SetBounds(left, 0, label->Width(), kNoteHeight);
-    left += label->Width() + 4;
+    label->SetBounds(left, 0, label->Width(), ui::Scaled(kNoteHeight));
+    left += label->Width() + ui::Scaled(4);
   }
 }
 
@@ -252,7 +253,7 @@ void TfrmDDSelector::lbDrawItem(ui::Canvas& canvas, int index, const ui::Rect& r
   if (!item) return;
   // No character is narrower than a pixel: what lies beyond the row's width never shows.
   const std::string_view text = std::string_view(item->text).substr(0, static_cast<size_t>(std::max(0, rect.Width())));
-  int x = rect.left + 2;
+  int x = rect.left + ui::Scaled(2);
   auto draw = [&](std::string_view part, ui::Color color) {
     if (part.empty()) return;
     canvas.GetFont().SetColor(color);

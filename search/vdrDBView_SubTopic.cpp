@@ -4,6 +4,7 @@
 
 #include "base/AnsiText.h"
 #include "base/Failure.h"
+#include "ui/Scaling.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
 
@@ -81,6 +82,7 @@ TfrmDBSubTopic::TfrmDBSubTopic()
   OnResize = [this](ui::Control&) { FormResize(); };
   LayOutDesign();
   FillTreeImages(TreeImageList);
+  ScaleDesign();
   FormCreate();
 }
 
@@ -180,7 +182,7 @@ void TfrmDBSubTopic::FormCreate() {
   FGauge = &Make<TimGauge>("FGauge");
   FGauge->SetParent(&pStatus);
   FGauge->SetBorderStyle(TGaugeBorderStyle::bsNone);
-  FGauge->SetBounds(10, pStatus.ClientHeight() - 3, 100, 2);
+  FGauge->SetBounds(ui::Scaled(10), pStatus.ClientHeight() - ui::Scaled(3), ui::Scaled(100), ui::Scaled(2));
   FGauge->SetColor(pStatus.GetColor());
   FGauge->SetBackColor(pStatus.GetColor());
   FGauge->SetFrontColor(ui::clSkyBlue);

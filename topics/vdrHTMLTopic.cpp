@@ -30,6 +30,7 @@ TViewHTMLWindow::TViewHTMLWindow() : WebBrowser(Make<ui::WebBrowser>("WebBrowser
   OnShow = [this](ui::Control&) { FormShow(); };
   OnHide = [this](ui::Control&) { FormHide(); };
   FHookHandle = 0;
+  ScaleDesign();
 }
 
 void TViewHTMLWindow::NavigateTo(const std::string& address) { WebBrowser.Navigate(address); }

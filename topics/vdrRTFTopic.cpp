@@ -29,6 +29,7 @@ TViewRTFWindow::TViewRTFWindow()
   PopupMenu.SetAutoHotkeys(false);
   PopupMenu.SetAutoLineReduction(false);
   miWordWrap.OnClick = [this](ui::MenuItem&) { miWordWrapClick(); };
+  ScaleDesign();
 }
 
 bool TViewRTFWindow::LoadDocument(const std::string& fileName) {

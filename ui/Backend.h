@@ -86,6 +86,12 @@ class Backend {
   // reading: loads of one name may share their pixels (a button's glyph on a thousand buttons).
   virtual std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) = 0;
   virtual Size ScreenSize() = 0;
+  // The screen's pixels per inch (96 at 100 %, 144 at 150 %): forms are designed at 96 and
+  // scaled to this once, as they are made (ui/Scaling.h).
+  virtual int PixelsPerInch() = 0;
+  // The width of the window system's vertical scroll bar (and the height of a horizontal
+  // one): it grows with the screen's pixels per inch, and the controls' layout leaves it room.
+  virtual int ScrollBarSize() = 0;
   // The user's regional settings, as the desktop gives them: the decimal separator, and a date
   // or a time of day written the way the user reads them; empty when the system cannot write
   // that date or time (a year its calendar does not take).

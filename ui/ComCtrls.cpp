@@ -6,6 +6,7 @@
 
 #include "base/AnsiText.h"
 #include "base/Files.h"
+#include "ui/Scaling.h"
 
 namespace vindra::ui {
 
@@ -28,6 +29,11 @@ bool StatusBar::SetPanelText(int i, std::string text) {
   panels_[i].text = std::move(text);
   Notify(Change::Items);
   return true;
+}
+
+void StatusBar::ChangeScale(int multiplier, int divisor) {
+  WinControl::ChangeScale(multiplier, divisor);
+  for (int i = 0; i < PanelCount(); ++i) SetPanelWidth(i, MulDivRounded(panels_[i].width, multiplier, divisor));
 }
 
 void StatusBar::SetPanelWidth(int i, int width) {
@@ -300,6 +306,11 @@ void TreeView::SetImages(ImageList* images) {
   Notify(Change::Style);
 }
 
+void TreeView::ChangeScale(int multiplier, int divisor) {
+  WinControl::ChangeScale(multiplier, divisor);
+  SetIndent(MulDivRounded(indent_, multiplier, divisor));
+}
+
 void TreeView::SetIndent(int px) {
   indent_ = px;
   Notify(Change::Style);
@@ -318,13 +329,13 @@ void TreeView::SetFlat(bool on) {
 }
 
 int TreeView::RowHeight() const {
-  int h = GetFont().PixelHeight() + 3;
+  int h = GetFont().PixelHeight() + Scaled(3);
   return images_ ? std::max(h, images_->Height() + 1) : h;
 }
 
 Rect TreeView::ClientRect() const {
   Rect r = InsideFrame(Width(), Height(), FrameWidth());
-  if (VertScrollBarShown()) r.right = std::max(r.left, r.right - kScrollBarWidth);
+  if (VertScrollBarShown()) r.right = std::max(r.left, r.right - ScrollBarWidth());
   return r;
 }
 

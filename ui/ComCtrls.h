@@ -33,6 +33,8 @@ class StatusBar : public WinControl {
   // Off: the bar's own font is used rather than the system's.
   bool UseSystemFont() const { return useSystemFont_; }
   void SetUseSystemFont(bool on);
+  // The panels' widths scale too.
+  void ChangeScale(int multiplier, int divisor) override;
 
   void Paint(Canvas& canvas) override;
 
@@ -138,6 +140,8 @@ class TreeView : public WinControl {
   ~TreeView() override;
   WindowKind Kind() const override { return WindowKind::TreeView; }
   std::string ClassName() const override { return "TreeView"; }
+  // The indent of each level scales too.
+  void ChangeScale(int multiplier, int divisor) override;
 
   // Adds a node as the last child of `parent` (null: a top-level node).
   TreeNode& AddChild(TreeNode* parent, std::string text);

@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
+#include "ui/Scaling.h"
 
 namespace vindra::ui {
 namespace {
@@ -167,6 +168,18 @@ void Control::SetColor(Color c) {
   Notify(Change::Color);
 }
 
+void Control::ChangeScale(int multiplier, int divisor) {
+  auto scale = [&](int v) { return MulDivRounded(v, multiplier, divisor); };
+  // Bounds before the font: an auto-sized control measures itself again in the scaled font.
+  SetBounds(scale(Left()), scale(Top()), scale(Width()), scale(Height()));
+  if (alignWithMargins_)
+    SetMargins({scale(margins_.left), scale(margins_.top), scale(margins_.right), scale(margins_.bottom)});
+  if (parentFont_) return;
+  Font font = font_;
+  font.SetHeight(scale(font.Height()));
+  SetFont(font);
+}
+
 void Control::SetFont(const Font& f) {
   parentFont_ = false;
   if (f == font_) return;
@@ -317,7 +330,18 @@ void WinControl::FontChanged() {
   for (Control* c : children_) c->ParentFontChanged(GetFont());
 }
 
+void WinControl::ChangeScale(int multiplier, int divisor) {
+  AlignSuspension holding(*this);
+  // The children are scaled from their own designed bounds, not moved by their anchors first.
+  scaling_ = true;
+  Control::ChangeScale(multiplier, divisor);
+  scaling_ = false;
+  const std::vector<Control*> children = children_;
+  for (Control* c : children) c->ChangeScale(multiplier, divisor);
+}
+
 void WinControl::ApplyAnchors(Size oldSize) {
+  if (scaling_) return;
   // The client grew or shrank by as much as the bounds did.
   int dw = Width() - oldSize.cx;
   int dh = Height() - oldSize.cy;

@@ -134,6 +134,11 @@ class Control : public Component {
   PopupMenu* GetPopupMenu() const { return popupMenu_; }
   void SetPopupMenu(PopupMenu* menu) { popupMenu_ = menu; }
 
+  // Scales what the control's design gives in pixels by multiplier / divisor: its bounds, its
+  // margins and its own font (a parent's font comes down to it scaled already). Made for
+  // Form::ScaleDesign; controls with more designed lengths scale them too.
+  virtual void ChangeScale(int multiplier, int divisor);
+
   // Invalidates and repaints at once. A windowless control invalidates its parent's surface
   // (see WinControl::Repaint for the windowed kind).
   virtual void Repaint();
@@ -282,6 +287,10 @@ class WinControl : public Control {
   // A new native window after a change that its style cannot follow.
   void RecreatePeer();
 
+  // Scales the control and everything in it; anchors and alignment do not act on the way,
+  // the children are realigned once at the end.
+  void ChangeScale(int multiplier, int divisor) override;
+
   // Entering runs the control's own work (an edit selects its text) before OnEnter.
   virtual void DoEnter();
   void DoExit();
@@ -313,6 +322,7 @@ class WinControl : public Control {
   int alignLock_ = 0;
   int updateLock_ = 0;
   bool aligning_ = false;
+  bool scaling_ = false;
 };
 
 // Holds a control's realigning while its children are set up one property at a time, and

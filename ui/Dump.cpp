@@ -97,7 +97,8 @@ json DumpControl(Control& c, const Form& form) {
             {"bounds", {o.x, o.y, c.Width(), c.Height()}},
             {"visible", c.Visible()},
             {"enabled", c.Enabled()},
-            {"text", U8(c.Text())}};
+            {"text", U8(c.Text())},
+            {"fontHeight", c.GetFont().PixelHeight()}};
   if (&c == &form) j["bounds"] = {c.Left(), c.Top(), c.Width(), c.Height()};
   json props = json::object();
   for (const Property& p : c.Properties())

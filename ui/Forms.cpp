@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/Failure.h"
+#include "ui/Scaling.h"
 #include "ui/StdCtrls.h"
 
 namespace vindra::ui {
@@ -24,6 +25,16 @@ Form::~Form() {
     }
   }
   active_ = nullptr;
+}
+
+void Form::ScaleDesign() {
+  if (designScaled_) return;
+  designScaled_ = true;
+  const int ppi = ScreenPixelsPerInch();
+  if (ppi == kDesignPixelsPerInch) return;
+  const Point at{Left(), Top()};
+  ChangeScale(ppi, kDesignPixelsPerInch);
+  SetBounds(at.x, at.y, Width(), Height());
 }
 
 void Form::SetBorderStyle(BorderStyle s) {

@@ -30,6 +30,12 @@ class Form : public WinControl {
   Form* PopupParent() const { return popupParent_.Get(); }
   void SetPopupParent(Form* parent);
   void SetClientSize(int width, int height) { SetBounds(Left(), Top(), width, height); }
+  // Scales the form's design, made at 96 pixels per inch, to the screen's pixels per inch:
+  // the size, every control's bounds and margins, and the fonts (ui/Scaling.h). A form calls
+  // it once, when its designed controls are in place; later calls change nothing. The form's
+  // position on the screen stays.
+  void ScaleDesign();
+  bool DesignScaled() const { return designScaled_; }
 
   // Shows the form above its owner and activates it; ShowNoActivate keeps the focus where it is.
   void SetVisible(bool visible) override;
@@ -96,6 +102,7 @@ class Form : public WinControl {
   bool noActivate_ = false;
   bool neverActivates_ = false;
   bool destroying_ = false;
+  bool designScaled_ = false;
   ComponentRef<Form> popupParent_;
   WinControl* active_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/Backend.h"
+#include "ui/Scaling.h"
 
 namespace vindra::ui {
 
@@ -17,12 +18,11 @@ Color ColorToRgb(Color c) {
   return CurrentBackend().SystemColorRgb(c & 0xFF);
 }
 
-int Font::SizePoints() const {
-  // Points from the character height at 96 dots per inch, rounded.
-  return (PixelHeight() * 72 + 48) / 96;
-}
+// Points and pixels convert at the screen's pixels per inch, as the system's fonts do: a size
+// in points set at run time gives the same letters on every screen.
+int Font::SizePoints() const { return MulDivRounded(PixelHeight(), 72, ScreenPixelsPerInch()); }
 
-void Font::SetSize(int points) { height_ = -((points * 96 + 36) / 72); }
+void Font::SetSize(int points) { height_ = -MulDivRounded(points, ScreenPixelsPerInch(), 72); }
 
 std::unique_ptr<Bitmap> CreateBitmap(int width, int height) { return CurrentBackend().CreateBitmap(width, height); }
 

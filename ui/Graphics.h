@@ -75,6 +75,8 @@ class Font {
   void SetName(std::string name) { name_ = std::move(name); }
   int Height() const { return height_; }
   void SetHeight(int height) { height_ = height; }
+  // The size in points at the screen's pixels per inch (ui/Scaling.h). A form's designed fonts
+  // are given by their height in pixels at 96, which the form scales as it is made.
   int SizePoints() const;
   void SetSize(int points);
   // The character height in pixels.

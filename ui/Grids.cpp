@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/Scaling.h"
 #include "ui/StdCtrls.h"
 
 namespace vindra::ui {
 namespace {
+// Lengths at 96 pixels per inch, used through Scaled (ui/Scaling.h).
 constexpr int kIndicatorWidth = 11;
 constexpr int kDefaultColumnWidth = 64;
 // A cell's text stands this far in from the cell's left and right edges and below its top.
 constexpr int kCellInset = 2;
+// A row is this much higher than its font.
+constexpr int kRowPadding = 4;
 
 // A cell's or title's text on one line, aligned inside the cell's inset and clipped there.
 void DrawCellText(Canvas& canvas, const Rect& cell, std::string_view text, Alignment alignment) {
-  const Rect room{cell.left + kCellInset, cell.top, cell.right - kCellInset, cell.bottom};
+  const int inset = Scaled(kCellInset);
+  const Rect room{cell.left + inset, cell.top, cell.right - inset, cell.bottom};
   // An empty clip would draw the text unclipped: a cell too narrow for its inset shows nothing.
   if (room.Empty()) return;
   int x = room.left;
@@ -25,7 +30,7 @@ void DrawCellText(Canvas& canvas, const Rect& cell, std::string_view text, Align
     if (width <= room.Width())
       x = alignment == Alignment::Right ? room.right - width : room.left + (room.Width() - width) / 2;
   }
-  canvas.TextRect(room, x, cell.top + kCellInset, text);
+  canvas.TextRect(room, x, cell.top + inset, text);
 }
 
 }  // namespace
@@ -67,7 +72,7 @@ void DataGrid::RebuildColumns() {
     for (int f = 0; f < data_->FieldCount(); ++f) {
       if (!data_->FieldVisible(f)) continue;
       // A field that had a column keeps its width and its sort mark.
-      GridColumn column{f, data_->FieldLabel(f), kDefaultColumnWidth};
+      GridColumn column{f, data_->FieldLabel(f), Scaled(kDefaultColumnWidth)};
       column.alignment = data_->FieldAlignment(f);
       for (const GridColumn& c : old)
         if (c.field == f) column.width = c.width, column.sort = c.sort;
@@ -142,6 +147,13 @@ void DataGrid::SetOptions(unsigned options) {
   Changed();
 }
 
+void DataGrid::ChangeScale(int multiplier, int divisor) {
+  WinControl::ChangeScale(multiplier, divisor);
+  Font title = titleFont_;
+  title.SetHeight(MulDivRounded(title.Height(), multiplier, divisor));
+  SetTitleFont(title);
+}
+
 void DataGrid::SetTitleFont(const Font& f) {
   titleFont_ = f;
   Changed();
@@ -164,13 +176,15 @@ void DataGrid::SetFlat(bool on) {
   Notify(Change::Style);
 }
 
-int DataGrid::RowHeight() const { return GetFont().PixelHeight() + 4 + ((options_ & dgRowLines) ? 1 : 0); }
-
-int DataGrid::TitleHeight() const {
-  return (options_ & dgTitles) ? titleFont_.PixelHeight() + 4 + ((options_ & dgRowLines) ? 1 : 0) : 0;
+int DataGrid::RowHeight() const {
+  return GetFont().PixelHeight() + Scaled(kRowPadding) + ((options_ & dgRowLines) ? 1 : 0);
 }
 
-int DataGrid::IndicatorWidth() const { return (options_ & dgIndicator) ? kIndicatorWidth + 1 : 0; }
+int DataGrid::TitleHeight() const {
+  return (options_ & dgTitles) ? titleFont_.PixelHeight() + Scaled(kRowPadding) + ((options_ & dgRowLines) ? 1 : 0) : 0;
+}
+
+int DataGrid::IndicatorWidth() const { return (options_ & dgIndicator) ? Scaled(kIndicatorWidth) + 1 : 0; }
 
 int DataGrid::ColumnLineWidth() const { return (options_ & dgColLines) ? 1 : 0; }
 
@@ -192,6 +206,7 @@ GridLayout DataGrid::LayoutFor(const std::vector<int>& widths) const {
   const int count = static_cast<int>(widths.size());
   const int line = ColumnLineWidth();
   const int fixed = IndicatorWidth();
+  const int bar = ScrollBarWidth();
   int columnsWidth = 0;  // up to the last column's right edge, without the line after it
   for (int w : widths) columnsWidth += w + line;
   if (count > 0) columnsWidth -= line;
@@ -200,8 +215,8 @@ GridLayout DataGrid::LayoutFor(const std::vector<int>& widths) const {
   // Each bar takes room from the other direction, which may then need its bar too. Bars only
   // come, never go, from one round to the next, so this settles within three rounds.
   for (int round = 0; round < 3; ++round) {
-    const int width = inside.Width() - (layout.vertBar ? kScrollBarWidth : 0);
-    const int height = inside.Height() - (layout.horzBar ? kScrollBarWidth : 0);
+    const int width = inside.Width() - (layout.vertBar ? bar : 0);
+    const int height = inside.Height() - (layout.horzBar ? bar : 0);
     const bool vert = records > wholeRows(height);
     // One column wider than the room has nothing to scroll among: columns scroll whole.
     const bool horz = count > 1 && fixed + columnsWidth > width;
@@ -209,8 +224,8 @@ GridLayout DataGrid::LayoutFor(const std::vector<int>& widths) const {
     layout.vertBar = vert;
     layout.horzBar = horz;
   }
-  layout.client = {0, 0, std::max(0, inside.Width() - (layout.vertBar ? kScrollBarWidth : 0)),
-                   std::max(0, inside.Height() - (layout.horzBar ? kScrollBarWidth : 0))};
+  layout.client = {0, 0, std::max(0, inside.Width() - (layout.vertBar ? bar : 0)),
+                   std::max(0, inside.Height() - (layout.horzBar ? bar : 0))};
 
   layout.wholeRows = wholeRows(layout.client.Height());
   layout.maxTopRecord = std::max(0, records - layout.wholeRows);

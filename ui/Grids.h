@@ -176,6 +176,8 @@ class DataGrid : public WinControl, private DataSetObserver {
   int DrawingRecord() const { return drawingRecord_; }
 
   void Paint(Canvas& canvas) override;
+  // The title font scales with the grid's own.
+  void ChangeScale(int multiplier, int divisor) override;
   void DefaultKeyDown(int& key, ShiftState shift) override;
   void MouseDown(MouseButton button, ShiftState shift, int x, int y) override;
   void MouseMove(ShiftState shift, int x, int y) override;

@@ -5,6 +5,7 @@
 #include "base/AnsiText.h"
 #include "base/CommaText.h"
 #include "ui/Forms.h"
+#include "ui/Scaling.h"
 
 namespace vindra::ui {
 namespace {
@@ -67,6 +68,11 @@ void Panel::SetBevelWidth(int w) {
   bevelWidth_ = std::max(1, w);
   Realign();
   Repaint();
+}
+
+void Panel::ChangeScale(int multiplier, int divisor) {
+  WinControl::ChangeScale(multiplier, divisor);
+  SetBorderWidth(MulDivRounded(borderWidth_, multiplier, divisor));
 }
 
 void Panel::SetBorderWidth(int w) {
@@ -153,6 +159,11 @@ void Label::SetTransparent(bool on) {
 }
 
 std::string Label::ShownText() const { return showAccelChar_ ? StripAccelerators(Caption()) : Caption(); }
+
+void Label::ChangeScale(int multiplier, int divisor) {
+  GraphicControl::ChangeScale(multiplier, divisor);
+  AdjustSize();
+}
 
 void Label::AdjustSize() {
   if (!autoSize_ || !HasBackend()) return;
@@ -435,7 +446,7 @@ bool ScrollBox::VertScrollBarShown() const {
 
 Rect ScrollBox::ClientRect() const {
   Rect r = InsideFrame(Width(), Height(), FrameWidth());
-  if (VertScrollBarShown()) r.right = std::max(0, r.right - kScrollBarWidth);
+  if (VertScrollBarShown()) r.right = std::max(0, r.right - ScrollBarWidth());
   return r;
 }
 
@@ -649,6 +660,13 @@ std::intptr_t ListBox::ItemTag(int index) {
   std::intptr_t tag = 0;
   if (index >= 0 && index < Count() && OnDataObject) OnDataObject(*this, index, tag);
   return tag;
+}
+
+int ScrollBarWidth() { return HasBackend() ? CurrentBackend().ScrollBarSize() : kScrollBarWidth; }
+
+void ListBox::ChangeScale(int multiplier, int divisor) {
+  WinControl::ChangeScale(multiplier, divisor);
+  SetItemHeight(MulDivRounded(itemHeight_, multiplier, divisor));
 }
 
 void ListBox::SetItemHeight(int h) {

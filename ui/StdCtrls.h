@@ -49,6 +49,8 @@ class Panel : public WinControl {
   void SetAlignment(Alignment a);
   // Pixels between the outer edge and the aligned children.
   int FrameWidth() const;
+  // The border's width scales too (a window's resize frame); bevels stay lines of their width.
+  void ChangeScale(int multiplier, int divisor) override;
 
   Rect AlignRect() const override;
   void Paint(Canvas& canvas) override;
@@ -84,6 +86,8 @@ class Label : public GraphicControl {
   void SetTransparent(bool on);
   // The text as drawn.
   std::string ShownText() const;
+  // An auto-sized label takes the size of its text in the scaled font, not its size scaled.
+  void ChangeScale(int multiplier, int divisor) override;
 
   void Paint(Canvas& canvas) override;
 
@@ -186,7 +190,10 @@ class Edit : public WinControl {
   Edge bevelKind_ = Edge::Sunken;
 };
 
+// A scroll bar's width at 96 pixels per inch.
 inline constexpr int kScrollBarWidth = 17;
+// A scroll bar's width on this screen (the backend's; kScrollBarWidth without one).
+int ScrollBarWidth();
 
 class ScrollBox : public WinControl {
  public:
@@ -324,6 +331,8 @@ class ListBox : public WinControl {
   ListBox();
   WindowKind Kind() const override { return WindowKind::ListBox; }
   std::string ClassName() const override { return "ListBox"; }
+  // The item height scales too.
+  void ChangeScale(int multiplier, int divisor) override;
 
   ListBoxStyle Style() const { return style_; }
   void SetStyle(ListBoxStyle s);

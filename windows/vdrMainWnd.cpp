@@ -15,6 +15,7 @@
 #include "support/uLog.h"
 #include "support/uTranslatorStrings.h"
 #include "support/uTranslatorWorks.h"
+#include "ui/Scaling.h"
 #include "windows/vdrClientSite.h"
 
 namespace vindra {
@@ -106,7 +107,7 @@ TMainVdrWindow::TMainVdrWindow()
       pnlClientSite(Make<ui::Panel>("pnlClientSite")),
       FPopupMenu(Make<ui::PopupMenu>("FPopupMenu")),
       lblCount(Make<ui::Label>("lblCount")),
-      ilFakeMenuItemHeight(Make<ui::ImageList>("ilFakeMenuItemHeight", 24, 18)) {
+      ilFakeMenuItemHeight(Make<ui::ImageList>("ilFakeMenuItemHeight", ui::Scaled(24), ui::Scaled(18))) {
   SetName("MainVdrWindow");
   SetVisible(false);
   SetBorderStyle(ui::BorderStyle::None);
@@ -169,6 +170,7 @@ TMainVdrWindow::TMainVdrWindow()
   OnShow = [this](ui::Control&) { FormShow(); };
   OnHide = [this](ui::Control&) { FormHide(); };
 
+  ScaleDesign();
   // The creation handler: the language file may replace texts of this form.
   TranslateForm(this);
 }
@@ -201,12 +203,13 @@ void TMainVdrWindow::AttachEngine(tVindraEngine* engine) {
   int left = value("Left", screen.cx / 4);
   int height = value("Height", screen.cy / 2);
   int width = value("Width", screen.cx / 2);
-  if (top + height > screen.cy - 60) height = screen.cy - 2 * top;
+  if (top + height > screen.cy - ui::Scaled(60)) height = screen.cy - 2 * top;
   if (left + width > screen.cx) width = screen.cx - 2 * left;
   // A saved position far down or right (or a screen smaller than before) must still give a
   // usable window on the screen.
-  width = std::clamp(width, kMinWidth, std::max(kMinWidth, screen.cx));
-  height = std::clamp(height, kMinHeight, std::max(kMinHeight, screen.cy));
+  const int minWidth = ui::Scaled(kMinWidth), minHeight = ui::Scaled(kMinHeight);
+  width = std::clamp(width, minWidth, std::max(minWidth, screen.cx));
+  height = std::clamp(height, minHeight, std::max(minHeight, screen.cy));
   top = std::clamp(top, 0, std::max(0, screen.cy - height));
   left = std::clamp(left, 0, std::max(0, screen.cx - width));
   SetBounds(left, top, width, height);
@@ -437,7 +440,7 @@ void TMainVdrWindow::MeasureMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, i
   font.SetSize(10);
   canvas.SetFont(font);
   width = canvas.TextWidth(sender.Caption());
-  height = canvas.TextHeight(sender.Caption()) + 4;
+  height = canvas.TextHeight(sender.Caption()) + ui::Scaled(4);
 }
 
 void TMainVdrWindow::DrawMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, const ui::Rect& rect, bool selected) {
@@ -457,8 +460,8 @@ void TMainVdrWindow::DrawMenuItem(ui::MenuItem& sender, ui::Canvas& canvas, cons
     if (amp + 1 < text.size()) hot = text.substr(amp + 1, 1);
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
   }
-  int x = rect.left + 8;
-  const int y = rect.top + 2;
+  int x = rect.left + ui::Scaled(8);
+  const int y = rect.top + ui::Scaled(2);
   size_t p = hot.empty() ? std::string::npos : AnsiUpperCase(text).find(AnsiUpperCase(hot));
   if (p == std::string::npos) {
     canvas.TextAt(x, y, text);

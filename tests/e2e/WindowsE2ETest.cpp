@@ -211,4 +211,102 @@ TEST_F(PluginWindows, DraggingTheRightBorderWidensTheWindowAndDoneSavesIt) {
   EXPECT_NE(ini.find("[Form]\r\nTop=100\r\nLeft=100\r\nHeight=400\r\nWidth=540\r\n"), std::string::npos) << ini;
 }
 
+// --- A desktop of 144 pixels per inch (150 %) ----------------------------------------------------
+
+constexpr const wchar_t* kDesktopKey = L"Control Panel\\Desktop";
+constexpr const wchar_t* kChildMark = L"VINDRA_E2E_LOGPIXELS_144";
+
+// The desktop's LogPixels set for this object's lifetime, and put back after.
+class DesktopLogPixels {
+ public:
+  explicit DesktopLogPixels(DWORD ppi) {
+    DWORD size = sizeof previous_;
+    had_ = RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &previous_, &size) ==
+           ERROR_SUCCESS;
+    set_ = Write(ppi);
+  }
+  ~DesktopLogPixels() {
+    if (had_) Write(previous_);
+    else RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels");
+  }
+  DesktopLogPixels(const DesktopLogPixels&) = delete;
+  DesktopLogPixels& operator=(const DesktopLogPixels&) = delete;
+  bool IsSet() const { return set_; }
+
+ private:
+  static bool Write(DWORD ppi) {
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, L"LogPixels", REG_DWORD, &ppi, sizeof ppi) == ERROR_SUCCESS;
+  }
+  DWORD previous_ = 0;
+  bool had_ = false;
+  bool set_ = false;
+};
+
+// Runs this program again with a test filter and the child's mark; its exit code, or -1.
+int RunThisProgram(const std::wstring& filter) {
+  wchar_t self[MAX_PATH] = {};
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0) return -1;
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+  SetEnvironmentVariableW(kChildMark, L"1");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableW(kChildMark, nullptr);
+  if (!started) return -1;
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(child.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(child.hProcess, &code);
+  else TerminateProcess(child.hProcess, 1);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(code);
+}
+
+// Wine reads the desktop's LogPixels as a process starts, so the plug-in at 144 runs in a child
+// of this suite started with the setting at 144 (the suites that show windows run one at a
+// time: no other starts meanwhile).
+TEST(ScreenDensity, ThePlugInFollowsTheDesktopsLogPixels) {
+  DesktopLogPixels setting(144);
+  ASSERT_TRUE(setting.IsSet());
+  EXPECT_EQ(RunThisProgram(L"PluginWindows.AtLogPixels144TheWindowIsItsDesignScaled"), 0);
+}
+
+TEST_F(PluginWindows, AtLogPixels144TheWindowIsItsDesignScaled) {
+  if (GetEnvironmentVariableW(kChildMark, nullptr, 0) == 0)
+    GTEST_SKIP() << "run by ScreenDensity.ThePlugInFollowsTheDesktopsLogPixels with the desktop at 144";
+  HDC screen = GetDC(nullptr);
+  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(ppi, 144);
+  Call(0, "Codes.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  const json dump = Dump(main);
+  // The bars and their fonts at 96 × 1.5: caption 25 px high in a 15 px font, status bar 29 px
+  // in a 13 px font with its first panel 250 px wide; the topic's own font 16 px.
+  const json* caption = Find(dump, "pnlCaption");
+  const json* status = Find(dump, "StatusBar");
+  const json* topic = Find(dump, "ViewRTFWindow");
+  ASSERT_TRUE(caption && status && topic);
+  EXPECT_EQ((*caption)["bounds"][3], 38);
+  EXPECT_EQ((*caption)["fontHeight"], 23);
+  EXPECT_EQ((*status)["bounds"][3], 44);
+  EXPECT_EQ((*status)["fontHeight"], 20);
+  EXPECT_EQ((*status)["panels"][0]["width"], 375);
+  EXPECT_EQ((*topic)["fontHeight"], 24);
+  // The real windows are where and as large as the model says: the one under the middle of the
+  // status bar and of the caption bar.
+  RECT window;
+  ASSERT_TRUE(GetWindowRect(main, &window));
+  for (const json* part : {status, caption}) {
+    const json& b = (*part)["bounds"];
+    const POINT middle{window.left + b[0].get<int>() + b[2].get<int>() / 2,
+                       window.top + b[1].get<int>() + b[3].get<int>() / 2};
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(WindowFromPoint(middle), &r));
+    EXPECT_EQ(r.bottom - r.top, b[3].get<int>()) << (*part)["name"];
+  }
+}
+
 }  // namespace

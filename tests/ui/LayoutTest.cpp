@@ -1,6 +1,7 @@
 #include "tests/ui/UiFixture.h"
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
+#include "ui/Scaling.h"
 
 namespace vindra::ui::test {
 namespace {
@@ -348,6 +349,66 @@ TEST_F(LayoutTest, PageControlWithoutTabsGivesThePageItsWholeArea) {
   form->DestroyComponent(two);
   EXPECT_EQ(pages.ActivePage(), &one);
   EXPECT_TRUE(one.Visible());
+}
+
+// ---------------------------------------------------------------- screens of more pixels per inch
+
+TEST(Scaling, LengthsRoundAsTheSystemsMulDiv) {
+  struct Case {
+    int number, numerator, denominator, expected;
+  };
+  for (Case c : {Case{25, 144, 96, 38}, {-15, 144, 96, -23}, {23, 120, 96, 29}, {17, 144, 96, 26}, {1, 144, 96, 2},
+                 {10, 72, 96, 8}, {7, 1, 2, 4}, {-7, 1, 2, -4}, {7, -1, 2, -4}, {5, 3, 0, 5}}) {
+    EXPECT_EQ(MulDivRounded(c.number, c.numerator, c.denominator), c.expected)
+        << c.number << " * " << c.numerator << " / " << c.denominator;
+  }
+}
+
+// A form's design scales once, at 144 pixels per inch by 1.5: the form's size but not its place,
+// each control's bounds from its own design (an anchored control is not moved by its parent's
+// growth first), margins, own fonts, and what follows the parent's font; an auto-sized label
+// takes its text's size in the scaled font.
+TEST_F(LayoutTest, AFormsDesignScalesOnceToTheScreensPixelsPerInch) {
+  backend.SetPixelsPerInch(144);
+  Font big;
+  big.SetHeight(-16);
+  form->SetFont(big);
+  auto& top = Add<Panel>("top");
+  top.SetBounds(0, 0, 400, 25);
+  top.SetAlign(Align::Top);
+  auto& anchored = Add<Panel>("anchored");
+  anchored.SetBounds(300, 100, 80, 20);
+  anchored.SetAnchors(akRight | akTop);
+  auto& grid = Add<DataGrid>("grid");
+  grid.SetBounds(0, 130, 400, 170);
+  grid.SetAlign(Align::Client);
+  grid.SetMargins({0, 0, 20, 0});
+  Font title;
+  title.SetHeight(-13);
+  grid.SetTitleFont(title);
+  auto& label = Add<Label>("label");
+  label.SetCaption("Code");
+  label.SetBounds(10, 40, 1, 1);
+
+  form->ScaleDesign();
+  EXPECT_EQ(Bounds(*form), MakeRect(100, 50, 600, 450));
+  EXPECT_EQ(Bounds(top), MakeRect(0, 0, 600, 38));
+  EXPECT_EQ(Bounds(anchored), MakeRect(450, 150, 120, 30));
+  EXPECT_EQ(Bounds(grid), MakeRect(0, 38, 570, 412));
+  EXPECT_EQ(grid.GetMargins().right, 30);
+  EXPECT_EQ(grid.TitleFont().Height(), -20);
+  EXPECT_EQ(form->GetFont().Height(), -24);
+  EXPECT_EQ(top.GetFont().Height(), -24);
+  EXPECT_TRUE(top.ParentFont());
+  EXPECT_EQ(Bounds(label), MakeRect(15, 60, 4 * 12, 24));
+
+  // Once only: a second call changes nothing, and at 96 the design stays as it is.
+  form->ScaleDesign();
+  EXPECT_EQ(Bounds(top), MakeRect(0, 0, 600, 38));
+  backend.SetPixelsPerInch(96);
+  auto other = MakeForm();
+  other->ScaleDesign();
+  EXPECT_EQ(Bounds(*other), MakeRect(100, 50, 400, 300));
 }
 
 }  // namespace

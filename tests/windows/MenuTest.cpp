@@ -201,6 +201,33 @@ TEST_F(WindowsTest, MenuItemsAreDrawnWithTheHotDigitInRed) {
   EXPECT_EQ(canvas.GetFont().Name(), "Verdana");
 }
 
+// At 144 pixels per inch the window's bars, their fonts and the menu's items are those of 96
+// scaled by 1.5 (rounded as the window system rounds): the 10-point item font is 20 pixels high.
+TEST_F(WindowsTest, TheWindowAndItsMenuScaleWithTheScreen) {
+  backend.SetPixelsPerInch(144);
+  Start("[Main]\r\nCodes=C.dsc\r\n");
+  TMainVdrWindow& w = Window();
+  EXPECT_EQ(w.pnlCaption.Height(), 38);
+  EXPECT_EQ(w.pnlCaption.GetFont().Height(), -23);
+  EXPECT_EQ(w.StatusBar.Height(), 44);
+  EXPECT_EQ(w.StatusBar.GetFont().Height(), -20);
+  EXPECT_EQ(w.StatusBar.GetPanel(0).width, 375);
+  EXPECT_EQ(w.GetFont().Height(), -24);
+  w.BuildMenu();
+  ui::MenuItem& item = w.FPopupMenu.Items().Item(0);
+  int width = 0, height = 0;
+  ui::RecordingCanvas measuring(10, 10);
+  w.MeasureMenuItem(item, measuring, width, height);
+  EXPECT_EQ(measuring.GetFont().PixelHeight(), 20);
+  EXPECT_EQ(height, 20 + 6);
+  EXPECT_EQ(width, measuring.TextWidth("&1  Codes"));
+  ui::RecordingCanvas canvas(300, 40);
+  w.DrawMenuItem(item, canvas, ui::MakeRect(0, 5, 300, height), false);
+  auto runs = canvas.OpsOf(ui::DrawOp::Text);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs[0]->at, (ui::Point{12, 8}));
+}
+
 // The menu reads the topics again; the topic on show stays until an item is chosen, so a menu
 // closed without a choice leaves it, and the caption bar, as they were.
 TEST_F(WindowsTest, BuildingTheMenuRereadsTheTopicsAndOnlyAChoiceDropsTheCurrentOne) {

@@ -7,6 +7,7 @@
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
+#include "ui/Scaling.h"
 #include "ui/StdCtrls.h"
 
 namespace vindra::ui {
@@ -344,6 +345,8 @@ std::string HeadlessBackend::DateText(int year, int month, int day) {
 std::string HeadlessBackend::TimeText(int hour, int minute, int second) {
   return WriteByPattern(locale_.timePattern, {.hour = hour, .minute = minute, .second = second});
 }
+
+int HeadlessBackend::ScrollBarSize() { return MulDivRounded(kScrollBarWidth, pixelsPerInch_, kDesignPixelsPerInch); }
 
 Size HeadlessBackend::MeasureText(const Font& font, std::string_view text) {
   textWork_.measured += text.size();

@@ -120,6 +120,9 @@ class HeadlessBackend : public Backend, private PeerFactory {
   Color SystemColorRgb(int index) override;
   std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
   Size ScreenSize() override { return screen_; }
+  int PixelsPerInch() override { return pixelsPerInch_; }
+  // kScrollBarWidth at 96 pixels per inch, scaled as the system scales its own.
+  int ScrollBarSize() override;
   std::string DecimalSeparator() override { return locale_.decimalSeparator; }
   std::string DateText(int year, int month, int day) override;
   std::string TimeText(int hour, int minute, int second) override;
@@ -151,6 +154,8 @@ class HeadlessBackend : public Backend, private PeerFactory {
   const std::vector<std::string>& Errors() const { return errors_; }
   // What tests set and read.
   void SetScreenSize(Size s) { screen_ = s; }
+  // The screen's pixels per inch that forms made from now on scale to (96 until set).
+  void SetPixelsPerInch(int ppi) { pixelsPerInch_ = ppi; }
   // The regional settings the backend answers with. A pattern writes d, dd, M, MM, yy, yyyy,
   // H, HH, h, hh (12 hours), m, mm, s, ss and tt (AM or PM) as the date or time has them, a
   // text in single quotes as it is, and any other character as itself.
@@ -243,6 +248,7 @@ class HeadlessBackend : public Backend, private PeerFactory {
 
   std::vector<std::string> errors_;
   Size screen_{1024, 768};
+  int pixelsPerInch_ = 96;
   Locale locale_;
   Cursor screenCursor_ = Cursor::Default;
   std::string clipboard_;

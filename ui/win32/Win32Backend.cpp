@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
+#include "ui/Scaling.h"
 #include "ui/win32/GdiCanvas.h"
 #include "ui/win32/Win32Peers.h"
 
@@ -242,6 +243,13 @@ GdiObjectPool& SharedGdiObjects() {
 }
 
 Size Win32Backend::ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+int Win32Backend::PixelsPerInch() {
+  const WindowDc screen(nullptr);
+  const int ppi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
+  // A screen that reports nothing is taken as the one the forms were designed for.
+  return ppi > 0 ? ppi : kDesignPixelsPerInch;
+}
 
 namespace {
 

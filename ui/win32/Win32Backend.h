@@ -28,6 +28,10 @@ class Win32Backend : public Backend {
   Color SystemColorRgb(int index) override;
   std::unique_ptr<Bitmap> LoadBitmapResource(const std::string& name) override;
   Size ScreenSize() override;
+  // The system's logical pixels per inch of the screen (LogPixels), as the screen's device
+  // context gives it; wine and a process without per-monitor awareness see the same figure.
+  int PixelsPerInch() override;
+  int ScrollBarSize() override { return GetSystemMetrics(SM_CXVSCROLL); }
   // From the user's locale settings (the Region control panel), read at each call, so a change
   // there shows at the next painting.
   std::string DecimalSeparator() override;

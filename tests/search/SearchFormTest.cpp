@@ -428,7 +428,7 @@ TEST_F(SearchFormTest, CtrlCAndCtrlInsertCopyTheCellAndEnterWithoutDependencyIsL
   Press(ui::vk::Down);
   Press('C', ui::ssCtrl);
   EXPECT_EQ(backend.ClipboardText(), Cp("Юг"));
-  backend.SetClipboard({""});
+  backend.SetClipboard({"", ""});
   Press(ui::vk::Insert, ui::ssCtrl);
   EXPECT_EQ(backend.ClipboardText(), Cp("Юг"));
   int key = ui::vk::Return;
@@ -457,7 +457,7 @@ TEST_F(SearchFormTest, CtrlShiftCCopiesWhatTheGridShowsWithItsTitles) {
 // list separator; a place that cannot be written says why and leaves what was there.
 TEST_F(SearchFormTest, CtrlSSavesTheShownResultAsCsvAndAFailedSaveSaysWhy) {
   backend.SetLocale({",", "dd.MM.yyyy", "H:mm:ss", ";"});
-  TfrmDBSubTopic& form = ShowRegions();
+  ShowRegions();
   const std::string path = dir.File("regions.csv");
   backend.SetSaveFileAnswer(path);
   Press('S', ui::ssCtrl);
@@ -474,7 +474,6 @@ TEST_F(SearchFormTest, CtrlSSavesTheShownResultAsCsvAndAFailedSaveSaysWhy) {
   ASSERT_EQ(backend.Errors().size(), 1u);
   EXPECT_EQ(backend.Errors()[0].rfind(Cp("Не удалось сохранить файл: "), 0), 0u) << backend.Errors()[0];
   EXPECT_EQ(Slurp(path), saved);
-  (void)form;
 }
 
 // The right button opens the grid's popup menu, and its items act on the grid. (The

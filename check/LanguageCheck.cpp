@@ -35,6 +35,16 @@ struct tTarget {
   std::string Property;
 };
 
+// What a message shows in place of its %s; null for a message without one.
+const char* FilledIn(int message) {
+  switch (message) {
+    case msgSearchTime: return "search time";
+    case msgFileNotFound: return "file name";
+    case msgSaveFailed: return "reason";
+    default: return nullptr;
+  }
+}
+
 // A message's key as the file writes it: its number in four digits.
 std::string MessageKey(int n) {
   std::string digits = std::to_string(n);
@@ -148,10 +158,8 @@ class tLanguageCheck {
         continue;
       }
       const std::string text = DecodeLngValue(line.Value);
-      if ((*n == msgSearchTime || *n == msgFileNotFound) && text.find("%s") == std::string::npos)
-        report_.Warning(line.Number, s.Name,
-                        std::string("the text has no %s: the ") + (*n == msgSearchTime ? "search time" : "file name") +
-                            " does not show in it");
+      if (const char* what = FilledIn(*n); what && text.find("%s") == std::string::npos)
+        report_.Warning(line.Number, s.Name, std::string("the text has no %s: the ") + what + " does not show in it");
     }
   }
 

@@ -302,10 +302,7 @@ void tResultPane::SaveShownResult() {
   try {
     if (csv) ReplaceFileContents(*path, *csv);
   } catch (const FileError& e) {
-    std::string message = ShownMessage(msgSaveFailed);
-    const size_t at = message.find("%s");
-    message = at == std::string::npos ? message + " " + e.what() : message.replace(at, 2, e.what());
-    ui::CurrentBackend().ShowErrorMessage(message);
+    ui::CurrentBackend().ShowErrorMessage(ShownMessageWith(msgSaveFailed, e.what()));
   }
 }
 

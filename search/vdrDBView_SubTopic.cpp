@@ -288,10 +288,7 @@ void TfrmDBSubTopic::ShowSearchFinished(const std::string& text, int millisecond
     lSearchTime.SetCaption("");
     return;
   }
-  std::string format = MessageTable()[msgSearchTime];
-  const std::string duration = FormatDuration(static_cast<std::uint32_t>(milliseconds));
-  if (size_t at = format.find("%s"); at != std::string::npos) format.replace(at, 2, duration);
-  lSearchTime.SetCaption(format);
+  lSearchTime.SetCaption(ShownMessageWith(msgSearchTime, FormatDuration(static_cast<std::uint32_t>(milliseconds))));
 }
 
 std::string TfrmDBSubTopic::FormatDuration(std::uint32_t milliseconds) {

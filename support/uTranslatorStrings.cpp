@@ -83,6 +83,12 @@ std::string ShownMessage(MessageId id) {
   return text;
 }
 
+std::string ShownMessageWith(MessageId id, std::string_view value) {
+  std::string text = ShownMessage(id);
+  if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, value);
+  return text;
+}
+
 namespace uTranslatorStrings {
 void Initialize() { Table().ResetToDefaults(); }
 void Finalize() {

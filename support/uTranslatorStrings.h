@@ -2,6 +2,7 @@
 // The message table: every fixed text the system composes at run time. Entry n (1..50) can be
 // replaced from the language file; readers take the current text at the moment of use.
 #include <string>
+#include <string_view>
 
 namespace vindra {
 
@@ -61,6 +62,8 @@ tMessageTable& MessageTable();
 // Entry `id` as it shows: the language file's text, or for an entry that starts empty and was
 // given none, its designed Russian text.
 std::string ShownMessage(MessageId id);
+// The same with `value` in place of its "%s"; as it is when it has none.
+std::string ShownMessageWith(MessageId id, std::string_view value);
 
 namespace uTranslatorStrings {
 void Initialize();

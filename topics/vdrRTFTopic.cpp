@@ -81,8 +81,7 @@ std::int32_t tRTFSearchTopic::Show(tVindraEngine& engine, const std::string&) {
   }
   view->RichEdit.SetWordWrap(wrapped);
   view->miWordWrap.SetChecked(wrapped);
-  std::string message = MessageTable()[msgFileNotFound];
-  if (size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, fileName);
+  const std::string message = ShownMessageWith(msgFileNotFound, fileName);
   window->SetStatusText(1, message);
   Log(message);
   return 0;

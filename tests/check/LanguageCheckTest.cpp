@@ -34,6 +34,8 @@ const LngCase kLngFaults[] = {
      "2: warning: [Messages] nothing reads message 0030: the plug-in shows messages 0001 to 0029"},
     {"SearchTimeWithoutItsPlace", "[Messages]\n0004=Search time\n",
      "2: warning: [Messages] the text has no %s: the search time does not show in it"},
+    {"SaveFailureWithoutItsPlace", "[Messages]\n0029=Not saved\n",
+     "2: warning: [Messages] the text has no %s: the reason does not show in it"},
     {"MessageGivenTwice", "[Messages]\n0002=Searching\n0002=Looking\n",
      "2: warning: [Messages] '0002' is given again at line 3: only that last one counts"},
     {"LineWithoutKey", "[Messages]\nSearching\n",

@@ -278,35 +278,32 @@ class GridPeer : public WindowPeer {
     GetScrollInfo(Hwnd(), which, &si);
     return si.nTrackPos;
   }
+  // Where a scroll bar's request leaves a position that moves one at a time, `page` at a time,
+  // between 0 and `last`; a request that moves nothing (the end of a drag) leaves it as it is.
+  int ScrolledTo(WORD code, int which, int position, int page, int last) const {
+    switch (code) {
+      case SB_LINEUP: return position - 1;
+      case SB_LINEDOWN: return position + 1;
+      case SB_PAGEUP: return position - page;
+      case SB_PAGEDOWN: return position + page;
+      case SB_TOP: return 0;
+      case SB_BOTTOM: return last;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: return ThumbPosition(which);
+      default: return position;
+    }
+  }
   void ScrollRows(WORD code) {
     DataGrid& grid = Grid();
     const int top = grid.TopRecord();
-    switch (code) {
-      case SB_LINEUP: grid.SetTopRecord(top - 1); break;
-      case SB_LINEDOWN: grid.SetTopRecord(top + 1); break;
-      case SB_PAGEUP: grid.SetTopRecord(top - grid.VisibleRowCount()); break;
-      case SB_PAGEDOWN: grid.SetTopRecord(top + grid.VisibleRowCount()); break;
-      case SB_TOP: grid.SetTopRecord(0); break;
-      case SB_BOTTOM: grid.SetTopRecord(grid.Layout().maxTopRecord); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: grid.SetTopRecord(ThumbPosition(SB_VERT)); break;
-      default: break;
-    }
+    const int to = ScrolledTo(code, SB_VERT, top, grid.VisibleRowCount(), grid.Layout().maxTopRecord);
+    if (to != top) grid.SetTopRecord(to);
   }
   void ScrollColumns(WORD code) {
     DataGrid& grid = Grid();
     const int left = grid.LeftColumn();
-    switch (code) {
-      case SB_LINELEFT: grid.SetLeftColumn(left - 1); break;
-      case SB_LINERIGHT: grid.SetLeftColumn(left + 1); break;
-      case SB_PAGELEFT: grid.SetLeftColumn(left - grid.WholeColumnsShown()); break;
-      case SB_PAGERIGHT: grid.SetLeftColumn(left + grid.WholeColumnsShown()); break;
-      case SB_LEFT: grid.SetLeftColumn(0); break;
-      case SB_RIGHT: grid.SetLeftColumn(grid.Layout().maxLeftColumn); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: grid.SetLeftColumn(ThumbPosition(SB_HORZ)); break;
-      default: break;
-    }
+    const int to = ScrolledTo(code, SB_HORZ, left, grid.WholeColumnsShown(), grid.Layout().maxLeftColumn);
+    if (to != left) grid.SetLeftColumn(to);
   }
   std::optional<Bars> bars_;  // what the window shows; none before the first update
 };

@@ -168,17 +168,29 @@ bool tDBSearchTopic::ProcessInputValues(const std::string& values) {
   form->SetSearching(true);
   tSearchRequest request{GetDatabaseName(), GetConnectionParams(), PrepareSQL(GetSQLText(), values), values};
   try {
-    FSearch = std::make_unique<tSearchRun>(std::move(module), std::move(request), [this, t0](tSearchRun::tResult& result) {
-      if (result.Outcome.HasRows())
-        if (TfrmDBSubTopic* f = SearchForm()) f->dsGrid.Adopt(std::move(result.Rows));
-      FinishSearch(result.Outcome, result.EndTick - t0);
-    });
+    FSearch = std::make_unique<tSearchRun>(
+        std::move(module), std::move(request), [this](tDataSet& block) { ShowArrivingRows(block); },
+        [this, t0](tSearchRun::tResult& result) {
+          if (result.Outcome.HasRows()) ShowArrivingRows(result.Rows);
+          FinishSearch(result.Outcome, result.EndTick - t0);
+        });
   } catch (const std::exception& e) {  // no thread for the search
     Log(std::string("The search could not start: ") + e.what());
     FinishSearch({.End = tSearchEnd::Failed, .Code = drUnknownError, .Failure = {.Text = e.what()}},
                  TickCount() + 1 - t0);
   }
   return true;
+}
+
+void tDBSearchTopic::ShowArrivingRows(tDataSet& rows) {
+  TfrmDBSubTopic* form = SearchForm();
+  if (!form) return;
+  try {
+    form->AppendArrivingRows(rows, GetViewFields());
+  } catch (...) {
+    // Runs from a posted call: nothing may unwind into the message loop.
+    Log("Showing the rows that came failed: " + CurrentFailureMessage());
+  }
 }
 
 void tDBSearchTopic::FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsed) {
@@ -193,12 +205,17 @@ void tDBSearchTopic::CancelSearch() {
   if (!SearchRunning()) return;
   FSearch->Drop();
   Log("The search was cancelled");
-  FinishSearch({.End = tSearchEnd::Cancelled}, 0);
+  // The rows that came before the stop stay, and their count shows.
+  const TfrmDBSubTopic* form = SearchForm();
+  const auto kept = static_cast<int>(form ? form->dsGrid.RecordCount() : 0);
+  FinishSearch({.End = tSearchEnd::Cancelled, .Code = kept}, 0);
 }
 
 void tDBSearchTopic::EndSearch() {
   if (!FSearch) return;
   const bool running = FSearch->Pending();
+  // What a search ended here brought is of no use to the next one or to a closed topic.
+  if (TfrmDBSubTopic* form = SearchForm(); form && running) form->ClearResult();
   CancelSearch();
   // A search that stops soon is waited for; one that does not is left to end alone.
   if (running) FSearch->WaitForWorker(tSearchRun::kStopWait);
@@ -208,7 +225,14 @@ void tDBSearchTopic::EndSearch() {
 void tDBSearchTopic::ShowSearchResult(TfrmDBSubTopic& form, const tSearchOutcome& outcome, int elapsedMs) {
   try {
     const std::string status = SearchStatusText(outcome);
+    if (outcome.End == tSearchEnd::Cancelled && outcome.Code > 0) {
+      // Stopped by the user: the rows that came are a result to work with.
+      form.ApplyResultView(GetFilterOn(), GetViewFields());
+      form.ShowSearchFinished(status, -1);
+      return;
+    }
     if (!outcome.HasRows()) {
+      form.ClearResult();  // rows that came before a failure are no result
       form.ShowSearchFinished(status, -1);
       return;
     }

@@ -5,8 +5,8 @@
 // own page of the database view.
 //
 // Searches run on a worker thread (tSearchRun): the user-interface thread stays free, the
-// form accepts only Escape meanwhile, and the result step runs back on the user-interface
-// thread. Lookups run the same way (tLookupRun), owned by the form's parameter panel.
+// rows show in the grid as they come, the form accepts only Escape and the reading of the grid
+// meanwhile, and the result step runs back on the user-interface thread. Lookups run the same way (tLookupRun), owned by the form's parameter panel.
 // Everything else here runs on the user-interface thread.
 #include <cstdint>
 #include <memory>
@@ -88,7 +88,8 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
   virtual void ShowSearchResult(TfrmDBSubTopic& form, const tSearchOutcome& outcome, int elapsedMs);
   bool SearchRunning() const;
   // Stops a running search at once: its run state is stopped, the form shows that it was
-  // (msgQueryAborted), and whatever the search still delivers is dropped.
+  // (msgQueryAborted) and keeps the rows that came, with their count, as the result; whatever
+  // the search still delivers is dropped.
   void CancelSearch();
 
   // --- The chain.
@@ -120,6 +121,8 @@ class tDBSearchTopic : public tCustomTopic, public ISearchFormOwner {
   void LogRecord(const std::string& text) override { Log(text); }
 
   class tScreen;
+  // Rows of the running search, a block while it fetches or the last ones at its end.
+  void ShowArrivingRows(tDataSet& rows);
   void FinishSearch(const tSearchOutcome& outcome, std::int64_t elapsedMs);
   int ChainDepth() const;
   // Closes the dependent topic, if any, and lets it go.

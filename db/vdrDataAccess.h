@@ -32,7 +32,8 @@ inline constexpr int drParamsFailedLast = -120;
 //   written whole or dropped, also while the log stops), the code-page conversions (fixed
 //   tables), the client libraries (loaded once, on first use, by whichever thread comes
 //   first) and a connection, transaction and statement of its own. It reads no message-table
-//   text.
+//   text. When the control has a row stream, the rows go there in blocks as they are fetched,
+//   and the target keeps only those that came after the last block.
 // - FillDataSet: the same search under a run state of its own, with the result codes of old.
 // - ForceClose: from any thread at any time; it stops every search of the module now running
 //   and its lookup, and does not wait for them. Whoever then drops its interest in a result

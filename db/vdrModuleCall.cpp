@@ -26,7 +26,12 @@ tModuleCall::tModuleCall(tWork work, tOnDone onDone) : job_(std::make_shared<tJo
   job_->Work = std::move(work);
   job_->OnDone = std::move(onDone);
   worker_ = std::make_unique<tWorkerThread>([job = job_] {
-    job->Work(job->Control);
+    const tPostStep post = [job](std::function<void()> step) {
+      ui::Post([job, step = std::move(step)] {
+        if (!job->Dropped && !job->Delivered) step();
+      });
+    };
+    job->Work(job->Control, post);
     // Through whatever backend is installed by then: with none the end has nobody to go to.
     ui::Post([job] { job->Deliver(); });
   });

@@ -15,8 +15,11 @@ namespace vindra {
 
 class tModuleCall {
  public:
+  // From the worker: hands a step to the user-interface thread, where it runs in the order
+  // posted and before the end, unless the call has been dropped by then.
+  using tPostStep = std::function<void(std::function<void()> step)>;
   // Runs on the worker; it must end with what it was asked for, catching its own failures.
-  using tWork = std::function<void(tSearchControl&)>;
+  using tWork = std::function<void(tSearchControl&, const tPostStep&)>;
   // Runs on the user-interface thread, once, after the work, unless the call was dropped first.
   using tOnDone = std::function<void()>;
 

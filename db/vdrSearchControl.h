@@ -10,6 +10,8 @@
 
 namespace vindra {
 
+class tRowStream;
+
 class tSearchControl {
  public:
   static constexpr int stStarted = 0, stCancelled = -1, stCancelledWhileRunning = -555;
@@ -32,6 +34,11 @@ class tSearchControl {
   // Moves the stage on unless the search is stopped; false when it is.
   bool Advance(int stage);
 
+  // Where a search hands its rows while it fetches, set on the search's thread before it
+  // starts; null (the default, and for lookups): every row comes with the outcome.
+  void SetRowStream(tRowStream* stream) { rowStream_ = stream; }
+  tRowStream* RowStream() const { return rowStream_; }
+
   // Holds `target` as what stops the driver call in progress, for the scope's lifetime.
   // Look at Stopped() after making one: a stop that came before found nothing to stop.
   class tCallScope {
@@ -46,6 +53,7 @@ class tSearchControl {
   std::atomic<int> stage_{stStarted};
   std::atomic<int> runningStage_{INT_MIN};
   tCancelSlot slot_;
+  tRowStream* rowStream_ = nullptr;
 };
 
 }  // namespace vindra

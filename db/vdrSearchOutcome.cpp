@@ -94,7 +94,10 @@ std::string SearchStatusText(const tSearchOutcome& outcome) {
   const auto& messages = MessageTable();
   switch (outcome.End) {
     case tSearchEnd::Rows: return messages[msgRecordsFound] + std::to_string(outcome.Code);
-    case tSearchEnd::Cancelled: return messages[msgQueryAborted];
+    case tSearchEnd::Cancelled:
+      // A search the user stopped keeps the rows that came before: their number.
+      if (outcome.Code > 0) return messages[msgQueryAborted] + " " + messages[msgRecordsFound] + std::to_string(outcome.Code);
+      return messages[msgQueryAborted];
     case tSearchEnd::Failed: break;
   }
   if (std::optional<MessageId> reason = ConnectionReason(outcome.Failure))

@@ -27,7 +27,8 @@ struct tSearchFailure {
 
 struct tSearchOutcome {
   tSearchEnd End = tSearchEnd::Rows;
-  // The module's result code as FillDataSet gives it: the rows found, or a negative code.
+  // The module's result code as FillDataSet gives it: the rows found, or a negative code. For a
+  // search the user stopped, the rows that came before the stop and stay shown.
   int Code = 0;
   tSearchFailure Failure;  // when End is Failed
   // Milliseconds plus one; 0 when the search ended before its statement.
@@ -42,10 +43,14 @@ struct tSearchOutcome {
 const char* SearchStepName(tSearchStep step);
 
 // The one text the status line shows for an ended search, from the message table:
-// "Найдено записей: N"; "Запрос прерван!" when it was cancelled; "Ошибка: " and why when the
-// server could not be reached, refused the login or was lost (by the SQLSTATE's class); else
-// "Ошибка: " and the first telling line of the driver's text when it failed (Firebird's generic heads such as "Dynamic
-// SQL Error" passed over, see docs/design.md; the code's own text when the driver gave none).
+// - "Найдено записей: N";
+// - "Запрос прерван!" when it was cancelled, and "Найдено записей: N" after it for the N rows
+//   that came before and stay shown;
+// - "Ошибка: " and why when the server could not be reached, refused the login or was lost
+//   (by the SQLSTATE's class);
+// - else "Ошибка: " and the first telling line of the driver's text when it failed (Firebird's
+//   generic heads such as "Dynamic SQL Error" passed over, see docs/design.md; the code's own
+//   text when the driver gave none).
 std::string SearchStatusText(const tSearchOutcome& outcome);
 
 }  // namespace vindra

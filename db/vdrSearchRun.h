@@ -20,13 +20,18 @@ class tSearchRun {
   struct tResult {
     tSearchOutcome Outcome;
     std::int64_t EndTick = 0;  // TickCount() + 1 when the search returned
-    tDataSet Rows;             // what the search delivered
+    tDataSet Rows;             // what the search delivered after the last block
   };
+  // Runs on the user-interface thread for each block of rows the fetch hands over while it
+  // goes on (tRowStream), in order and before the end, until the search is dropped; the rows
+  // are the receiver's to take.
+  using tOnRows = std::function<void(tDataSet& block)>;
   // Runs on the user-interface thread, once, unless the search was dropped first.
   using tOnDone = std::function<void(tResult&)>;
 
-  // Starts the search at once. The module must be safe to search from another thread.
-  tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone);
+  // Starts the search at once. The module must be safe to search from another thread. Without
+  // `onRows` every row comes with the end.
+  tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnRows onRows, tOnDone onDone);
 
   // True until the outcome has been delivered or the search dropped.
   bool Pending() const { return call_.Pending(); }
@@ -38,7 +43,7 @@ class tSearchRun {
   static constexpr std::chrono::milliseconds kStopWait = tModuleCall::kStopWait;
 
  private:
-  tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnDone onDone,
+  tSearchRun(std::shared_ptr<IDataAccess> module, tSearchRequest request, tOnRows onRows, tOnDone onDone,
              const std::shared_ptr<tResult>& result);
   tModuleCall call_;
 };

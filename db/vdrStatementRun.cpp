@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "base/WorkerThread.h"
 #include "db/vdrDataAccess.h"
+#include "db/vdrRowStream.h"
 #include "dbaccess/DataSetError.h"
 #include "support/uLog.h"
 
@@ -248,11 +249,19 @@ tSearchOutcome tStatementRun::RunStatement(const std::shared_ptr<tStatementSessi
     if (control.Stopped()) throw tDbError("The statement was cancelled before it ran");
     session->Execute();
     step = tSearchStep::Fetch;
-    tFetchEnd end = session->FetchInto(target, [&control] { return !control.Stopped(); }, shape.RowLimit);
+    tRowStream* stream = shape.Lookup ? nullptr : control.RowStream();
+    tFetchEnd end = session->FetchInto(
+        target,
+        [&control, &target, stream] {
+          if (stream) stream->AtRowBoundary(target);
+          return !control.Stopped();
+        },
+        shape.RowLimit);
     if (end == tFetchEnd::Stopped) throw tDbError("The fetch was cancelled");
     LogFetchNotes(*session);
     control.Advance(rules_.FetchedStage);
-    return {.End = tSearchEnd::Rows, .Code = static_cast<int>(target.RecordCount()), .Cut = end == tFetchEnd::Cut};
+    const std::size_t rows = (stream ? stream->RowsHandedOver() : 0) + target.RecordCount();
+    return {.End = tSearchEnd::Rows, .Code = static_cast<int>(rows), .Cut = end == tFetchEnd::Cut};
   } catch (const tBindError& e) {
     target.Close();
     return Failed(drParamsFailed - e.Index, CurrentFailure(step));

@@ -37,6 +37,24 @@ void tNullMask::Append(bool isNull) {
   ++size_;
 }
 
+void tNullMask::AppendMask(const tNullMask& other) {
+  if (other.size_ == 0) return;
+  const unsigned shift = size_ % 64;
+  if (shift == 0) {
+    words_.append(other.words_.data(), other.words_.size());
+  } else {
+    // Each word of `other` fills the free high bits of the last word and starts the next.
+    for (size_t i = 0; i < other.words_.size(); ++i) {
+      const std::uint64_t word = other.words_[i];
+      words_.back() |= word << shift;
+      words_.push_back(word >> (64 - shift));
+    }
+    words_.resize((size_ + other.size_ + 63) / 64);  // the last push may have added a word of no bits
+  }
+  size_ += other.size_;
+  any_ = any_ || other.any_;
+}
+
 void tNullMask::Clear() {
   words_.clear_and_free();
   size_ = 0;
@@ -58,9 +76,13 @@ void tColumn::AppendNumber(std::int64_t value) {
 
 void tColumn::AppendFloat(double value) { AppendNumber(std::bit_cast<std::int64_t>(value)); }
 
-void tColumn::AppendText(std::string_view text) {
+void tColumn::CheckArenaRoom(size_t extra) const {
   // Offsets are 32-bit: one column's texts stay below 4 GB, far beyond what a 32-bit host holds.
-  if (arena_.size() + text.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  if (arena_.size() + extra > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+}
+
+void tColumn::AppendText(std::string_view text) {
+  CheckArenaRoom(text.size());
   arena_.append(text.data(), text.size());
   nulls_.Append(false);
   ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
@@ -68,7 +90,7 @@ void tColumn::AppendText(std::string_view text) {
 }
 
 void tColumn::AppendHeldText(std::string_view text) {
-  if (arena_.size() + text.size() > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  CheckArenaRoom(text.size());
   arena_.append(text.data(), text.size());
   ends_.push_back(static_cast<std::uint32_t>(arena_.size()));
   heldRows_.push_back(static_cast<std::uint32_t>(size_));
@@ -76,7 +98,7 @@ void tColumn::AppendHeldText(std::string_view text) {
 }
 
 char* tColumn::BeginText(size_t maxBytes) {
-  if (arena_.size() + maxBytes > UINT32_MAX) throw std::length_error("the texts of one column exceed 4 GB");
+  CheckArenaRoom(maxBytes);
   return arena_.reserve_more(maxBytes);
 }
 
@@ -214,6 +236,30 @@ void tColumn::MarkNumberEquals(std::int64_t value, std::vector<char>& pass) cons
   std::string shown;
   AppendIntegerText(value, shown);
   for (size_t i = 0; i < heldRows_.size(); ++i) pass[heldRows_[i]] = Text(heldRows_[i]) == shown;
+}
+
+void tColumn::AppendRows(tColumn&& other) {
+  if (other.type_ != type_ || other.scale_ != scale_) throw std::invalid_argument("the rows come from another column");
+  if (&other == this || other.size_ == 0) return;
+  if (size_ == 0) {
+    Clear();
+    std::swap(*this, other);
+    return;
+  }
+  CheckArenaRoom(other.arena_.size());
+  const auto arenaBase = static_cast<std::uint32_t>(arena_.size());
+  const auto rowBase = static_cast<std::uint32_t>(size_);
+  nulls_.AppendMask(other.nulls_);
+  numbers_.append(other.numbers_.data(), other.numbers_.size());
+  arena_.append(other.arena_.data(), other.arena_.size());
+  std::uint32_t* ends = ends_.reserve_more(other.ends_.size());
+  for (size_t i = 0; i < other.ends_.size(); ++i) ends[i] = other.ends_[i] + arenaBase;
+  ends_.commit(other.ends_.size());
+  std::uint32_t* held = heldRows_.reserve_more(other.heldRows_.size());
+  for (size_t i = 0; i < other.heldRows_.size(); ++i) held[i] = other.heldRows_[i] + rowBase;
+  heldRows_.commit(other.heldRows_.size());
+  size_ += other.size_;
+  other.Clear();
 }
 
 void tColumn::Reserve(size_t rows) {

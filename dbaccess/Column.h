@@ -36,6 +36,8 @@ const char* FieldTypeName(tFieldType type);
 class tNullMask {
  public:
   void Append(bool isNull);
+  // Appends the bits of `other` after these.
+  void AppendMask(const tNullMask& other);
   bool Test(size_t row) const { return (words_[row / 64] >> (row % 64)) & 1u; }
   bool Any() const { return any_; }
   void Clear();
@@ -91,12 +93,19 @@ class tColumn {
   void MarkTextSameText(std::string_view value, std::vector<char>& pass) const;
   void MarkNumberEquals(std::int64_t value, std::vector<char>& pass) const;
 
+  // Appends the rows of `other`, a column of the same type and scale, which is left empty:
+  // the cells are copied a buffer at a time, or not at all when this column is empty.
+  void AppendRows(tColumn&& other);
+
   void Reserve(size_t rows);
   void ShrinkToFit();
   void Clear();
   size_t BytesHeld() const;
 
  private:
+  // Throws when `extra` bytes more would put a text beyond the reach of a 32-bit offset.
+  void CheckArenaRoom(size_t extra) const;
+
   tFieldType type_;
   int scale_;
   size_t size_ = 0;

@@ -137,6 +137,38 @@ tField& tDataSet::FieldByName(std::string_view name) {
 
 // ---------------------------------------------------------------- cursor
 
+void tDataSet::HandOverRows(tDataSet& block) {
+  std::vector<tFieldDef> defs;
+  defs.reserve(fields_.size());
+  for (const auto& field : fields_) defs.push_back({field->FieldName(), field->DataType(), field->Scale()});
+  block.BeginFill(defs);
+  for (size_t i = 0; i < fields_.size(); ++i) block.fields_[i]->Column().AppendRows(std::move(fields_[i]->Column()));
+  block.EndFill();
+}
+
+void tDataSet::AppendRows(tDataSet&& block) {
+  if (&block == this) return;
+  if (!active_) {
+    Adopt(std::move(block));
+    return;
+  }
+  if (!block.active_) return;
+  if (block.fields_.size() != fields_.size()) throw tDataSetError("the rows appended have other fields");
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const tField &mine = *fields_[i], &theirs = *block.fields_[i];
+    if (!SameText(mine.FieldName(), theirs.FieldName()) || mine.DataType() != theirs.DataType() ||
+        mine.Scale() != theirs.Scale())
+      throw tDataSetError("the rows appended have other fields");
+  }
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->Column().AppendRows(std::move(block.fields_[i]->Column()));
+  rowCount_ += block.rowCount_;
+  block.Close();
+  if (!indexName_.empty()) order_ = SortedRows(*FindIndex(indexName_));
+  if (!viewIsAllRows_ || !order_.empty() || filter_) RebuildView();
+  else PlaceCursor(position_);
+  Changed();
+}
+
 size_t tDataSet::RecordCount() const { return viewIsAllRows_ ? rowCount_ : view_.size(); }
 
 std::uint32_t tDataSet::RowAt(size_t position) const {

@@ -97,6 +97,21 @@ class tDataSet {
   // open leaves this data set closed.
   void Adopt(tDataSet&& filled);
 
+  // --- Rows handed from a fill still under way to another thread, a block at a time: the
+  // filling thread takes the rows appended so far (HandOverRows) and the reading thread
+  // appends each block to its own data set (AppendRows). Both move buffers and copy no cell
+  // one by one.
+  // While filling: the rows appended since BeginFill or the last hand-over.
+  size_t FilledRows() const { return fields_.empty() ? 0 : fields_.front()->Column().Size(); }
+  // While filling: moves those rows into `block`, which opens with this data set's fields;
+  // the fill goes on from no rows.
+  void HandOverRows(tDataSet& block);
+  // Appends the rows of `block` (left closed), whose fields must be this data set's by name,
+  // type and scale, else tDataSetError and nothing changes. A data set that is not open adopts
+  // `block` instead (Adopt). The active index and the filter take the new rows in, the cursor
+  // stays on its record, and the observers hear of it once.
+  void AppendRows(tDataSet&& block);
+
   // --- Fields
   size_t FieldCount() const { return fields_.size(); }
   tField& Field(size_t index) { return *fields_[index]; }

@@ -98,16 +98,7 @@ void tResultPane::ApplyResultView(const std::string& filterOn, const std::string
       tree.Clear();
       FTreeLevels.clear();
       FTreeLevels = ReadTreeLevels(filterOn, result);
-      TextList titles;
-      titles.SetCommaText(viewFields);
-      for (size_t i = result.FieldCount(); i-- > 0;) {
-        tField& field = result.Field(i);
-        field.SetVisible(true);
-        if (titles.IndexOfName(field.FieldName()) < 0) continue;
-        const std::string title = Trim(titles.Value(field.FieldName()));
-        field.SetDisplayLabel(title);
-        field.SetVisible(!title.empty());
-      }
+      ApplyViewFields(viewFields);
       topCount = BuildTreeGroups(tree, result, FTreeLevels);
       result.First();
     } catch (...) {
@@ -121,6 +112,48 @@ void tResultPane::ApplyResultView(const std::string& filterOn, const std::string
   }
   FForm.PlaceHintBadges();
   FitColumnWidths();
+}
+
+void tResultPane::ApplyViewFields(const std::string& viewFields) {
+  tDataSet& result = FForm.dsGrid;
+  tControlsSuspension suspended(result);
+  TextList titles;
+  titles.SetCommaText(viewFields);
+  for (size_t i = result.FieldCount(); i-- > 0;) {
+    tField& field = result.Field(i);
+    field.SetVisible(true);
+    if (titles.IndexOfName(field.FieldName()) < 0) continue;
+    const std::string title = Trim(titles.Value(field.FieldName()));
+    field.SetDisplayLabel(title);
+    field.SetVisible(!title.empty());
+  }
+}
+
+void tResultPane::ShowFirstRows(const std::string& viewFields) {
+  ApplyViewFields(viewFields);
+  // The tree groups the whole result and comes with it; meanwhile the grid takes its room,
+  // and its focus, which must stay on the form for Escape to reach the search.
+  if (FForm.tvPreview.Focused()) FForm.FocusGrid();
+  FForm.tvPreview.SetVisible(false);
+  FForm.PlaceHintBadges();
+  FitColumnWidths();
+}
+
+void tResultPane::SetSearching(bool on) {
+  ui::DataGrid& grid = FForm.grGrid;
+  // The rows that come can be scrolled and read; what changes the result waits for the end.
+  grid.SetReadableWhileLocked(on);
+  grid.SetPopupMenu(on ? nullptr : &FGridMenu);
+}
+
+bool tResultPane::IsReadingKey(int key) {
+  switch (key) {
+    case ui::vk::Up: case ui::vk::Down: case ui::vk::Left: case ui::vk::Right:
+    case ui::vk::Prior: case ui::vk::Next: case ui::vk::Home: case ui::vk::End:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void tResultPane::FinishTree(int topCount) {
@@ -243,7 +276,7 @@ void tResultPane::SortByField(int field) {
 
 void tResultPane::grGridTitleClick(int column) {
   ui::DataGrid& grid = FForm.grGrid;
-  if (!FForm.dsGrid.Active() || column < 0 || column >= grid.ColumnCount()) return;
+  if (FForm.Searching() || !FForm.dsGrid.Active() || column < 0 || column >= grid.ColumnCount()) return;
   const int field = grid.Columns()[column].field + 1;
   SortByField(FSortField == field ? -field : field);
 }

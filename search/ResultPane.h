@@ -31,6 +31,14 @@ class tResultPane {
   // FieldName=Title items; an empty title hides its column), the tree grouped by the levels
   // that `filterOn` names, the badges placed and the columns fitted.
   void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
+  // Shows the first rows of a result that is still coming: the view fields' titles and
+  // visibility, the columns fitted to them, and the grid in the tree's room until the end.
+  void ShowFirstRows(const std::string& viewFields);
+  // While a search runs the grid can be scrolled and read though its form is locked; sorting,
+  // the popup menu and the dependent topic wait for the end.
+  void SetSearching(bool on);
+  // The keys that only move through the grid, which it takes while a search runs.
+  static bool IsReadingKey(int key);
   // Makes each column as wide as its title or the widest of its cells on screen, plus 10
   // pixels, and no wider than the screen (see the definition for which cells count). A cell
   // costs what a screen's width of its text costs, however long it is.
@@ -49,6 +57,9 @@ class tResultPane {
   // A click on a column's title sorts by it, ascending, or descending when it is sorted
   // ascending already, as numeric-pad + and − do.
   void grGridTitleClick(int column);
+  // Titles and visibility of the columns from the view fields (comma text of FieldName=Title
+  // items; an empty title hides its column).
+  void ApplyViewFields(const std::string& viewFields);
   // Finishes the tree after a result: height, sorted levels, change handler, visibility.
   void FinishTree(int topCount);
   // A chosen node filters the grid to its rows.

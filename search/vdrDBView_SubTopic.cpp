@@ -236,8 +236,10 @@ void TfrmDBSubTopic::pHintParamsClick(ui::Control& sender) {
 
 void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
   if (FSearching) {
-    // A running search takes only Escape, which stops it.
+    // A running search takes only Escape, which stops it, and the grid's moves over the rows
+    // that came.
     if (key == ui::vk::Escape && FTopic) FTopic->StopSearch();
+    else if (grGrid.Focused() && tResultPane::IsReadingKey(key)) return;
     key = 0;
     return;
   }
@@ -270,6 +272,14 @@ void TfrmDBSubTopic::RunSearch() {
 void TfrmDBSubTopic::SetSearching(bool on) {
   FSearching = on;
   SetInputLocked(on);
+  FResultPane.SetSearching(on);
+}
+
+void TfrmDBSubTopic::AppendArrivingRows(tDataSet& rows, const std::string& viewFields) {
+  const bool first = !dsGrid.Active();
+  dsGrid.AppendRows(std::move(rows));
+  if (first) FResultPane.ShowFirstRows(viewFields);
+  if (FSearching) lResult.SetCaption(MessageTable()[msgSearching] + " " + std::to_string(dsGrid.RecordCount()));
 }
 
 void TfrmDBSubTopic::ShowSearchStarted(const std::string& text) {

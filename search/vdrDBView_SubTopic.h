@@ -68,8 +68,12 @@ class TfrmDBSubTopic : public ui::Form {
   std::string CollectParamValues() const { return FParamPanel.CollectParamValues(); }
   void ShowSearchStarted(const std::string& text);
   void ShowSearchFinished(const std::string& text, int milliseconds);
+  // Rows of the running search: appended to the result, the first ones titled and fitted
+  // (`viewFields`, see ApplyResultView), their count on the status line.
+  void AppendArrivingRows(tDataSet& rows, const std::string& viewFields);
   static std::string FormatDuration(std::uint32_t milliseconds);
-  // While a search runs the form takes only Escape, which cancels it.
+  // While a search runs the form takes only Escape, which cancels it, and the keys and the
+  // mouse that scroll and read the grid.
   void SetSearching(bool on);
   bool Searching() const { return FSearching; }
   // The form is being destroyed: its handlers leave the parts alone.

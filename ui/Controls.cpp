@@ -58,6 +58,7 @@ Form* Control::ParentForm() {
 
 Form* Control::InputLockingForm() const {
   for (const Control* c = this; c; c = c->parent_) {
+    if (c->readableWhileLocked_) return nullptr;
     auto* form = dynamic_cast<const Form*>(c);
     if (form && form->InputLocked()) return const_cast<Form*>(form);
   }

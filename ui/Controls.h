@@ -68,8 +68,14 @@ class Control : public Component {
   // The form this control sits on (itself for a form), or null.
   Form* ParentForm();
   // The innermost form around this control (itself included) whose input is locked
-  // (Form::SetInputLocked), or null: then no user input may reach the control.
+  // (Form::SetInputLocked), or null: then no user input may reach the control. A control
+  // readable while locked, and all inside it, count as not locked.
   Form* InputLockingForm() const;
+  // Lets the user read the control while its form is locked: the mouse, the wheel and the
+  // keys reach it as if the form were not (a grid scrolled while a search fills it). Its
+  // handlers and the form's key preview refuse what must wait.
+  void SetReadableWhileLocked(bool on) { readableWhileLocked_ = on; }
+  bool ReadableWhileLocked() const { return readableWhileLocked_; }
   virtual bool IsWindowed() const { return false; }
 
   // Bounds in the parent's client coordinates (for a form: on the screen).
@@ -184,6 +190,7 @@ class Control : public Component {
   Margins margins_;
   bool alignWithMargins_ = false;
   bool visible_ = true;
+  bool readableWhileLocked_ = false;
   bool enabled_ = true;
   Color color_ = clBtnFace;
   Font font_;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <filesystem>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "db/vdrDB_ADOTopic.h"
 #include "db/vdrDataModule.h"
 #include "dbaccess/AdoConnectionString.h"
+#include "dbaccess/DataSetError.h"
 #include "dbaccess/OdbcClient.h"
 #include "support/uLog.h"
 #include "tests/db/DBTopicFixture.h"
@@ -656,6 +659,9 @@ class StubbornSession : public tStatementSession {
   void Disconnect() noexcept override { driver_->Disconnect(); }
   std::string ConnectionText() const override { return driver_->ConnectionText(); }
 
+ protected:
+  tStatementSession& Driver() { return *driver_; }
+
  private:
   std::unique_ptr<tStatementSession> driver_;
   IgnoredCancel ignored_;
@@ -708,6 +714,187 @@ TEST_F(DBLifecycleTest, AStopThatTheDriverCannotTakeAtOnceLeavesTheNextSearchAlo
   ASSERT_TRUE(WaitForSearches(std::chrono::seconds(60)));
   EXPECT_EQ(Form().lResult.Caption(), Cp("Найдено записей: 3"));
   EXPECT_EQ(GridRows(), (Rows{{"1"}, {"2"}, {"3"}}));
+}
+
+// A driver whose fetch waits after its first block of rows until the test lets it go on, and
+// may then fail: what the user sees of a search while its rows come.
+class PausedFetch {
+ public:
+  static constexpr std::size_t kPauseAfter = 150;  // rows: past the first block of 100
+  static PausedFetch& Instance() {
+    static PausedFetch fetch;
+    return fetch;
+  }
+  void Reset(bool failAfterPause) {
+    std::lock_guard lock(mutex_);
+    released_ = false;
+    reached_ = false;
+    failAfterPause_ = failAfterPause;
+  }
+  void Release() {
+    { std::lock_guard lock(mutex_); released_ = true; }
+    changed_.notify_all();
+  }
+  bool WaitUntilReached() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return reached_; });
+  }
+  // On the fetching thread, before row `rows` + 1.
+  void AtRow(std::size_t rows) {
+    if (rows != kPauseAfter) return;
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+    if (failAfterPause_) throw tDbError("the connection broke off");
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false, reached_ = false, failAfterPause_ = false;
+};
+
+class PausingSession : public StubbornSession {
+ public:
+  using StubbornSession::StubbornSession;
+  void Execute() override { Driver().Execute(); }
+  tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
+    return Driver().FetchInto(
+        target,
+        [&] {
+          PausedFetch::Instance().AtRow(target.FilledRows() + RowsBefore(target));
+          return gate();
+        },
+        rowLimit);
+  }
+
+ private:
+  // The rows handed over already: the gate is asked before each row, so it counts them.
+  std::size_t RowsBefore(const tDataSet& target) {
+    if (target.FilledRows() < last_) handed_ += last_;
+    last_ = target.FilledRows();
+    return handed_;
+  }
+  std::size_t handed_ = 0, last_ = 0;
+};
+
+const tModuleRules kPausingRules = {.RunningStage = 3,
+                                    .Connecting = tConnecting::WithTheStatement,
+                                    .FillFailureHead = "Error in FillDataSet:\r\n",
+                                    .LookupFailureHead = "Error in FillLookupList:\r\n",
+                                    .LoggedParams = LoggedConnectionString,
+                                    .MakeSession = [](const std::string&, const std::string& connectionString)
+                                        -> std::unique_ptr<tStatementSession> {
+                                      return std::make_unique<PausingSession>(TADOData::NewSession(connectionString));
+                                    }};
+
+class PausingModule : public tDataModule {
+ public:
+  PausingModule() : tDataModule(kPausingRules) {}
+};
+using PausingTopic = TopicWithModule<tADOSearchTopic, PausingModule>;
+
+class DBArrivingRowsTest : public DBLifecycleTest {
+ protected:
+  // A thousand rows, numbered, with a title for the first column and the second hidden.
+  TfrmDBSubTopic& StartSearch(bool failAfterPause) {
+    PausedFetch::Instance().Reset(failAfterPause);
+    RegisterTopicKind("PAUSING", CreateTopicOf<PausingTopic>);
+    StartOn("ADO", Section("Many.dsc", "PAUSING",
+                           "Title=Many\r\nSQL1=WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C "
+                           "WHERE X < 1000) SELECT X AS N, 'row ' || X AS T, X % 7 AS R FROM C\r\n"
+                           "View1.FieldName=N\r\nView1.Title=Номер\r\nView2.FieldName=R\r\nView2.Title=\r\n"));
+    engine->ShowTopic("Many.dsc");
+    Form().RunSearch();
+    EXPECT_TRUE(PausedFetch::Instance().WaitUntilReached());
+    // The first block is on its way to the user-interface thread.
+    EXPECT_TRUE(backend.PumpUntil([this] { return Form().dsGrid.RecordCount() > 0; }, std::chrono::seconds(10)));
+    return Form();
+  }
+  void TearDown() override {
+    PausedFetch::Instance().Release();
+    WaitForSearches();
+    DBLifecycleTest::TearDown();
+  }
+  void ClickCell(int row, int column) {
+    const ui::Rect cell = Form().grGrid.CellRect(row, column);
+    ClickGrid({cell.left + 5, cell.top + 3});
+  }
+  void ClickTitle(int column) { ClickGrid({Form().grGrid.CellRect(0, column).left + 5, 5}); }
+  // A click at a point of the grid's client area, in the main window where the form is docked.
+  void ClickGrid(ui::Point p) {
+    const ui::Point screen = Form().grGrid.ClientToScreen(p), origin = Window().ClientToScreen({0, 0});
+    backend.Click(Window(), {screen.x - origin.x, screen.y - origin.y});
+  }
+};
+
+// The first block shows while the fetch goes on: titled and fitted, counted on the status line,
+// and readable, though everything that would change the result waits for the end.
+TEST_F(DBArrivingRowsTest, TheFirstRowsShowWhileTheFetchGoesOnAndCanBeRead) {
+  TfrmDBSubTopic& form = StartSearch(false);
+  ASSERT_TRUE(form.Searching());
+  EXPECT_TRUE(form.InputLocked());
+  EXPECT_EQ(GridRows().size(), 100u);
+  EXPECT_EQ(GridRows()[0], (Texts{"1", "row 1"}));
+  EXPECT_EQ(Titles(), (Texts{Cp("Номер"), "T"}));
+  EXPECT_GT(form.grGrid.Columns()[1].width, 0);
+  EXPECT_EQ(form.lResult.Caption(), Cp("Поиск... 100"));
+  EXPECT_TRUE(form.FGauge->Visible());
+
+  ClickCell(1, 1);  // the second row
+  EXPECT_TRUE(form.grGrid.Focused());
+  Press(ui::vk::Down);
+  Press(ui::vk::Next);
+  EXPECT_GT(form.grGrid.CurrentRecord(), 1) << "the grid scrolls while the rows come";
+  const int record = form.grGrid.CurrentRecord();
+  // Sorting by key or by title, Enter and the popup menu wait; so do the topics' menu keys.
+  Press(ui::vk::Add);
+  ClickTitle(0);
+  Press(ui::vk::Return);
+  Press(ui::vk::Apps);
+  EXPECT_EQ(form.SortField(), 0);
+  EXPECT_EQ(Titles(), (Texts{Cp("Номер"), "T"}));
+  EXPECT_EQ(form.grGrid.CurrentRecord(), record);
+  EXPECT_EQ(form.grGrid.GetPopupMenu(), nullptr);
+  EXPECT_EQ(View()->TopicPageCount(), 1);
+  EXPECT_TRUE(form.Searching());
+
+  PausedFetch::Instance().Release();
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(form.lResult.Caption(), Cp("Найдено записей: 1000"));
+  const Rows rows = GridRows();
+  ASSERT_EQ(rows.size(), 1000u);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    ASSERT_EQ(rows[i][0], std::to_string(i + 1)) << "the blocks joined out of order at " << i;
+  EXPECT_NE(form.grGrid.GetPopupMenu(), nullptr);
+  ClickTitle(0);
+  EXPECT_EQ(form.SortField(), 1) << "a title sorts once the rows are all there";
+}
+
+// Escape keeps the rows that came: they are the result, with their count, sorted and read as
+// any other; a failure after the first block leaves none, as a failed search shows nothing.
+TEST_F(DBArrivingRowsTest, EscapeKeepsTheRowsThatCameAndAFailureLeavesNone) {
+  TfrmDBSubTopic& form = StartSearch(false);
+  Press(ui::vk::Escape);
+  EXPECT_FALSE(form.Searching());
+  EXPECT_FALSE(form.InputLocked());
+  EXPECT_EQ(form.lResult.Caption(), Cp("Запрос прерван! Найдено записей: 100"));
+  PausedFetch::Instance().Release();
+  ASSERT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  backend.ProcessMessages();  // nothing the stopped search still sends arrives
+  EXPECT_EQ(GridRows().size(), 100u);
+  EXPECT_EQ(Titles(), (Texts{Cp("Номер"), "T"}));
+  ClickTitle(0);
+  ClickTitle(0);
+  EXPECT_EQ(GridRows()[0][0], "100") << "the rows kept sort";
+
+  TfrmDBSubTopic& failing = StartSearch(true);
+  EXPECT_EQ(GridRows().size(), 100u);
+  PausedFetch::Instance().Release();
+  ASSERT_TRUE(WaitForSearches());
+  EXPECT_EQ(failing.lResult.Caption(), Cp("Ошибка: the connection broke off"));
+  EXPECT_TRUE(GridRows().empty());
 }
 
 // A server that accepts the connection and never answers: Escape gives the form back at once,

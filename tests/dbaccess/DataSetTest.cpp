@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "dbaccess/DataSet.h"
@@ -362,6 +363,85 @@ TEST_F(AdoptingDataSet, WhileSuspendedTheLastResumeReports) {
     EXPECT_TRUE(recorder.heard.empty());
   }
   EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+}
+
+// Row r of a fill that mixes the kinds of storage: numbers and texts with nulls at odd
+// distances, and a number held as text now and then.
+void AppendMixedRow(tDataSet& ds, int r) {
+  tColumn& number = ds.Field(0).Column();
+  if (r % 3 == 0) number.AppendNull();
+  else if (r % 7 == 0) number.AppendHeldText("n/a " + std::to_string(r));
+  else number.AppendNumber(r);
+  tColumn& text = ds.Field(1).Column();
+  if (r % 5 == 0) text.AppendNull();
+  else text.AppendText("text " + std::string(r % 4, '*') + std::to_string(r));
+}
+
+const std::vector<tFieldDef> kMixedFields = {{"N", tFieldType::Integer}, {"T", tFieldType::Text}};
+
+std::vector<std::string> AllCells(const tDataSet& ds) {
+  std::vector<std::string> cells;
+  for (std::uint32_t row = 0; row < ds.RecordCount(); ++row)
+    for (size_t f = 0; f < ds.FieldCount(); ++f)
+      cells.push_back(ds.Field(f).Column().IsNull(row) ? "<null>" : ds.CellText(row, f));
+  return cells;
+}
+
+// A fill handed over in blocks (the rows of a search shown as they come) ends as the same
+// result as one filled whole, wherever the blocks end: in a word of the null mask or on its
+// edge, after one row or many.
+TEST(DataSetInBlocks, JoinsToTheWholeResultWhereverTheBlocksEnd) {
+  constexpr int kRows = 200;
+  tDataSet whole;
+  whole.BeginFill(kMixedFields);
+  for (int r = 0; r < kRows; ++r) AppendMixedRow(whole, r);
+  whole.EndFill();
+  for (const std::vector<int>& ends : std::vector<std::vector<int>>{
+           {1, 2, 3}, {63, 64, 65}, {64, 128}, {65, 130, 199}, {100}, {}, {200}}) {
+    tDataSet filling, shown;
+    filling.BeginFill(kMixedFields);
+    for (int r = 0; r < kRows; ++r) {
+      if (std::find(ends.begin(), ends.end(), r) != ends.end()) {
+        tDataSet block;
+        filling.HandOverRows(block);
+        EXPECT_EQ(filling.FilledRows(), 0u);
+        shown.AppendRows(std::move(block));
+        EXPECT_FALSE(block.Active());
+      }
+      AppendMixedRow(filling, r);
+    }
+    filling.EndFill();
+    shown.AppendRows(std::move(filling));
+    EXPECT_EQ(AllCells(shown), AllCells(whole)) << "blocks ending before rows " << ::testing::PrintToString(ends);
+    EXPECT_EQ(shown.Field(0).Column().HeldAsText(7), true);
+  }
+}
+
+// Rows appended to a result being read keep its order, filter, cursor and titles, and are
+// heard of once; rows of other fields are refused and change nothing.
+TEST(DataSetInBlocks, AppendedRowsJoinTheViewAsItIs) {
+  Recorder recorder;  // outlives the data set it hears
+  tDataSet shown, block, other;
+  test::FillDataSet(shown, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}}, {{"2", "b"}, {"4", "d"}});
+  shown.Field(1).SetDisplayLabel("Name");
+  shown.AddIndex({"Desc", "ID", true});
+  shown.SetIndexName("Desc");
+  shown.SetFilter("[NAME] = 'a' or [NAME] = 'b' or [NAME] = 'c' or [NAME] = 'd'");
+  shown.SetFiltered(true);
+  shown.Next();  // on ID 2
+  shown.AddObserver(recorder);
+  test::FillDataSet(block, {{"ID", tFieldType::Integer}, {"NAME", tFieldType::Text}},
+                    {{"3", "c"}, {"5", "x"}, {"1", "a"}});
+  shown.AppendRows(std::move(block));
+  EXPECT_EQ(recorder.heard, (Texts{"changed"}));
+  EXPECT_EQ(shown.FieldByName("ID").AsText(), "2");
+  EXPECT_EQ(test::ViewTexts(shown, "ID"), (Texts{"4", "3", "2", "1"}));
+  EXPECT_EQ(shown.Field(1).DisplayLabel(), "Name");
+
+  test::FillDataSet(other, {{"ID", tFieldType::Text}, {"NAME", tFieldType::Text}}, {{"9", "z"}});
+  EXPECT_THROW(shown.AppendRows(std::move(other)), tDataSetError);
+  EXPECT_EQ(test::ViewTexts(shown, "ID"), (Texts{"4", "3", "2", "1"}));
+  EXPECT_TRUE(other.Active());
 }
 
 TEST(DataSet, MismatchedColumnsAreRefused) {

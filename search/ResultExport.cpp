@@ -9,14 +9,15 @@ namespace vindra {
 
 // ---------------------------------------------------------------- the grid as a shown result
 
-int tGridResult::ColumnCount() const { return grid_.ColumnCount(); }
+tGridResult::tGridResult(const ui::DataGrid& grid) : data_(grid.DataSet()) {
+  for (const ui::GridColumn& column : grid.Columns()) columns_.push_back({column.field, column.title});
+}
 
-std::string tGridResult::Title(int column) const { return grid_.Columns()[static_cast<size_t>(column)].title; }
-
-int tGridResult::RowCount() const { return grid_.DataSet() ? grid_.DataSet()->RecordCount() : 0; }
+int tGridResult::RowCount() const { return data_ ? data_->RecordCount() : 0; }
 
 std::string_view tGridResult::Cell(int row, int column, std::string& scratch) const {
-  return grid_.CellTextView(row, column, scratch);
+  if (!data_) return {};
+  return data_->CellTextView(row, columns_[static_cast<size_t>(column)].field, scratch);
 }
 
 namespace {
@@ -24,8 +25,7 @@ namespace {
 // Every cell of the result, titles first, handed to `cell` with its row (-1 for the titles)
 // and column; `rowEnd` after each line. False when `goOn` stopped it.
 template <class Cell, class RowEnd>
-bool ForEachCell(const tShownResult& result, Cell cell, RowEnd rowEnd,
-                 const std::function<bool()>& goOn = nullptr) {
+bool ForEachCell(const tShownResult& result, Cell cell, RowEnd rowEnd, const tGoOn& goOn = nullptr) {
   constexpr int kRowsBetweenAsking = 4096;
   const int columns = result.ColumnCount();
   for (int column = 0; column < columns; ++column) {
@@ -35,7 +35,7 @@ bool ForEachCell(const tShownResult& result, Cell cell, RowEnd rowEnd,
   rowEnd(-1);
   std::string scratch;
   for (int row = 0, rows = result.RowCount(); row < rows; ++row) {
-    if (goOn && row % kRowsBetweenAsking == 0 && !goOn()) return false;
+    if (goOn && row % kRowsBetweenAsking == 0 && !goOn(row)) return false;
     for (int column = 0; column < columns; ++column) cell(row, column, result.Cell(row, column, scratch));
     rowEnd(row);
   }
@@ -137,7 +137,7 @@ std::string ClipboardHtml(const tShownResult& result) {
          head + table + tail;
 }
 
-std::optional<std::string> CsvText(const tShownResult& result, char separator, const std::function<bool()>& goOn) {
+std::optional<std::string> CsvText(const tShownResult& result, char separator, const tGoOn& goOn) {
   std::string text = "\xEF\xBB\xBF";
   // Most cells are short numbers and codes: one look at each byte decides, and the text is
   // given room for them at once.

@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vindra {
 
 namespace ui {
 class DataGrid;
+class DataSetView;
 }
 
 // The result as a table of shown texts, in the system's code page.
@@ -29,17 +31,24 @@ class tShownResult {
   virtual std::string_view Cell(int row, int column, std::string& scratch) const = 0;
 };
 
-// The grid's columns and the rows of its data set's view.
+// The grid's columns as they are when it is made (their fields and titles), and the rows of
+// its data set's view as they are when read. Reading it touches the data set alone, so it may
+// be read on a worker while neither the data set nor its view change.
 class tGridResult : public tShownResult {
  public:
-  explicit tGridResult(const ui::DataGrid& grid) : grid_(grid) {}
-  int ColumnCount() const override;
-  std::string Title(int column) const override;
+  explicit tGridResult(const ui::DataGrid& grid);
+  int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+  std::string Title(int column) const override { return columns_[static_cast<size_t>(column)].title; }
   int RowCount() const override;
   std::string_view Cell(int row, int column, std::string& scratch) const override;
 
  private:
-  const ui::DataGrid& grid_;
+  struct tColumnShown {
+    int field = 0;
+    std::string title;
+  };
+  const ui::DataSetView* data_;
+  std::vector<tColumnShown> columns_;
 };
 
 // The cells of one row, separated and quoted as below, without titles or line end.
@@ -58,8 +67,10 @@ std::string ClipboardHtml(const tShownResult& result);
 // The rows as a CSV file's bytes: UTF-8 with a byte-order mark (a spreadsheet then reads
 // Cyrillic right), a line of titles, `separator` between cells, CR LF after each line, and a
 // cell quoted when it holds the separator, a quote, a line break or blanks at its ends
-// (RFC 4180). `goOn` is asked every few thousand rows; nothing when it said no.
-std::optional<std::string> CsvText(const tShownResult& result, char separator, const std::function<bool()>& goOn);
+// (RFC 4180). `goOn` is asked every few thousand rows with the rows written so far; nothing
+// when it said no.
+using tGoOn = std::function<bool(int rowsWritten)>;
+std::optional<std::string> CsvText(const tShownResult& result, char separator, const tGoOn& goOn);
 
 // A file name for the saved result: the topic's title and the date (YYYY-MM-DD), with the
 // characters a file name cannot hold replaced, and ".csv".

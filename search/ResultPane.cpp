@@ -68,6 +68,7 @@ void tResultPane::MakeGridMenu() {
 // --- A result --------------------------------------------------------------------------------------
 
 void tResultPane::ClearResult() {
+  AbandonSave();
   tDataSet& result = FForm.dsGrid;
   result.Close();
   result.SetIndexName("");
@@ -324,19 +325,38 @@ std::string TodayIso() {
 }  // namespace
 
 void tResultPane::SaveShownResult() {
-  if (!FForm.dsGrid.Active()) return;
+  if (!FForm.dsGrid.Active() || Saving()) return;
   auto* page = dynamic_cast<ui::TabSheet*>(FForm.Parent());
   const std::optional<std::string> path = ui::CurrentBackend().AskSaveFileName(
       {CsvFileName(page ? page->Caption() : FForm.Caption(), TodayIso()), ShownMessage(msgCsvFiles), "*.csv", "csv"});
   if (!path) return;
   const std::string separator = ui::CurrentBackend().ListSeparator();
-  const std::optional<std::string> csv =
-      CsvText(tGridResult(FForm.grGrid), separator.size() == 1 ? separator[0] : ';', [] { return true; });
+  FSave.reset();
   try {
-    if (csv) ReplaceFileContents(*path, *csv);
-  } catch (const FileError& e) {
+    FSave = std::make_unique<tCsvSave>(
+        std::make_unique<tGridResult>(FForm.grGrid), separator.size() == 1 ? separator[0] : ';', *path,
+        [this](int percent) { FForm.FGauge->SetPercent(percent); },
+        [this](tCsvSave::tEnd end, const std::string& failure) { SaveEnded(end, failure); });
+  } catch (const std::exception& e) {  // no thread for the save
     ui::CurrentBackend().ShowErrorMessage(ShownMessageWith(msgSaveFailed, e.what()));
+    return;
   }
+  FForm.ShowSaving(true);
+}
+
+void tResultPane::SaveEnded(tCsvSave::tEnd end, const std::string& failure) {
+  FForm.ShowSaving(false);
+  if (end == tCsvSave::tEnd::Failed) ui::CurrentBackend().ShowErrorMessage(ShownMessageWith(msgSaveFailed, failure));
+}
+
+void tResultPane::StopSave() {
+  if (FSave) FSave->Stop();
+}
+
+void tResultPane::AbandonSave() {
+  if (!Saving()) return;
+  FSave.reset();  // waits until the worker reads the rows no more
+  FForm.SetInputLocked(FForm.Searching());
 }
 
 void tResultPane::grGridKeyDown(int& key, ui::ShiftState shift) {

@@ -5,8 +5,11 @@
 //
 // The pane belongs to its form and works on the form's components (grGrid, tvPreview, dsGrid
 // and DataSource, named as the language file addresses them).
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "search/CsvSave.h"
 
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
@@ -52,6 +55,11 @@ class tResultPane {
   // DependencyParams name; false when nothing was opened.
   bool OpenDependency();
 
+  // A save of the shown result (Ctrl+S) is under way: the form takes only Escape, which stops
+  // it (StopSave).
+  bool Saving() const { return FSave && FSave->Running(); }
+  void StopSave();
+
  private:
   void grGridKeyDown(int& key, ui::ShiftState shift);
   // A click on a column's title sorts by it, ascending, or descending when it is sorted
@@ -71,8 +79,13 @@ class tResultPane {
   // a line of titles: tab-separated text and an HTML table on the clipboard (Ctrl+Shift+C).
   void CopyShownResult();
   // The same as a CSV file where the user chooses (Ctrl+S): UTF-8 with a byte-order mark, the
-  // desktop's list separator, an existing file replaced only by a complete one.
+  // desktop's list separator, an existing file replaced only by a complete one. The file is
+  // made beside the window (tCsvSave) while the form is locked and the gauge shows how far.
   void SaveShownResult();
+  void SaveEnded(tCsvSave::tEnd end, const std::string& failure);
+  // Ends a save at once, for a result about to change, and unlocks the form; nothing more is
+  // heard of it.
+  void AbandonSave();
   // The grid's popup menu: right click, the Applications key, Shift+F10.
   void MakeGridMenu();
   // One step aside and back, so that the grid shows the current cell anew.
@@ -86,6 +99,7 @@ class tResultPane {
   ui::PopupMenu& FGridMenu;
   std::vector<std::string> FTreeLevels;
   int FSortField = 0;
+  std::unique_ptr<tCsvSave> FSave;
 };
 
 }  // namespace vindra

@@ -235,6 +235,11 @@ void TfrmDBSubTopic::pHintParamsClick(ui::Control& sender) {
 }
 
 void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
+  if (FResultPane.Saving()) {
+    if (key == ui::vk::Escape) FResultPane.StopSave();
+    key = 0;
+    return;
+  }
   if (FSearching) {
     // A running search takes only Escape, which stops it, and the grid's moves over the rows
     // that came.
@@ -273,6 +278,12 @@ void TfrmDBSubTopic::SetSearching(bool on) {
   FSearching = on;
   SetInputLocked(on);
   FResultPane.SetSearching(on);
+}
+
+void TfrmDBSubTopic::ShowSaving(bool on) {
+  SetInputLocked(on || FSearching);
+  FGauge->SetPercent(0);
+  FGauge->SetVisible(on);
 }
 
 void TfrmDBSubTopic::AppendArrivingRows(tDataSet& rows, const std::string& viewFields) {

@@ -68,6 +68,10 @@ class TfrmDBSubTopic : public ui::Form {
   std::string CollectParamValues() const { return FParamPanel.CollectParamValues(); }
   void ShowSearchStarted(const std::string& text);
   void ShowSearchFinished(const std::string& text, int milliseconds);
+  // A save of the result is under way: the form is locked but for Escape, and the gauge shows
+  // how far the save is.
+  void ShowSaving(bool on);
+  bool Saving() const { return FResultPane.Saving(); }
   // Rows of the running search: appended to the result, the first ones titled and fitted
   // (`viewFields`, see ApplyResultView), their count on the status line.
   void AppendArrivingRows(tDataSet& rows, const std::string& viewFields);

@@ -1,5 +1,8 @@
 #include "bench/data/BenchDatabases.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +76,39 @@ std::string FirebirdRowsDatabase() {
                 "COMMIT;\n");
   std::filesystem::rename(building, path);
   return host + path;
+}
+
+std::size_t BareOdbcFetch(const std::string& odbc, const char* select, std::size_t maxRows) {
+  SQLHENV env;
+  SQLHDBC dbc;
+  SQLHSTMT stmt;
+  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+  if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)odbc.c_str(), SQL_NTS, nullptr, 0, nullptr,
+                                      SQL_DRIVER_NOPROMPT)))
+    throw std::runtime_error("bare ODBC connect");
+  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+  if (!SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS))) throw std::runtime_error("bare ODBC statement");
+  std::size_t rows = 0;
+  SQLBIGINT id;
+  double amount;
+  SQL_DATE_STRUCT date;
+  SQLWCHAR text[2048];
+  SQLLEN indicator;
+  while (rows < maxRows && SQLFetch(stmt) == SQL_SUCCESS) {
+    SQLGetData(stmt, 1, SQL_C_SBIGINT, &id, sizeof id, &indicator);
+    SQLGetData(stmt, 2, SQL_C_DOUBLE, &amount, sizeof amount, &indicator);
+    SQLGetData(stmt, 3, SQL_C_TYPE_DATE, &date, sizeof date, &indicator);
+    for (SQLUSMALLINT column = 4; column <= 6; ++column)
+      SQLGetData(stmt, column, SQL_C_WCHAR, text, sizeof text, &indicator);
+    ++rows;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+  SQLDisconnect(dbc);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+  return rows;
 }
 
 }  // namespace vindra::bench

@@ -33,6 +33,7 @@
 #include "db/vdrDB_IB.h"
 #include "dbaccess/AdoConnectionString.h"
 #include "base/Files.h"
+#include "search/CsvSave.h"
 #include "search/ResultExport.h"
 #include "search/vdrDataSource.h"
 #include "dbaccess/FbClient.h"
@@ -43,7 +44,6 @@
 namespace vindra::bench {
 namespace {
 
-const char* kSelect = "SELECT ID, AMOUNT, D, NAME, CITY, NOTE FROM T";
 constexpr int kRuns = 5;        // fills: a second or more each
 constexpr int kQuickRuns = 9;   // index and filter: milliseconds each, so more runs steady the median
 
@@ -65,41 +65,6 @@ void Require(bool ok, const char* what) {
     std::fprintf(stderr, "benchmark setup failed: %s\n", what);
     std::exit(2);
   }
-}
-
-// ---------------------------------------------------------------- bare ODBC fetch
-
-size_t BareOdbcFetch(const std::string& odbc, const char* select = kSelect) {
-  SQLHENV env;
-  SQLHDBC dbc;
-  SQLHSTMT stmt;
-  SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-  Require(SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)odbc.c_str(), SQL_NTS, nullptr, 0, nullptr,
-                                         SQL_DRIVER_NOPROMPT)),
-          "bare ODBC connect");
-  SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  Require(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)select, SQL_NTS)), "bare ODBC statement");
-  size_t rows = 0;
-  SQLBIGINT id;
-  double amount;
-  SQL_DATE_STRUCT date;
-  SQLWCHAR text[2048];
-  SQLLEN indicator;
-  while (SQLFetch(stmt) == SQL_SUCCESS) {
-    SQLGetData(stmt, 1, SQL_C_SBIGINT, &id, sizeof id, &indicator);
-    SQLGetData(stmt, 2, SQL_C_DOUBLE, &amount, sizeof amount, &indicator);
-    SQLGetData(stmt, 3, SQL_C_TYPE_DATE, &date, sizeof date, &indicator);
-    for (SQLUSMALLINT column = 4; column <= 6; ++column)
-      SQLGetData(stmt, column, SQL_C_WCHAR, text, sizeof text, &indicator);
-    ++rows;
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-  SQLDisconnect(dbc);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-  SQLFreeHandle(SQL_HANDLE_ENV, env);
-  return rows;
 }
 
 // ---------------------------------------------------------------- bare Firebird fetch
@@ -305,11 +270,16 @@ bool ExportGoal(tDataSet& ds, const std::string& directory) {
   grid.SetDataSet(&source);
   const tGridResult result(grid);
   const std::string saved = directory + "/export.csv", plain = directory + "/plain.csv";
+  // The save the form runs: the text built and the file written beside the user-interface
+  // thread, which waits for its posted end.
   const tSide save{[] {},
                    [&] {
-                     const std::optional<std::string> csv = CsvText(result, ';', [] { return true; });
-                     Require(csv.has_value(), "the CSV text");
-                     ReplaceFileContents(saved, *csv);
+                     tCsvSave::tEnd ended = tCsvSave::tEnd::Stopped;
+                     bool done = false;
+                     tCsvSave csv(std::make_unique<tGridResult>(grid), ';', saved, nullptr,
+                                  [&](tCsvSave::tEnd end, const std::string&) { ended = end, done = true; });
+                     Require(backend.PumpUntil([&] { return done; }, std::chrono::minutes(5)), "the save ended");
+                     Require(ended == tCsvSave::tEnd::Saved, "the CSV file was saved");
                    },
                    [] {}};
   const tSide loop{[] {},

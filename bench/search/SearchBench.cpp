@@ -1,5 +1,8 @@
 // Speed of the search form over the million-row SQLite table of the data benchmarks, on the
 // headless backend, against bare baselines measured in the same run:
+//   first-screen-1m  RunSearch until the grid is painted with the first screen of rows, while
+//              the search goes on, vs a bare ODBC loop of the same driver reading the first 100
+//              rows (connect and statement included);
 //   search-1m  an ADO topic's RunSearch until the result is shown (statement prepared, data set
 //              filled on the worker, adopted, the result view applied and the columns fitted
 //              with the first screen of rows painted) vs the data module's FillDataSet alone of
@@ -30,6 +33,7 @@
 
 #include "base/AnsiText.h"
 #include "base/Paths.h"
+#include "base/WorkerThread.h"
 #include "bench/data/BenchDatabases.h"
 #include "bench/support/Goals.h"
 #include "db/vdrDBTopic.h"
@@ -47,6 +51,7 @@ namespace {
 constexpr int kSearchRuns = 5;  // a second or more each
 constexpr int kSortRuns = 11;   // under a second each, so more runs steady the median
 constexpr int kTreeRuns = 7;
+constexpr int kFirstScreenRuns = 21;  // milliseconds each
 constexpr auto kSearchTimeout = std::chrono::minutes(2);
 const char* kTopic = "Rows.dsc";
 // The same rows with two grouping columns: 1,000 groups, each of 100 sub-groups of 10 rows.
@@ -192,6 +197,45 @@ bool SearchGoal(tShownTopic& shown) {
   return ReportGoal("search-1m", t.measured, t.baseline, 1.10);
 }
 
+// The grid's last painting shows the first screen of rows.
+bool FirstScreenPainted(tShownTopic& shown) {
+  TfrmDBSubTopic& form = shown.Form();
+  const ui::RecordingCanvas* painting = shown.Backend().LastPainting(form.grGrid);
+  const tField* name = form.dsGrid.FindField(kSortedField);
+  const int rowsOnScreen = form.grGrid.VisibleRowCount();
+  if (!painting || !name || rowsOnScreen < 2 || form.dsGrid.RecordCount() < static_cast<size_t>(rowsOnScreen))
+    return false;
+  const std::vector<std::string> texts = painting->Texts();
+  for (int record : {0, rowsOnScreen - 1}) {
+    const std::string cell = form.grGrid.CellText(record, name->Index());
+    if (std::find(texts.begin(), texts.end(), cell) == texts.end()) return false;
+  }
+  return true;
+}
+
+bool FirstScreenGoal(tShownTopic& shown, const std::string& database) {
+  const std::string odbc = "Driver=SQLite3;Database=" + database;
+  std::size_t bareRows = 0;
+  tSide search{nullptr,
+               [&] {
+                 shown.Form().RunSearch();
+                 Require(shown.Backend().PumpUntil([&] { return FirstScreenPainted(shown); }, kSearchTimeout),
+                         "the first screen of rows was painted");
+               },
+               [&] {
+                 Require(shown.Form().Searching(), "the first screen came while the search went on");
+                 // Untimed: the rest of the search is stopped and its worker waited for.
+                 shown.Form().FTopic->StopSearch();
+                 Require(tWorkerThread::WaitForAll(kSearchTimeout), "the stopped search ended");
+               }};
+  tSide bare{nullptr, [&] { bareRows = BareOdbcFetch(odbc, kSelect, 100); },
+             [&] { Require(bareRows == 100, "the bare loop read its first 100 rows"); }};
+  tTurns t = TakeTurns(search, bare, kFirstScreenRuns);
+  std::printf("first-screen-1m: RunSearch until the first screen is painted %.4f s, the bare loop's first 100 rows "
+              "(connect and statement included) %.4f s\n", t.measured, t.baseline);
+  return ReportGoal("first-screen-1m", t.measured, t.baseline, 2.0);
+}
+
 bool SortGoal(tShownTopic& shown) {
   TfrmDBSubTopic& form = shown.Form();
   tField* field = form.dsGrid.FindField(kSortedField);
@@ -313,6 +357,10 @@ int main(int argc, char** argv) {
   const std::string directory = std::string(VINDRA_BUILD_DIR) + "/bench-data";
   const std::string database = SqliteRowsDatabase(directory);
   bool ok = true;
+  if (wanted("first-screen-1m")) {
+    tShownTopic shown(directory + "/first-screen-plugin", database);
+    ok &= FirstScreenGoal(shown, database);
+  }
   if (wanted("search-1m") || wanted("sort-1m")) {
     tShownTopic shown(directory + "/search-plugin", database);
     if (wanted("search-1m")) ok &= SearchGoal(shown);

@@ -47,7 +47,7 @@ TEST_P(CellQuoting, KeepsEachCellOneCellForWhoeverReadsItBack) {
   const QuotingCase& c = GetParam();
   const tTextResult result({{"A", "B"}, {c.cell, "x"}});
   EXPECT_EQ(TabSeparatedText(result), "A\tB\r\n" + c.tabbed + "\tx\r\n");
-  EXPECT_EQ(CsvText(result, ';', [] { return true; }), "\xEF\xBB\xBF" "A;B\r\n" + c.csv + ";x\r\n");
+  EXPECT_EQ(CsvText(result, ';', [](int) { return true; }), "\xEF\xBB\xBF" "A;B\r\n" + c.csv + ";x\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,11 +72,16 @@ TEST(CsvText, TakesTheSeparatorItIsGivenAndStopsWhenAsked) {
   Rows rows = {{"N"}};
   for (int i = 0; i < 10000; ++i) rows.push_back({std::to_string(i)});
   const tTextResult result(rows);
-  const std::optional<std::string> comma = CsvText(tTextResult({{"A", "B"}, {"1,5", "2"}}), ',', [] { return true; });
+  const std::optional<std::string> comma = CsvText(tTextResult({{"A", "B"}, {"1,5", "2"}}), ',', [](int) { return true; });
   EXPECT_EQ(comma, "\xEF\xBB\xBF" "A,B\r\n\"1,5\",2\r\n");
-  int asked = 0;
-  EXPECT_EQ(CsvText(result, ';', [&] { return ++asked < 2; }), std::nullopt);
-  EXPECT_EQ(asked, 2);
+  std::vector<int> asked;
+  EXPECT_EQ(CsvText(result, ';',
+                    [&](int written) {
+                      asked.push_back(written);
+                      return asked.size() < 2;
+                    }),
+            std::nullopt);
+  EXPECT_EQ(asked, (std::vector<int>{0, 4096}));
 }
 
 TEST(ClipboardHtml, IsATableOfEscapedUtf8CellsAtTheOffsetsItsHeaderGives) {

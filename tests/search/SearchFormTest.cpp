@@ -2,7 +2,10 @@
 // result grid, the status line, and the sizing and sorting of the result's columns.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/AnsiText.h"
+#include "base/WorkerThread.h"
 #include "tests/db/DBTopicFixture.h"
 
 namespace vindra {
@@ -29,6 +32,9 @@ class SearchFormTest : public test::DBTopicTest {
     return form;
   }
   ui::Label& Caption(int n) { return dynamic_cast<ui::Label&>(*Form().FindComponent("LParam" + std::to_string(n))); }
+  bool WaitForSave() {
+    return backend.PumpUntil([this] { return !Form().Saving(); }, std::chrono::seconds(60));
+  }
 };
 
 // ---------------------------------------------------------------- the parameter panel
@@ -461,6 +467,7 @@ TEST_F(SearchFormTest, CtrlSSavesTheShownResultAsCsvAndAFailedSaveSaysWhy) {
   const std::string path = dir.File("regions.csv");
   backend.SetSaveFileAnswer(path);
   Press('S', ui::ssCtrl);
+  ASSERT_TRUE(WaitForSave());
   ASSERT_EQ(backend.SaveQuestions().size(), 1u);
   const std::string suggested = backend.SaveQuestions()[0].suggestedName;
   EXPECT_EQ(suggested.rfind("S ", 0), 0u) << suggested;
@@ -471,9 +478,53 @@ TEST_F(SearchFormTest, CtrlSSavesTheShownResultAsCsvAndAFailedSaveSaysWhy) {
 
   backend.SetSaveFileAnswer(dir.Path());  // a folder
   Press('S', ui::ssCtrl);
+  ASSERT_TRUE(WaitForSave());
   ASSERT_EQ(backend.Errors().size(), 1u);
   EXPECT_EQ(backend.Errors()[0].rfind(Cp("Не удалось сохранить файл: "), 0), 0u) << backend.Errors()[0];
   EXPECT_EQ(Slurp(path), saved);
+}
+
+// A large result is saved beside the window: the form waits locked with the gauge, Escape
+// stops the save and no file is left; the file that was there stays. Left to run, the save
+// replaces it whole.
+TEST_F(SearchFormTest, ASaveRunsBesideTheWindowAndEscapeStopsItLeavingNoFile) {
+  StartOn("ADO", "[Many.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Many\r\nAutorun=true\r\n"
+                 "SQL1=WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 200000) "
+                 "SELECT X AS N, 'row ' || X AS T FROM C\r\n");
+  engine->ShowTopic("Many.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  TfrmDBSubTopic& form = Form();
+  ASSERT_EQ(form.dsGrid.RecordCount(), 200000u);
+  form.grGrid.SetFocus();
+  const std::string path = dir.Write("rows.csv", "what was there");
+  auto filesThere = [&] { return std::distance(std::filesystem::directory_iterator(dir.Path()), {}); };
+  const auto files = filesThere();
+  backend.SetSaveFileAnswer(path);
+  Press('S', ui::ssCtrl);
+  EXPECT_TRUE(form.Saving());
+  EXPECT_TRUE(form.InputLocked());
+  EXPECT_TRUE(form.FGauge->Visible());
+  Press(ui::vk::Down);  // nothing but Escape meanwhile
+  Press(ui::vk::Escape);
+  ASSERT_TRUE(WaitForSave());
+  EXPECT_FALSE(form.InputLocked());
+  EXPECT_FALSE(form.FGauge->Visible());
+  EXPECT_TRUE(Window().Visible()) << "the Escape stopped the save, not the topic";
+  EXPECT_EQ(form.grGrid.CurrentRecord(), 0);
+  EXPECT_EQ(Slurp(path), "what was there");
+  EXPECT_EQ(filesThere(), files) << "no part file is left";
+  EXPECT_TRUE(backend.Errors().empty());
+
+  Press('S', ui::ssCtrl);
+  ASSERT_TRUE(WaitForSave());
+  const std::string saved = Slurp(path);
+  EXPECT_TRUE(saved.ends_with("200000,row 200000\r\n")) << saved.substr(saved.size() - std::min<size_t>(saved.size(), 40));
+
+  // The topic goes while a save reads its rows: the save lets go of them first.
+  Press('S', ui::ssCtrl);
+  engine->ClearTopics();
+  EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
+  backend.ProcessMessages();  // the save's end finds nobody
 }
 
 // The right button opens the grid's popup menu, and its items act on the grid. (The

@@ -1,5 +1,7 @@
 #include "db/vdrRowStream.h"
 
+#include <thread>
+
 namespace vindra {
 
 tRowStream::tRowStream(tHandOver handOver, tPace pace)
@@ -23,6 +25,9 @@ void tRowStream::HandOver(tDataSet& filling) {
   handed_ += block->RecordCount();
   last_ = std::chrono::steady_clock::now();
   handOver_(std::move(block));
+  // The user-interface thread, woken by the block, shows it now: where both share a
+  // processor, the fetch would otherwise keep it for the rest of its time slice.
+  std::this_thread::yield();
 }
 
 }  // namespace vindra

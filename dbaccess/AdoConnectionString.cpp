@@ -553,10 +553,7 @@ class tTranslator {
   //    key holds.
   //  - psqlODBC reads a whole result into its own cache before the first row is handed over
   //    (780 MB for a million rows of six columns) unless it fetches through a cursor, in blocks.
-  //  - The SQLite driver does the same unless it steps through the rows: a million rows took
-  //    1.6 s before the first one came, and 1.1 s in all stepping.
   void AddDriverKeys(const std::string& driver) {
-    if (AnsiLowerCase(driver).find("sqlite3") != npos && !out_.Has("StepAPI")) out_.Add("StepAPI", "1", "StepAPI");
     if (StartsWithText(driver, "MariaDB ") && !out_.Has("CONN_TIMEOUT"))
       out_.Add("CONN_TIMEOUT", std::to_string(timeout_.value_or(kDefaultOdbcLoginTimeoutSeconds)), "Connect Timeout");
     if (StartsWithText(driver, "PostgreSQL")) {
@@ -752,7 +749,6 @@ constexpr const char* kHarmlessKeys[] = {
     "HDR",
     "FirstRowHasNames",
     "NoCreat",
-    "StepAPI",
     "StepAPI",
     "NoTXN",
     "SyncPragma",

@@ -130,13 +130,18 @@ void tResultPane::ApplyViewFields(const std::string& viewFields) {
   }
 }
 
-void tResultPane::ShowFirstRows(const std::string& viewFields) {
-  ApplyViewFields(viewFields);
+void tResultPane::ShowFirstRows(tDataSet& rows, const std::string& viewFields) {
   // The tree groups the whole result and comes with it; meanwhile the grid takes its room,
-  // and its focus, which must stay on the form for Escape to reach the search.
+  // and its focus, which must stay on the form for Escape to reach the search. The grid
+  // grows before it has rows to draw, and draws them once, titled.
   if (FForm.tvPreview.Focused()) FForm.FocusGrid();
   FForm.tvPreview.SetVisible(false);
   FForm.PlaceHintBadges();
+  {
+    tControlsSuspension suspended(FForm.dsGrid);
+    FForm.dsGrid.AppendRows(std::move(rows));
+    ApplyViewFields(viewFields);
+  }
   FitColumnWidths();
 }
 

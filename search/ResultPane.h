@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbaccess/DataSet.h"
 #include "search/CsvSave.h"
 
 #include "ui/ComCtrls.h"
@@ -34,9 +35,10 @@ class tResultPane {
   // FieldName=Title items; an empty title hides its column), the tree grouped by the levels
   // that `filterOn` names, the badges placed and the columns fitted.
   void ApplyResultView(const std::string& filterOn, const std::string& viewFields);
-  // Shows the first rows of a result that is still coming: the view fields' titles and
-  // visibility, the columns fitted to them, and the grid in the tree's room until the end.
-  void ShowFirstRows(const std::string& viewFields);
+  // Shows the first rows of a result that is still coming, taken from `rows`: the view
+  // fields' titles and visibility, the columns fitted to them, and the grid in the tree's room
+  // until the end.
+  void ShowFirstRows(tDataSet& rows, const std::string& viewFields);
   // While a search runs the grid can be scrolled and read though its form is locked; sorting,
   // the popup menu and the dependent topic wait for the end.
   void SetSearching(bool on);

@@ -241,9 +241,10 @@ void TfrmDBSubTopic::FormKeyDown(int& key, ui::ShiftState) {
     return;
   }
   if (FSearching) {
-    // A running search takes only Escape, which stops it, and the grid's moves over the rows
-    // that came.
+    // A running search takes only Escape, which stops it, F3 into the grid and the grid's
+    // moves over the rows that came.
     if (key == ui::vk::Escape && FTopic) FTopic->StopSearch();
+    else if (key == ui::vk::F3) pHintParamsClick(pHintTable);
     else if (grGrid.Focused() && tResultPane::IsReadingKey(key)) return;
     key = 0;
     return;
@@ -287,9 +288,8 @@ void TfrmDBSubTopic::ShowSaving(bool on) {
 }
 
 void TfrmDBSubTopic::AppendArrivingRows(tDataSet& rows, const std::string& viewFields) {
-  const bool first = !dsGrid.Active();
-  dsGrid.AppendRows(std::move(rows));
-  if (first) FResultPane.ShowFirstRows(viewFields);
+  if (dsGrid.Active()) dsGrid.AppendRows(std::move(rows));
+  else FResultPane.ShowFirstRows(rows, viewFields);
   if (FSearching) lResult.SetCaption(MessageTable()[msgSearching] + " " + std::to_string(dsGrid.RecordCount()));
 }
 

@@ -214,7 +214,8 @@ bool FirstScreenPainted(tShownTopic& shown) {
 }
 
 bool FirstScreenGoal(tShownTopic& shown, const std::string& database) {
-  const std::string odbc = "Driver=SQLite3;Database=" + database;
+  // The driver as the plug-in's translation sets it up.
+  const std::string odbc = "Driver=SQLite3;Database=" + database + ";NoCreat=1";
   std::size_t bareRows = 0;
   tSide search{nullptr,
                [&] {

@@ -166,7 +166,7 @@ TEST_F(ConnectCheck, AdoConnectionThatFailsIsToldWithoutThePassword) {
   ExpectFindings(found, {"12: error: [Ado] cannot connect (ADO): ", "16: error: [Odbc] cannot connect (ADO): "});
   EXPECT_NE(found[0].find("'VFPOLEDB.1'"), std::string::npos) << found[0];
   // The translation the driver manager was given, the password left out.
-  EXPECT_NE(found[1].find("[Driver=SQLite3;Database={dir}none.db;NoCreat=1;PWD=;StepAPI=1]"), std::string::npos) << found[1];
+  EXPECT_NE(found[1].find("[Driver=SQLite3;Database={dir}none.db;NoCreat=1;PWD=]"), std::string::npos) << found[1];
   for (const std::string& f : found) EXPECT_EQ(f.find(wrong), std::string::npos) << f;
 }
 
@@ -191,7 +191,7 @@ TEST_P(ConnectCheckSecret, IsMaskedAndTheHarmlessValuesShown) {
   std::vector<std::string> found = CheckConnected("[Main]\nT=T.dsc\n[T.dsc]\nBaseType=" + std::string(GetParam().kind) +
                                                   "\nConnect=Db\nSQL1=select 1\n[Db]\n" + connection);
   const std::string shown = ib ? "[127.0.0.1:/nowhere/none.fdb user_name=SYSDBA,sql_role_name=READER," + key + "=]"
-                               : "[Driver=SQLite3;Database={dir}none.db;UID=reader;" + key + "=;StepAPI=1;NoCreat=1]";
+                               : "[Driver=SQLite3;Database={dir}none.db;UID=reader;" + key + "=;NoCreat=1]";
   const std::string head = "cannot connect (" + std::string(GetParam().kind) + ")";
   auto connect = std::find_if(found.begin(), found.end(), [&](const std::string& f) { return f.find(head) != f.npos; });
   ASSERT_NE(connect, found.end()) << testing::PrintToString(found);

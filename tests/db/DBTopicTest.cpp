@@ -272,7 +272,7 @@ TEST_P(DBSearchTest, EscapeCancelsARunningSearchAndGivesTheFormBack) {
   engine->ShowTopic("Slow.dsc");
   Form().RunSearch();
   ASSERT_TRUE(Form().Searching());
-  Press(ui::vk::F3);  // nothing but Escape while it runs
+  Press(ui::vk::F3);  // nothing but Escape and reading the grid while it runs
   Press(ui::vk::Return);
   EXPECT_TRUE(Form().Searching());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the statement is under way
@@ -842,6 +842,8 @@ TEST_F(DBArrivingRowsTest, TheFirstRowsShowWhileTheFetchGoesOnAndCanBeRead) {
   EXPECT_EQ(form.lResult.Caption(), Cp("Поиск... 100"));
   EXPECT_TRUE(form.FGauge->Visible());
 
+  Press(ui::vk::F3);  // the keyboard's way into the grid
+  EXPECT_TRUE(form.grGrid.Focused());
   ClickCell(1, 1);  // the second row
   EXPECT_TRUE(form.grGrid.Focused());
   Press(ui::vk::Down);

@@ -129,6 +129,9 @@ void PutInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
 }
 
 void Replace(const std::string& path, std::string_view content) {
+  // Refused before anything is opened: the temporary file beside a device's name ("NUL.~vdr...")
+  // names the device too, and the bytes would go to it.
+  if (files::NamesADevice(path)) throw FileError(path + " names a device, not a file");
   const std::wstring target = ResolvedTarget(Wide(path));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;

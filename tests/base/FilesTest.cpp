@@ -134,6 +134,31 @@ TEST(Files, AFailedReplaceKeepsTheOriginal) {
   EXPECT_EQ(Slurp(path), "precious");
 }
 
+#ifdef _WIN32
+// A name that the system takes for a device (alone, with an extension, in any folder, or in
+// the device namespace) is no file to replace: the write is refused before anything is
+// opened, so no bytes go to a console, a serial port or the null device, and no file of
+// the name is left (the relative names land in the current folder, here the test's).
+TEST(Files, ADeviceNameIsRefusedAndNothingIsWritten) {
+  TempDir dir;
+  const std::wstring previous = fs::current_path().wstring();
+  ASSERT_TRUE(SetCurrentDirectoryW(fs::path(dir.Path()).wstring().c_str()));
+  for (const std::string& path : {std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("nul.csv"),
+                                  std::string("Lpt1.txt"), dir.File("NUL.csv"), dir.File("com1 .csv"),
+                                  std::string("C:\\somewhere\\NUL.csv"), std::string("\\\\.\\NUL"),
+                                  dir.File("aux")}) {
+    try {
+      ReplaceFileContents(path, "bytes");
+      ADD_FAILURE() << path << " was written";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("device"), std::string::npos) << path << ": " << e.what();
+    }
+  }
+  SetCurrentDirectoryW(previous.c_str());
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
+}
+#endif
+
 TEST(Files, ReadWholeFileFailsOnMissingFiles) {
   TempDir dir;
   EXPECT_THROW(ReadWholeFile(dir.File("missing")), FileError);

@@ -88,6 +88,25 @@ TEST(Files, TheReplacedFileKeepsItsAttributes) {
   EXPECT_EQ(Slurp(path), "new");
   EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
 }
+
+// A file another program holds open without letting it go (a spreadsheet showing it) is not
+// replaced: it keeps its bytes, the reason says so, and nothing is left beside it.
+TEST(Files, AFileHeldByAnotherProgramKeepsItsBytesAndNothingIsLeftBeside) {
+  TempDir dir;
+  const std::string path = dir.Write("result.csv", "old");
+  HANDLE held = CreateFileW(fs::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  try {
+    ReplaceFileContents(path, "new");
+    ADD_FAILURE() << "replaced while held";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+  }
+  CloseHandle(held);
+  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"result.csv"});
+}
 #else
 TEST(Files, TheReplacedFileKeepsItsModeAndOwner) {
   TempDir dir;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #ifdef _WIN32
@@ -94,16 +95,19 @@ TEST(Files, TheReplacedFileKeepsItsAttributes) {
 TEST(Files, AFileHeldByAnotherProgramKeepsItsBytesAndNothingIsLeftBeside) {
   TempDir dir;
   const std::string path = dir.Write("result.csv", "old");
-  HANDLE held = CreateFileW(fs::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  try {
-    ReplaceFileContents(path, "new");
-    ADD_FAILURE() << "replaced while held";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+  {
+    const std::unique_ptr<void, BOOL (*)(HANDLE)> held(
+        CreateFileW(fs::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        [](HANDLE h) -> BOOL { return h == INVALID_HANDLE_VALUE || CloseHandle(h); });
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    try {
+      ReplaceFileContents(path, "new");
+      ADD_FAILURE() << "replaced while held";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+    }
   }
-  CloseHandle(held);
   EXPECT_EQ(Slurp(path), "old");
   EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"result.csv"});
 }

@@ -95,6 +95,14 @@ void MakeDatabase() {
   made = true;
 }
 
+// A row of 300 columns: a megabyte of Cyrillic ("Юг" again and again; the driver takes a
+// statement's Cyrillic only as char(code points)), a null text, a null, and the numbers 4 to 300.
+std::string WideSql() {
+  std::string sql = "select replace(hex(zeroblob(500000)), '00', char(1070, 1075)) as BIG, NOTE, NULL as ABSENT";
+  for (int c = 4; c <= 300; ++c) sql += ", " + std::to_string(c) + " as C" + std::to_string(c);
+  return sql + " from (select NULL as NOTE)";
+}
+
 class SearchWindows : public vindra::test::PluginHarness {
  protected:
   void SetUp() override {
@@ -126,6 +134,7 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "[Geo]\r\nDriver=SQLite3\r\nDatabase=" + HostDatabasePath() + "\r\n"
                  // The driver waits this many milliseconds for a lock before it gives up.
                  "[Lock]\r\nDriver=SQLite3\r\nDatabase=" + LockDatabasePath() + "\r\nTimeout=600000\r\n"
+                 "[Wide.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Wide\r\nAutorun=true\r\nSQL1=" + WideSql() + "\r\n"
                  "[Main]\r\nRegions=Regions.dsc\r\nPaid=Paid.dsc\r\n"
                  "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
     Load();
@@ -688,9 +697,10 @@ class HeldFile {
 };
 
 // A save that cannot be made says why in message 29 and leaves nothing behind: not in a
-// folder the process cannot write to, and not over a file another program holds open (a
-// spreadsheet showing the last export), which keeps its bytes. The save dialog is the
-// system's, answered as a user answers it.
+// folder the process cannot write to, not over a file another program holds open (a
+// spreadsheet showing the last export), which keeps its bytes, and not to a device's name.
+// The save dialog is the system's, answered as a user answers it; it offers the topic's title
+// and the date.
 TEST_F(SearchWindows, AFailedSaveShowsWhyAndLeavesNoFileAndTheOldOneUnchanged) {
   Call(0, "Regions.dsc");
   HWND main = MainWindow();
@@ -732,12 +742,85 @@ TEST_F(SearchWindows, AFailedSaveShowsWhyAndLeavesNoFileAndTheOldOneUnchanged) {
   ASSERT_EQ(messages.size(), 2u) << "the question to replace the file, then the failure";
   EXPECT_EQ(messages[1].rfind(failed, 0), 0u) << Utf8(messages[1]);
   EXPECT_EQ(vindra::test::Slurp(old), kept);
-  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"Vindra.dll", "Vindra.ini", "dump.json", "regions.csv"}));
+
+  // A device's name is refused by name, whatever the dialog made of it: nothing goes to it.
+  messages = save(std::filesystem::path(folder.File("nul.csv")).wstring());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().rfind(failed, 0), 0u) << Utf8(messages.back());
+  EXPECT_NE(messages.back().find(L"device"), std::wstring::npos) << Utf8(messages.back());
 
   // The same file, no longer held, is replaced by the result.
   messages = save(oldWide);
   EXPECT_EQ(messages.size(), 1u) << "only the question to replace it";
   EXPECT_EQ(vindra::test::Slurp(old).rfind("\xEF\xBB\xBF" "CODE;Name\r\n1;", 0), 0u) << vindra::test::Slurp(old);
+  // No file was left by the failed saves (nor the device's name made a file).
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"Vindra.dll", "Vindra.ini", "dump.json", "regions.csv"}));
+}
+
+// The 300 columns with their megabyte cell and null cells leave whole through the system's
+// clipboard (Unicode text, ANSI text in code page 1251, HTML) and the CSV file saved where the
+// system's dialog is answered.
+TEST_F(SearchWindows, AWideResultWithAMegabyteCellLeavesWholeThroughTheClipboardAndTheFile) {
+  Call(0, "Wide.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  json dump = WaitForResult(main, "Найдено записей: 1");
+  ASSERT_EQ(Find(LastPage(dump), "grGrid")->at("columns").size(), 300u);
+  std::wstring titles = L"BIG\tNOTE\tABSENT", cells = L"\t\t", big;
+  for (int c = 4; c <= 300; ++c) {
+    titles += L"\tC" + std::to_wstring(c);
+    cells += L"\t" + std::to_wstring(c);
+  }
+  for (int i = 0; i < 500000; ++i) big += L"\x042e\x0433";
+  Key(VK_F3);
+
+  HoldControl(true);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  Key('C');
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  HoldControl(false);
+  const std::wstring copied = ClipboardUnicodeText();
+  EXPECT_EQ(copied.size(), titles.size() + big.size() + cells.size() + 4);
+  EXPECT_TRUE(copied == titles + L"\r\n" + big + cells + L"\r\n") << "the Unicode text differs";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  std::string ansi, html;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    ansi = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"HTML Format"))) {
+    html = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_EQ(ansi.size(), copied.size()) << "one byte a character in code page 1251";
+  EXPECT_EQ(ansi.substr(titles.size() + 2, 4), "\xDE\xE3\xDE\xE3");
+  EXPECT_NE(html.find("<th>C300</th></tr><tr><td>ЮгЮг"), std::string::npos);
+  EXPECT_NE(html.find("ЮгЮг</td><td></td><td></td><td>4</td>"), std::string::npos);
+
+  const std::string path = folder.File("wide.csv");
+  {
+    ModalWindows modal;
+    modal.saveAs = std::filesystem::path(path).wstring();
+    HoldControl(true);
+    Key('S');
+    HoldControl(false);
+    Pump(10);
+    EXPECT_EQ(modal.Messages(), std::vector<std::wstring>{});
+  }
+  std::string csvTitles = "BIG;NOTE;ABSENT", csvCells = ";;", bigUtf8;
+  for (int c = 4; c <= 300; ++c) {
+    csvTitles += ";C" + std::to_string(c);
+    csvCells += ";" + std::to_string(c);
+  }
+  for (int i = 0; i < 500000; ++i) bigUtf8 += "Юг";
+  const std::string saved = vindra::test::Slurp(path);
+  EXPECT_EQ(saved.size(), 3 + csvTitles.size() + bigUtf8.size() + csvCells.size() + 4);
+  EXPECT_TRUE(saved == "\xEF\xBB\xBF" + csvTitles + "\r\n" + bigUtf8 + csvCells + "\r\n") << "the file differs";
 }
 
 // What the desktop's regional settings write (the suites run on a Russian desktop), as UTF-8

@@ -19,6 +19,10 @@ inline std::wstring Wide(const std::string& path) {
   return std::wstring(w.begin(), w.end());
 }
 
+// A device's name (CON, NUL, COM1... alone, with an extension or in a folder; a "\\.\" path),
+// told from the name alone, so that a serial port or a console is never opened to find out.
+bool NamesADevice(std::string path);
+
 // A file-system handle whose failure value is INVALID_HANDLE_VALUE, freed by `Traits::Free`.
 template <class Traits>
 class FileSystemHandle {

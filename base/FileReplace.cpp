@@ -110,6 +110,16 @@ void KeepAttributes(const std::wstring& target, DWORD original) {
   SetFileAttributesW(target.c_str(), next != 0 ? next : FILE_ATTRIBUTE_NORMAL);
 }
 
+// A file that another program holds open without letting it go (a spreadsheet showing it)
+// cannot be replaced: said before anything is written. (Wine's ReplaceFileW would meanwhile
+// leave behind the empty file it meant to move the original to.)
+void RefuseIfHeld(const std::wstring& target, const std::string& shownName) {
+  Handle probe(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION)
+    throw FileError(shownName + " is open in another program");
+}
+
 // Puts the temporary file in the original's place. ReplaceFileW keeps the original's
 // attributes, security and creation time.
 void PutInPlace(const std::wstring& temporary, const std::wstring& target, DWORD originalAttributes,
@@ -129,6 +139,9 @@ void PutInPlace(const std::wstring& temporary, const std::wstring& target, DWORD
 }
 
 void Replace(const std::string& path, std::string_view content) {
+  // Refused before anything is opened: the temporary file beside a device's name ("NUL.~vdr...")
+  // names the device too, and the bytes would go to it.
+  if (files::NamesADevice(path)) throw FileError(path + " names a device, not a file");
   const std::wstring target = ResolvedTarget(Wide(path));
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -136,6 +149,7 @@ void Replace(const std::string& path, std::string_view content) {
   if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) throw FileError(path + " is read-only");
   // Only beside an intact original is a temporary file surely a leftover: without one it may
   // hold the only copy of the contents.
+  if (exists) RefuseIfHeld(target, path);
   if (exists) RemoveLeftovers(target);
   const std::wstring temporary = TemporaryName(target, GetCurrentProcessId());
   try {

@@ -21,6 +21,7 @@ namespace vindra {
 
 #ifdef _WIN32
 using files::Handle;
+using files::NamesADevice;
 using files::Wide;
 #else
 using files::Fd;
@@ -51,14 +52,16 @@ bool IsReservedDeviceName(const std::string& path) {
          name[3] >= '0' && name[3] <= '9';
 }
 
-// Told from the name alone, so that a serial port or a console is never opened.
-bool NamesADevice(std::string path) {
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
+bool files::NamesADevice(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
   return InDeviceNamespace(path) || IsReservedDeviceName(path);
 }
 #endif
-
-}  // namespace
 
 bool FileExists(const std::string& path) {
 #ifdef _WIN32

@@ -28,9 +28,10 @@ std::string ReadRegularFile(const std::string& path, std::uint64_t maxBytes);
 // step (base/FileReplace.cpp). A symbolic link is written through: its target gets the
 // contents and the link stays. The replaced file keeps its attributes (on Windows those
 // ReplaceFileW keeps; elsewhere its mode and, as far as the system lets the writer, its
-// owner). A read-only file or one that is no regular file is refused. A temporary file that
-// an earlier write stopped half-way left beside an existing file is removed first. On any
-// failure the original stays as it was and FileError is thrown.
+// owner). A read-only file or one that is no regular file is refused, and on Windows a device's
+// name (NUL, CON, COM1.csv...) before anything is opened. A temporary file that an earlier
+// write stopped half-way left beside an existing file is removed first. On any failure the
+// original stays as it was and FileError is thrown.
 void ReplaceFileContents(const std::string& path, std::string_view content);
 
 // Creates the directory and every missing parent; true when it exists afterwards.

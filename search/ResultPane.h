@@ -88,7 +88,7 @@ class tResultPane {
   // Ends a save at once, for a result about to change, and unlocks the form; nothing more is
   // heard of it.
   void AbandonSave();
-  // The grid's popup menu: right click, the Applications key, Shift+F10.
+  // The grid's popup menu, on the right button (the menu keys are the main window's).
   void MakeGridMenu();
   // One step aside and back, so that the grid shows the current cell anew.
   void NudgeSelectedColumn();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #ifdef _WIN32
@@ -88,6 +89,28 @@ TEST(Files, TheReplacedFileKeepsItsAttributes) {
   EXPECT_EQ(Slurp(path), "new");
   EXPECT_EQ(GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
 }
+
+// A file another program holds open without letting it go (a spreadsheet showing it) is not
+// replaced: it keeps its bytes, the reason says so, and nothing is left beside it.
+TEST(Files, AFileHeldByAnotherProgramKeepsItsBytesAndNothingIsLeftBeside) {
+  TempDir dir;
+  const std::string path = dir.Write("result.csv", "old");
+  {
+    const std::unique_ptr<void, BOOL (*)(HANDLE)> held(
+        CreateFileW(fs::path(path).wstring().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+        [](HANDLE h) -> BOOL { return h == INVALID_HANDLE_VALUE || CloseHandle(h); });
+    ASSERT_NE(held.get(), INVALID_HANDLE_VALUE);
+    try {
+      ReplaceFileContents(path, "new");
+      ADD_FAILURE() << "replaced while held";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Slurp(path), "old");
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{"result.csv"});
+}
 #else
 TEST(Files, TheReplacedFileKeepsItsModeAndOwner) {
   TempDir dir;
@@ -133,6 +156,31 @@ TEST(Files, AFailedReplaceKeepsTheOriginal) {
   EXPECT_THROW(ReplaceFileContents(dir.File("no-such-dir") + kPathDelim + "f.ini", "x"), FileError);
   EXPECT_EQ(Slurp(path), "precious");
 }
+
+#ifdef _WIN32
+// A name that the system takes for a device (alone, with an extension, in any folder, or in
+// the device namespace) is no file to replace: the write is refused before anything is
+// opened, so no bytes go to a console, a serial port or the null device, and no file of
+// the name is left (the relative names land in the current folder, here the test's).
+TEST(Files, ADeviceNameIsRefusedAndNothingIsWritten) {
+  TempDir dir;
+  const std::wstring previous = fs::current_path().wstring();
+  ASSERT_TRUE(SetCurrentDirectoryW(fs::path(dir.Path()).wstring().c_str()));
+  for (const std::string& path : {std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("nul.csv"),
+                                  std::string("Lpt1.txt"), dir.File("NUL.csv"), dir.File("com1 .csv"),
+                                  std::string("C:\\somewhere\\NUL.csv"), std::string("\\\\.\\NUL"),
+                                  dir.File("aux")}) {
+    try {
+      ReplaceFileContents(path, "bytes");
+      ADD_FAILURE() << path << " was written";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find("device"), std::string::npos) << path << ": " << e.what();
+    }
+  }
+  SetCurrentDirectoryW(previous.c_str());
+  EXPECT_EQ(FileNamesIn(dir), std::vector<std::string>{});
+}
+#endif
 
 TEST(Files, ReadWholeFileFailsOnMissingFiles) {
   TempDir dir;

@@ -3,9 +3,13 @@
 // real window messages, and read back through the component dump.
 #include "tests/e2e/PluginHarness.h"
 
+#include <dlgs.h>
+
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,14 @@ void MakeDatabase() {
   made = true;
 }
 
+// A row of 300 columns: a megabyte of Cyrillic ("Юг" again and again; the driver takes a
+// statement's Cyrillic only as char(code points)), a null text, a null, and the numbers 4 to 300.
+std::string WideSql() {
+  std::string sql = "select replace(hex(zeroblob(500000)), '00', char(1070, 1075)) as BIG, NOTE, NULL as ABSENT";
+  for (int c = 4; c <= 300; ++c) sql += ", " + std::to_string(c) + " as C" + std::to_string(c);
+  return sql + " from (select NULL as NOTE)";
+}
+
 class SearchWindows : public vindra::test::PluginHarness {
  protected:
   void SetUp() override {
@@ -122,6 +134,8 @@ class SearchWindows : public vindra::test::PluginHarness {
                  "[Geo]\r\nDriver=SQLite3\r\nDatabase=" + HostDatabasePath() + "\r\n"
                  // The driver waits this many milliseconds for a lock before it gives up.
                  "[Lock]\r\nDriver=SQLite3\r\nDatabase=" + LockDatabasePath() + "\r\nTimeout=600000\r\n"
+                 "[Wide.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Wide\r\nAutorun=true\r\nSQL1=" + WideSql() + "\r\n"
+                 "[Main]\r\nRegions=Regions.dsc\r\nPaid=Paid.dsc\r\n"
                  "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
     Load();
   }
@@ -371,6 +385,442 @@ TEST_F(SearchWindows, NumericPadSortsAndCtrlCCopiesTheCell) {
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(text))), L"\x0421\x0435\x0432\x0435\x0440");
   GlobalUnlock(text);
   CloseClipboard();
+}
+
+// ---------------------------------------------------------------- what leaves the grid
+
+// The plug-in's modal windows (popup menus, the save dialog, message boxes) run message loops
+// of their own. A timer of this thread ticks inside those loops: it records what each window
+// shows and answers it as a user would, so a test goes on instead of waiting for a person.
+class ModalWindows {
+ public:
+  struct Shown {
+    bool menu = false;                // a popup menu, else a dialog or message box
+    std::vector<std::wstring> texts;  // a menu's items; a message box's texts
+  };
+  // Which item of a menu to choose (counted from 0), or -1 to close it unchosen.
+  std::function<int(const std::vector<std::wstring>&)> chooseInMenu = [](const auto&) { return -1; };
+  // The name typed into a save dialog; empty: the dialog is cancelled.
+  std::wstring saveAs;
+  std::vector<Shown> shown;
+  std::vector<std::wstring> suggestedNames;  // the file names the save dialogs opened with
+
+  ModalWindows() {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 40, &ModalWindows::Tick);
+  }
+  ~ModalWindows() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  ModalWindows(const ModalWindows&) = delete;
+  ModalWindows& operator=(const ModalWindows&) = delete;
+
+  bool SawMenuWith(const std::wstring& item) const {
+    for (const Shown& s : shown)
+      if (s.menu && std::find(s.texts.begin(), s.texts.end(), item) != s.texts.end()) return true;
+    return false;
+  }
+  // The message boxes' texts, one string each.
+  std::vector<std::wstring> Messages() const {
+    std::vector<std::wstring> messages;
+    for (const Shown& s : shown)
+      if (!s.menu && !s.texts.empty()) messages.push_back(s.texts.front());
+    return messages;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current_ && !current_->answering_) current_->AnswerNewWindows();
+  }
+  void AnswerNewWindows() {
+    answering_ = true;
+    ++ticks_;
+    std::vector<HWND> windows;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+          wchar_t cls[16] = L"";
+          GetClassNameW(w, cls, 16);
+          const std::wstring name = cls;
+          if (IsWindowVisible(w) && (name == L"#32768" || name == L"#32770"))
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) {
+      const auto seen = std::find_if(answered_.begin(), answered_.end(), [&](const auto& a) { return a.first == w; });
+      if (seen != answered_.end()) {
+        // Still open long after its answer: it did not take it. Closed, so the test fails
+        // instead of waiting for a person.
+        if (ticks_ - seen->second == 50) GiveUp(w);
+        continue;
+      }
+      answered_.emplace_back(w, ticks_);
+      wchar_t cls[16] = L"";
+      GetClassNameW(w, cls, 16);
+      if (std::wstring(cls) == L"#32768") AnswerMenu(w);
+      else AnswerDialog(w);
+    }
+    answering_ = false;
+  }
+  // Keys posted to the menu reach its loop as the keyboard's would.
+  void AnswerMenu(HWND window) {
+    const HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    Shown s{true, {}};
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+      wchar_t text[256] = L"";
+      GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+      s.texts.push_back(text);
+    }
+    shown.push_back(s);
+    const int choice = chooseInMenu(s.texts);
+    if (choice < 0) {
+      PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+      return;
+    }
+    for (int i = 0; i <= choice; ++i) PostMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(window, WM_KEYDOWN, VK_RETURN, 0);
+  }
+  static void GiveUp(HWND window) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(window, cls, 16);
+    if (std::wstring(cls) == L"#32768") EndMenu();
+    else Press(window, IDCANCEL);
+  }
+  // Posted, not sent: the dialog's answer may open the next modal window, which this tick
+  // must not be inside of.
+  static void Press(HWND dialog, int button) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+  }
+  void AnswerDialog(HWND dialog) {
+    HWND name = GetDlgItem(dialog, cmb13);  // the file name of the system's save dialog
+    if (!name) name = GetDlgItem(dialog, edt1);
+    if (name) {
+      wchar_t suggested[MAX_PATH] = L"";
+      GetWindowTextW(name, suggested, MAX_PATH);
+      shown.push_back({false, {}});
+      suggestedNames.push_back(suggested);
+      if (saveAs.empty()) return Press(dialog, IDCANCEL);
+      SetWindowTextW(name, saveAs.c_str());
+      return Press(dialog, IDOK);
+    }
+    Shown s{false, {}};
+    std::wstring text;
+    EnumChildWindows(
+        dialog,
+        [](HWND w, LPARAM p) -> BOOL {
+          wchar_t cls[16] = L"", line[1024] = L"";
+          GetClassNameW(w, cls, 16);
+          if (_wcsicmp(cls, L"Static") == 0 && GetWindowTextW(w, line, 1024) > 0)
+            *reinterpret_cast<std::wstring*>(p) += line;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&text));
+    s.texts.push_back(text);
+    shown.push_back(s);
+    Press(dialog, GetDlgItem(dialog, IDYES) ? IDYES : IDOK);  // "replace it?": yes
+  }
+
+  inline static ModalWindows* current_ = nullptr;
+  UINT_PTR timer_ = 0;
+  bool answering_ = false;
+  int ticks_ = 0;
+  std::vector<std::pair<HWND, int>> answered_;  // and the tick it was answered at
+};
+
+// A wide text in UTF-8, for a failure's message.
+std::string Utf8(const std::wstring& text) {
+  std::string out(text.size() * 3, '\0');
+  out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                                     static_cast<int>(out.size()), nullptr, nullptr)));
+  return out;
+}
+
+// The grid's own items of its popup menu, as the menu shows them.
+const std::vector<std::wstring> kGridMenu = {
+    L"\u041a\u043e\u043f\u0438\u0440\u043e\u0432\u0430\u0442\u044c \u044f\u0447\u0435\u0439\u043a\u0443\tCtrl+C",
+    L"\u041a\u043e\u043f\u0438\u0440\u043e\u0432\u0430\u0442\u044c \u0441\u0442\u0440\u043e\u043a\u0443",
+    L"\u041a\u043e\u043f\u0438\u0440\u043e\u0432\u0430\u0442\u044c \u0432\u0441\u0451 \u0441 "
+    L"\u0437\u0430\u0433\u043e\u043b\u043e\u0432\u043a\u0430\u043c\u0438\tCtrl+Shift+C",
+    L"\u0421\u043e\u0445\u0440\u0430\u043d\u0438\u0442\u044c \u043a\u0430\u043a CSV...\tCtrl+S",
+    L"\u041f\u043e\u0434\u043e\u0433\u043d\u0430\u0442\u044c \u0448\u0438\u0440\u0438\u043d\u0443 "
+    L"\u0441\u0442\u043e\u043b\u0431\u0446\u043e\u0432\tCtrl+Num *"};
+
+// The clipboard's Unicode text, read as another program reads it.
+std::wstring ClipboardUnicodeText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return L"<the clipboard is held>";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A press and release of a mouse button at a point of the screen, as the mouse gives them.
+void ClickAt(POINT screen, bool right) {
+  SetCursorPos(screen.x, screen.y);
+  Pump(2);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+  Pump(6);
+}
+
+// A right click on a row of the grid opens its menu with its five items; "copy the row" puts
+// the current row's cells, tab-separated, on the clipboard.
+TEST_F(SearchWindows, ARightClickOpensTheGridsMenuAndItsCopyTheRowCopiesTheCurrentRow) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  Key(VK_DOWN);
+  HWND grid = GetFocus();
+  ASSERT_EQ(Find(LastPage(Dump(main)), "grGrid")->at("currentRecord"), 1);
+  ModalWindows modal;
+  modal.chooseInMenu = [](const std::vector<std::wstring>& items) { return items == kGridMenu ? 1 : -1; };
+  RECT cells;
+  GetWindowRect(grid, &cells);
+  ClickAt({cells.left + 40, cells.top + 50}, true);  // over the cells, below the titles
+  ASSERT_EQ(modal.shown.size(), 1u) << "no menu opened";
+  EXPECT_EQ(modal.shown[0].texts, kGridMenu);
+  EXPECT_EQ(ClipboardUnicodeText(), L"2\t\x042e\x0433");
+  EXPECT_EQ(GetFocus(), grid);
+}
+
+// The Applications key and Shift+F10 stay the main window's keys with the focus in the grid:
+// the topics' menu opens, or the last topic shows again, and the grid's menu does not open
+// after them. (F10 comes as a system key; the system makes Shift+F10 a request for a context
+// menu unless the key is taken.)
+TEST_F(SearchWindows, TheApplicationsKeyAndShiftF10InTheGridDoNotOpenTheGridsMenu) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  HWND grid = GetFocus();
+  ModalWindows modal;
+  Key(VK_APPS);
+  Pump(20);
+  ASSERT_EQ(modal.shown.size(), 1u) << "the topics' menu did not open";
+  EXPECT_FALSE(modal.SawMenuWith(kGridMenu[1]));
+
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_F10, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageW(grid, WM_SYSKEYDOWN, VK_F10, scan | 1);
+  Pump(4);
+  PostMessageW(grid, WM_SYSKEYUP, VK_F10, scan | 1 | (3LL << 30));
+  Pump(20);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(modal.shown.size(), 1u) << "a menu opened";
+  EXPECT_TRUE(IsWindowVisible(main));
+  EXPECT_NE(Find(LastPage(Dump(main)), "grGrid"), nullptr) << "the last topic shows again";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A command of the machine's shell, run to its end; false when it could not be started or
+// failed. The suites run only under wine, whose ntdll starts host programs.
+bool RunOnHost(const std::string& command) {
+  using Spawn = LONG(__cdecl*)(char* const*, int);
+  const auto spawn = reinterpret_cast<Spawn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "__wine_unix_spawnvp")));
+  if (!spawn) return false;
+  std::string shell = "/bin/sh", dashC = "-c", text = command;
+  char* argv[] = {shell.data(), dashC.data(), text.data(), nullptr};
+  return spawn(argv, 1) == 0;
+}
+
+// A folder on the host that this process cannot write to: immutable, which holds for the
+// superuser too, or without write permission where the file system or the user cannot make
+// it so. Given back writable when the object goes.
+class UnwritableFolder {
+ public:
+  UnwritableFolder() : path_(std::string(VINDRA_BUILD_DIR) + "/e2e-unwritable") {
+    made_ = RunOnHost("chattr -i '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "' && mkdir '" + path_ + "' && " +
+                      "{ chattr +i '" + path_ + "' 2>/dev/null || chmod a-w '" + path_ + "'; } && " +
+                      "! touch '" + path_ + "/probe' 2>/dev/null");
+  }
+  ~UnwritableFolder() { RunOnHost("chattr -i '" + path_ + "' 2>/dev/null; chmod u+w '" + path_ + "'"); }
+  UnwritableFolder(const UnwritableFolder&) = delete;
+  UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+  bool Made() const { return made_; }
+  // As the plug-in's user sees it: on wine's drive Z:, the host's root.
+  std::wstring File(const std::string& name) const {
+    std::wstring path = L"Z:" + std::wstring(path_.begin(), path_.end()) + L"/";
+    path.append(name.begin(), name.end());
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+  }
+  std::vector<std::string> Names() const { return NamesIn(File("")); }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+};
+
+// A file held open by another program, as a spreadsheet holds the file it shows: others may
+// read it, nobody may write, rename or delete it.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (Held()) CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A save that cannot be made says why in message 29 and leaves nothing behind: not in a
+// folder the process cannot write to, not over a file another program holds open (a
+// spreadsheet showing the last export), which keeps its bytes, and not to a device's name.
+// The save dialog is the system's, answered as a user answers it; it offers the topic's title
+// and the date.
+TEST_F(SearchWindows, AFailedSaveShowsWhyAndLeavesNoFileAndTheOldOneUnchanged) {
+  Call(0, "Regions.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  WaitForResult(main, "Найдено записей: 3");
+  Key(VK_F3);
+  const std::wstring failed = L"\x041d\x0435 \x0443\x0434\x0430\x043b\x043e\x0441\x044c "
+                              L"\x0441\x043e\x0445\x0440\x0430\x043d\x0438\x0442\x044c \x0444\x0430\x0439\x043b: ";
+  std::vector<std::wstring> suggested;
+  auto save = [&](const std::wstring& path) {
+    ModalWindows modal;
+    modal.saveAs = path;
+    HoldControl(true);
+    Key('S');
+    HoldControl(false);
+    Pump(10);
+    suggested.insert(suggested.end(), modal.suggestedNames.begin(), modal.suggestedNames.end());
+    return modal.Messages();
+  };
+
+  const UnwritableFolder unwritable;
+  ASSERT_TRUE(unwritable.Made()) << "no folder could be made unwritable";
+  std::vector<std::wstring> messages = save(unwritable.File("regions.csv"));
+  ASSERT_EQ(messages.size(), 1u) << "no message box";
+  EXPECT_EQ(messages[0].rfind(failed, 0), 0u) << Utf8(messages[0]);
+  EXPECT_NE(messages[0].find(unwritable.File("regions.csv")), std::wstring::npos) << "the reason names the file";
+  EXPECT_EQ(unwritable.Names(), std::vector<std::string>{});
+  ASSERT_EQ(suggested.size(), 1u);
+  EXPECT_EQ(suggested[0].rfind(L"Regions 20", 0), 0u) << "the topic's title and the date: " << Utf8(suggested[0]);
+
+  const std::string kept = "\xEF\xBB\xBF" "last export\r\n";
+  const std::string old = folder.Write("regions.csv", kept);
+  const std::wstring oldWide = std::filesystem::path(old).wstring();
+  {
+    const HeldFile held(oldWide);
+    ASSERT_TRUE(held.Held());
+    messages = save(oldWide);
+  }
+  ASSERT_EQ(messages.size(), 2u) << "the question to replace the file, then the failure";
+  EXPECT_EQ(messages[1].rfind(failed, 0), 0u) << Utf8(messages[1]);
+  EXPECT_EQ(vindra::test::Slurp(old), kept);
+
+  // A device's name is refused by name, whatever the dialog made of it: nothing goes to it.
+  messages = save(std::filesystem::path(folder.File("nul.csv")).wstring());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back().rfind(failed, 0), 0u) << Utf8(messages.back());
+  EXPECT_NE(messages.back().find(L"device"), std::wstring::npos) << Utf8(messages.back());
+
+  // The same file, no longer held, is replaced by the result.
+  messages = save(oldWide);
+  EXPECT_EQ(messages.size(), 1u) << "only the question to replace it";
+  EXPECT_EQ(vindra::test::Slurp(old).rfind("\xEF\xBB\xBF" "CODE;Name\r\n1;", 0), 0u) << vindra::test::Slurp(old);
+  // No file was left by the failed saves (nor the device's name made a file).
+  EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{"Vindra.dll", "Vindra.ini", "dump.json", "regions.csv"}));
+}
+
+// The 300 columns with their megabyte cell and null cells leave whole through the system's
+// clipboard (Unicode text, ANSI text in code page 1251, HTML) and the CSV file saved where the
+// system's dialog is answered.
+TEST_F(SearchWindows, AWideResultWithAMegabyteCellLeavesWholeThroughTheClipboardAndTheFile) {
+  Call(0, "Wide.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  json dump = WaitForResult(main, "Найдено записей: 1");
+  ASSERT_EQ(Find(LastPage(dump), "grGrid")->at("columns").size(), 300u);
+  std::wstring titles = L"BIG\tNOTE\tABSENT", cells = L"\t\t", big;
+  for (int c = 4; c <= 300; ++c) {
+    titles += L"\tC" + std::to_wstring(c);
+    cells += L"\t" + std::to_wstring(c);
+  }
+  for (int i = 0; i < 500000; ++i) big += L"\x042e\x0433";
+  Key(VK_F3);
+
+  HoldControl(true);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  Key('C');
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  HoldControl(false);
+  const std::wstring copied = ClipboardUnicodeText();
+  EXPECT_EQ(copied.size(), titles.size() + big.size() + cells.size() + 4);
+  EXPECT_TRUE(copied == titles + L"\r\n" + big + cells + L"\r\n") << "the Unicode text differs";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  std::string ansi, html;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    ansi = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  if (HANDLE data = GetClipboardData(RegisterClipboardFormatW(L"HTML Format"))) {
+    html = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_EQ(ansi.size(), copied.size()) << "one byte a character in code page 1251";
+  EXPECT_EQ(ansi.substr(titles.size() + 2, 4), "\xDE\xE3\xDE\xE3");
+  EXPECT_NE(html.find("<th>C300</th></tr><tr><td>ЮгЮг"), std::string::npos);
+  EXPECT_NE(html.find("ЮгЮг</td><td></td><td></td><td>4</td>"), std::string::npos);
+
+  const std::string path = folder.File("wide.csv");
+  {
+    ModalWindows modal;
+    modal.saveAs = std::filesystem::path(path).wstring();
+    HoldControl(true);
+    Key('S');
+    HoldControl(false);
+    Pump(10);
+    EXPECT_EQ(modal.Messages(), std::vector<std::wstring>{});
+  }
+  std::string csvTitles = "BIG;NOTE;ABSENT", csvCells = ";;", bigUtf8;
+  for (int c = 4; c <= 300; ++c) {
+    csvTitles += ";C" + std::to_string(c);
+    csvCells += ";" + std::to_string(c);
+  }
+  for (int i = 0; i < 500000; ++i) bigUtf8 += "Юг";
+  const std::string saved = vindra::test::Slurp(path);
+  EXPECT_EQ(saved.size(), 3 + csvTitles.size() + bigUtf8.size() + csvCells.size() + 4);
+  EXPECT_TRUE(saved == "\xEF\xBB\xBF" + csvTitles + "\r\n" + bigUtf8 + csvCells + "\r\n") << "the file differs";
 }
 
 // What the desktop's regional settings write (the suites run on a Russian desktop), as UTF-8

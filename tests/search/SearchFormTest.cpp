@@ -2,6 +2,7 @@
 // result grid, the status line, and the sizing and sorting of the result's columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/AnsiText.h"
@@ -525,6 +526,51 @@ TEST_F(SearchFormTest, ASaveRunsBesideTheWindowAndEscapeStopsItLeavingNoFile) {
   engine->ClearTopics();
   EXPECT_TRUE(tWorkerThread::WaitForAll(std::chrono::seconds(60)));
   backend.ProcessMessages();  // the save's end finds nobody
+}
+
+// A result 300 columns wide, with a cell of a megabyte (Cyrillic, so every byte is converted)
+// and null cells, leaves whole: every column with its title, the long cell complete and nulls
+// as empty cells, on the clipboard and in the CSV file.
+TEST_F(SearchFormTest, AWideResultWithAMegabyteCellAndNullCellsLeavesWhole) {
+  backend.SetLocale({",", "dd.MM.yyyy", "H:mm:ss", ";"});
+  // The driver takes a statement's Cyrillic only as char(code points).
+  std::string sql = "select replace(hex(zeroblob(500000)), '00', char(1070, 1075)) as BIG, NOTE, NULL as ABSENT";
+  std::string titles = "BIG\tNOTE\tABSENT", row = "\t\t";
+  for (int c = 4; c <= 300; ++c) {
+    sql += ", " + std::to_string(c) + " as C" + std::to_string(c);
+    titles += "\tC" + std::to_string(c);
+    row += "\t" + std::to_string(c);
+  }
+  StartOn("ADO", "[W.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=W\r\nAutorun=true\r\nSQL1=" + sql +
+                     " from REGIONS where CODE = 2\r\n");
+  engine->ShowTopic("W.dsc");
+  ASSERT_TRUE(WaitForSearches());
+  TfrmDBSubTopic& form = Form();
+  ASSERT_EQ(form.grGrid.ColumnCount(), 300) << form.lResult.Caption();
+  std::string big;
+  for (int i = 0; i < 500000; ++i) big += Cp("Юг");
+  form.grGrid.SetFocus();
+
+  Press('C', ui::ssCtrl | ui::ssShift);
+  const std::string copied = backend.ClipboardText();
+  EXPECT_EQ(copied.size(), titles.size() + big.size() + row.size() + 4);
+  EXPECT_TRUE(copied == titles + "\r\n" + big + row + "\r\n") << "the clipboard's text differs";
+  const std::string html = backend.ClipboardHtml();
+  EXPECT_NE(html.find("<th>C300</th></tr><tr><td>ЮгЮг"), std::string::npos);
+  EXPECT_NE(html.find("</td><td></td><td></td><td>4</td>"), std::string::npos) << "null cells are empty cells";
+
+  const std::string path = dir.File("wide.csv");
+  backend.SetSaveFileAnswer(path);
+  Press('S', ui::ssCtrl);
+  ASSERT_TRUE(WaitForSave());
+  EXPECT_TRUE(backend.Errors().empty());
+  std::string csvTitles = titles, csvRow = row, bigUtf8;
+  std::replace(csvTitles.begin(), csvTitles.end(), '\t', ';');
+  std::replace(csvRow.begin(), csvRow.end(), '\t', ';');
+  for (int i = 0; i < 500000; ++i) bigUtf8 += "Юг";
+  const std::string saved = Slurp(path);
+  EXPECT_EQ(saved.size(), 3 + csvTitles.size() + bigUtf8.size() + csvRow.size() + 4);
+  EXPECT_TRUE(saved == "\xEF\xBB\xBF" + csvTitles + "\r\n" + bigUtf8 + csvRow + "\r\n") << "the file differs";
 }
 
 // The right button opens the grid's popup menu, and its items act on the grid. (The

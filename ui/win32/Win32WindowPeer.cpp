@@ -337,12 +337,11 @@ void WindowPeer::Wheel(int delta, Point screen) {
 }
 
 bool WindowPeer::ContextMenu(Point screen) {
-  POINT p{screen.x, screen.y};
-  if (p.x == -1 && p.y == -1) {  // from the keyboard: at the window's corner
-    p = {0, 0};
-    ClientToScreen(Hwnd(), &p);
-  }
-  return model_.ContextPopup({p.x, p.y});
+  // From the keyboard (the Applications key's release, Shift+F10): those keys are the main
+  // window's, which opened the topics' menu or showed the last topic on their press, so no
+  // control's popup menu opens after them; popups open with the right button.
+  if (screen.x == -1 && screen.y == -1) return true;
+  return model_.ContextPopup(screen);
 }
 
 // ---------------------------------------------------------------- child notifications

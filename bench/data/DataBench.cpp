@@ -260,6 +260,9 @@ bool SourcePaintGoal(tDataSet& rows) {
 // The save writes what the grid shows, quoted and in UTF-8, and puts the file in place only
 // when it is whole; the loop writes the same cells as they are.
 bool ExportGoal(tDataSet& ds, const std::string& directory) {
+  // The save's worker and the plain loop on the same one of the machine's two processors,
+  // which differ in speed.
+  std::printf("export-csv-1m: every thread on processor %d\n", PinToThisProcessor());
   ui::HeadlessBackend backend;
   ui::ScopedBackend installed{backend};
   TDataSource source;

@@ -6,7 +6,8 @@
 //
 // Searches run on a worker thread (tSearchRun): the user-interface thread stays free, the
 // rows show in the grid as they come, the form accepts only Escape and the reading of the grid
-// meanwhile, and the result step runs back on the user-interface thread. Lookups run the same way (tLookupRun), owned by the form's parameter panel.
+// meanwhile, and the result step runs back on the user-interface thread. Lookups run the same
+// way (tLookupRun), owned by the form's parameter panel.
 // Everything else here runs on the user-interface thread.
 #include <cstdint>
 #include <memory>

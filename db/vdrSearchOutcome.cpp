@@ -96,8 +96,8 @@ std::string SearchStatusText(const tSearchOutcome& outcome) {
     case tSearchEnd::Rows: return messages[msgRecordsFound] + std::to_string(outcome.Code);
     case tSearchEnd::Cancelled:
       // A search the user stopped keeps the rows that came before: their number.
-      if (outcome.Code > 0) return messages[msgQueryAborted] + " " + messages[msgRecordsFound] + std::to_string(outcome.Code);
-      return messages[msgQueryAborted];
+      if (outcome.Code <= 0) return messages[msgQueryAborted];
+      return messages[msgQueryAborted] + " " + messages[msgRecordsFound] + std::to_string(outcome.Code);
     case tSearchEnd::Failed: break;
   }
   if (std::optional<MessageId> reason = ConnectionReason(outcome.Failure))

@@ -11,7 +11,6 @@
 
 #include "dbaccess/DataSet.h"
 #include "search/CsvSave.h"
-
 #include "ui/ComCtrls.h"
 #include "ui/Grids.h"
 #include "ui/Menus.h"

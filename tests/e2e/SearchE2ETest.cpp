@@ -897,6 +897,39 @@ TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {
   EXPECT_TRUE(IsWindowVisible(main));
 }
 
+// Rows show while the search goes on, counted on the status line, and the grid can be read
+// meanwhile: F3 leads into it and the arrow keys move through the rows that came while the
+// gauge still runs. The end shows every row.
+TEST_F(SearchWindows, RowsShowAsTheyComeAndTheGridIsReadMeanwhile) {
+  Call(0, "Big.dsc");
+  HWND main = MainWindow();
+  ASSERT_NE(main, nullptr);
+  Key(VK_RETURN);
+  auto searching = [](const json& dump) { return (*Find(LastPage(dump), "FGauge"))["visible"].get<bool>(); };
+  auto shownRows = [](const json& dump) { return (*Find(LastPage(dump), "grGrid"))["rows"].size(); };
+  json dump;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    Pump(2);
+    dump = Dump(main);
+  } while (searching(dump) && shownRows(dump) == 0 && std::chrono::steady_clock::now() < until);
+  ASSERT_TRUE(searching(dump)) << "the search ended before its rows showed: " << LastPageResult(dump)->dump();
+  ASSERT_GT(shownRows(dump), 0u);
+  EXPECT_EQ(LastPageResult(dump)->at("text").get<std::string>().rfind("Поиск... ", 0), 0u) << LastPageResult(dump)->dump();
+  EXPECT_EQ((*Find(LastPage(dump), "grGrid"))["rows"][0][1], "Row 1");
+
+  Key(VK_F3);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  dump = Dump(main);
+  ASSERT_TRUE(searching(dump)) << "the search ended before the grid was read";
+  EXPECT_EQ((*Find(LastPage(dump), "grGrid"))["currentRecord"], 2);
+
+  dump = WaitForResult(main, "Найдено записей: ", 120);
+  EXPECT_EQ(LastPageResult(dump)->at("text"), "Найдено записей: 1000000");
+  EXPECT_FALSE(searching(dump));
+}
+
 // A search kept waiting by its database (a lock held here) outlives PluginDone, and its worker
 // holds the library after the host's FreeLibrary. When it ends, the library goes from the
 // worker's thread while the worker's last message to the plug-in's helper window on this

@@ -169,6 +169,10 @@ void tDataSet::AppendRows(tDataSet&& block) {
   Changed();
 }
 
+void tDataSet::ShrinkToFit() {
+  for (auto& field : fields_) field->Column().ShrinkToFit();
+}
+
 size_t tDataSet::RecordCount() const { return viewIsAllRows_ ? rowCount_ : view_.size(); }
 
 std::uint32_t tDataSet::RowAt(size_t position) const {

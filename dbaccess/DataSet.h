@@ -111,6 +111,9 @@ class tDataSet {
   // `block` instead (Adopt). The active index and the filter take the new rows in, the cursor
   // stays on its record, and the observers hear of it once.
   void AppendRows(tDataSet&& block);
+  // Gives back the spare room that appended rows left in the buffers (they grow by doubling),
+  // once no more rows come.
+  void ShrinkToFit();
 
   // --- Fields
   size_t FieldCount() const { return fields_.size(); }

@@ -87,6 +87,7 @@ void tResultPane::ClearTree() {
 void tResultPane::ApplyResultView(const std::string& filterOn, const std::string& viewFields) {
   tDataSet& result = FForm.dsGrid;
   ui::TreeView& tree = FForm.tvPreview;
+  result.ShrinkToFit();  // the rows came in blocks: no more come
   ShowSort(0);
   {
     tControlsSuspension suspended(result);

@@ -414,6 +414,8 @@ TEST(DataSetInBlocks, JoinsToTheWholeResultWhereverTheBlocksEnd) {
     shown.AppendRows(std::move(filling));
     EXPECT_EQ(AllCells(shown), AllCells(whole)) << "blocks ending before rows " << ::testing::PrintToString(ends);
     EXPECT_EQ(shown.Field(0).Column().HeldAsText(7), true);
+    shown.ShrinkToFit();
+    EXPECT_EQ(shown.BytesHeld(), whole.BytesHeld()) << "no spare room after the last block";
   }
 }
 

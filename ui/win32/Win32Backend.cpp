@@ -261,23 +261,20 @@ std::string SystemText(const wchar_t* buffer, int lengthWithZero) {
   return Utf16ToAnsi(wide);
 }
 
+// A separator of the user's regional settings (the system allows up to three characters), or
+// `fallback` when the system gives none.
+std::string LocaleSeparator(LCTYPE which, const char* fallback) {
+  wchar_t buffer[8] = {};
+  const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, which, buffer, static_cast<int>(std::size(buffer)));
+  const std::string separator = SystemText(buffer, length);
+  return separator.empty() ? fallback : separator;
+}
+
 }  // namespace
 
-std::string Win32Backend::DecimalSeparator() {
-  wchar_t buffer[8] = {};  // the system allows up to three characters
-  const int length =
-      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, static_cast<int>(std::size(buffer)));
-  const std::string separator = SystemText(buffer, length);
-  return separator.empty() ? "." : separator;
-}
+std::string Win32Backend::DecimalSeparator() { return LocaleSeparator(LOCALE_SDECIMAL, "."); }
 
-std::string Win32Backend::ListSeparator() {
-  wchar_t buffer[8] = {};
-  const int length =
-      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, buffer, static_cast<int>(std::size(buffer)));
-  const std::string separator = SystemText(buffer, length);
-  return separator.empty() ? "," : separator;
-}
+std::string Win32Backend::ListSeparator() { return LocaleSeparator(LOCALE_SLIST, ","); }
 
 std::optional<std::string> Win32Backend::AskSaveFileName(const SaveFileQuestion& question) {
   // The filter is pairs of zero-ended texts, ended by one more zero.

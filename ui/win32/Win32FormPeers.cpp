@@ -27,6 +27,50 @@
 namespace vindra::ui::win32 {
 namespace {
 
+// What one scroll bar of a window shows: `count` units (pixels, rows or columns), `page` of
+// them on show, the first at `position`.
+struct ScrollBarState {
+  int count = 0;
+  int page = 0;
+  int position = 0;
+  bool shown = false;
+  friend bool operator==(const ScrollBarState&, const ScrollBarState&) = default;
+};
+
+// Tells bar `which` of `window` what it shows. It is shown or hidden as the model decides,
+// after the range, which may show or hide it by itself; a bar on show with nothing to scroll
+// stays, disabled.
+void SetScrollBar(HWND window, int which, const ScrollBarState& bar) {
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, bar.count - 1),
+                static_cast<UINT>(std::max(1, bar.page)), bar.position, 0};
+  if (bar.shown) si.fMask |= SIF_DISABLENOSCROLL;
+  SetScrollInfo(window, which, &si, TRUE);
+  ShowScrollBar(window, which, bar.shown);
+}
+
+// The 32-bit position of the thumb being dragged (the message carries only 16 bits).
+int ThumbTrackPosition(HWND window, int which) {
+  SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  GetScrollInfo(window, which, &si);
+  return si.nTrackPos;
+}
+
+// Where a scroll bar's request leaves a position that moves one unit or `page` units at a time
+// between 0 and `last`; a request that moves nothing (the end of a drag) leaves it as it is.
+int ScrolledTo(HWND window, int which, WORD code, int position, int page, int last) {
+  switch (code) {
+    case SB_LINEUP: return position - 1;
+    case SB_LINEDOWN: return position + 1;
+    case SB_PAGEUP: return position - page;
+    case SB_PAGEDOWN: return position + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return ThumbTrackPosition(window, which);
+    default: return position;
+  }
+}
+
 class ScrollBoxPeer : public ContainerPeer {
  public:
   using ContainerPeer::ContainerPeer;
@@ -51,13 +95,10 @@ class ScrollBoxPeer : public ContainerPeer {
   // drawing, its children come and go by the thousand: the bar follows once, at the end.
   void UpdateScrollBar() {
     if (Box().Updating()) return;
-    const BarState wanted{Box().VertRange(), Box().ClientHeight(), Box().VertPosition(), Box().VertScrollBarShown()};
+    const ScrollBarState wanted{Box().VertRange(), Box().ClientHeight(), Box().VertPosition(),
+                                Box().VertScrollBarShown()};
     if (wanted == bar_) return;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, wanted.range - 1,
-                  static_cast<UINT>(wanted.page), wanted.position, 0};
-    if (!wanted.shown) si.fMask &= ~SIF_DISABLENOSCROLL;
-    SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
-    if (!bar_ || bar_->shown != wanted.shown) ShowScrollBar(Hwnd(), SB_VERT, wanted.shown);
+    SetScrollBar(Hwnd(), SB_VERT, wanted);
     bar_ = wanted;
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
@@ -70,28 +111,15 @@ class ScrollBoxPeer : public ContainerPeer {
       case SB_TOP: Box().SetVertPosition(0); break;
       case SB_BOTTOM: Box().SetVertPosition(Box().VertRange()); break;
       case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: Box().SetVertPosition(ThumbPosition()); break;
+      case SB_THUMBPOSITION: Box().SetVertPosition(ThumbTrackPosition(Hwnd(), SB_VERT)); break;
       default: break;
     }
     handled = true;
     return 0;
   }
-  // The thumb's 32-bit position (the message carries only 16 bits).
-  int ThumbPosition() const {
-    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-    GetScrollInfo(Hwnd(), SB_VERT, &si);
-    return si.nTrackPos;
-  }
 
  private:
-  struct BarState {
-    int range = 0;
-    int page = 0;
-    int position = 0;
-    bool shown = false;
-    friend bool operator==(const BarState&, const BarState&) = default;
-  };
-  std::optional<BarState> bar_;  // what the window shows; none before the first update
+  std::optional<ScrollBarState> bar_;  // what the window shows; none before the first update
 };
 
 class FormPeer : public WindowPeer {
@@ -233,8 +261,8 @@ class GridPeer : public WindowPeer {
                       {columns, columns - layout.maxLeftColumn, layout.leftColumn, layout.horzBar}};
     if (bars_ && *bars_ == wanted) return;
     ++syncing_;
-    SetBar(SB_VERT, wanted.rows);
-    SetBar(SB_HORZ, wanted.columns);
+    SetScrollBar(Hwnd(), SB_VERT, wanted.rows);
+    SetScrollBar(Hwnd(), SB_HORZ, wanted.columns);
     --syncing_;
     bars_ = wanted;
   }
@@ -254,55 +282,20 @@ class GridPeer : public WindowPeer {
   }
 
  private:
-  // One bar: `count` units (records or columns), `page` of them on show, the first at `position`.
-  struct Bar {
-    int count = 0;
-    int page = 0;
-    int position = 0;
-    bool shown = false;
-    friend bool operator==(const Bar&, const Bar&) = default;
-  };
   struct Bars {
-    Bar rows, columns;
+    ScrollBarState rows, columns;  // by records, by whole columns
     friend bool operator==(const Bars&, const Bars&) = default;
   };
-  void SetBar(int which, const Bar& bar) {
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, bar.count - 1),
-                  static_cast<UINT>(std::max(1, bar.page)), bar.position, 0};
-    SetScrollInfo(Hwnd(), which, &si, TRUE);
-    ShowScrollBar(Hwnd(), which, bar.shown);
-  }
-  // The thumb's 32-bit position (the message carries only 16 bits).
-  int ThumbPosition(int which) const {
-    SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-    GetScrollInfo(Hwnd(), which, &si);
-    return si.nTrackPos;
-  }
-  // Where a scroll bar's request leaves a position that moves one at a time, `page` at a time,
-  // between 0 and `last`; a request that moves nothing (the end of a drag) leaves it as it is.
-  int ScrolledTo(WORD code, int which, int position, int page, int last) const {
-    switch (code) {
-      case SB_LINEUP: return position - 1;
-      case SB_LINEDOWN: return position + 1;
-      case SB_PAGEUP: return position - page;
-      case SB_PAGEDOWN: return position + page;
-      case SB_TOP: return 0;
-      case SB_BOTTOM: return last;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: return ThumbPosition(which);
-      default: return position;
-    }
-  }
   void ScrollRows(WORD code) {
     DataGrid& grid = Grid();
     const int top = grid.TopRecord();
-    const int to = ScrolledTo(code, SB_VERT, top, grid.VisibleRowCount(), grid.Layout().maxTopRecord);
+    const int to = ScrolledTo(Hwnd(), SB_VERT, code, top, grid.VisibleRowCount(), grid.Layout().maxTopRecord);
     if (to != top) grid.SetTopRecord(to);
   }
   void ScrollColumns(WORD code) {
     DataGrid& grid = Grid();
     const int left = grid.LeftColumn();
-    const int to = ScrolledTo(code, SB_HORZ, left, grid.WholeColumnsShown(), grid.Layout().maxLeftColumn);
+    const int to = ScrolledTo(Hwnd(), SB_HORZ, code, left, grid.WholeColumnsShown(), grid.Layout().maxLeftColumn);
     if (to != left) grid.SetLeftColumn(to);
   }
   std::optional<Bars> bars_;  // what the window shows; none before the first update
@@ -332,12 +325,10 @@ class TreeViewPeer : public WindowPeer {
   }
   // Rows are the scroll bar's units; the bar shows exactly when the model says it does.
   void UpdateScrollBar() {
-    const int rows = static_cast<int>(Tree().VisibleNodes().size());
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, rows - 1),
-                  static_cast<UINT>(Tree().PageRows()), Tree().TopRow(), 0};
+    const ScrollBarState bar{static_cast<int>(Tree().VisibleNodes().size()), Tree().PageRows(), Tree().TopRow(),
+                             Tree().VertScrollBarShown()};
     ++syncing_;
-    SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
-    ShowScrollBar(Hwnd(), SB_VERT, Tree().VertScrollBarShown());
+    SetScrollBar(Hwnd(), SB_VERT, bar);
     --syncing_;
   }
   LRESULT OnMessage(UINT message, WPARAM& wParam, LPARAM& lParam, bool& handled) override {
@@ -368,22 +359,9 @@ class TreeViewPeer : public WindowPeer {
   }
   void Scroll(WORD code) {
     TreeView& tree = Tree();
-    switch (code) {
-      case SB_LINEUP: tree.SetTopRow(tree.TopRow() - 1); break;
-      case SB_LINEDOWN: tree.SetTopRow(tree.TopRow() + 1); break;
-      case SB_PAGEUP: tree.SetTopRow(tree.TopRow() - tree.PageRows()); break;
-      case SB_PAGEDOWN: tree.SetTopRow(tree.TopRow() + tree.PageRows()); break;
-      case SB_TOP: tree.SetTopRow(0); break;
-      case SB_BOTTOM: tree.SetTopRow(static_cast<int>(tree.VisibleNodes().size())); break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: {
-        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(Hwnd(), SB_VERT, &si);  // the 32-bit position; the message has 16 bits
-        tree.SetTopRow(si.nTrackPos);
-        break;
-      }
-      default: break;
-    }
+    const int top = tree.TopRow();
+    const int to = ScrolledTo(Hwnd(), SB_VERT, code, top, tree.PageRows(), static_cast<int>(tree.VisibleNodes().size()));
+    if (to != top) tree.SetTopRow(to);
   }
 };
 

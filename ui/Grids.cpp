@@ -176,13 +176,13 @@ void DataGrid::SetFlat(bool on) {
   Notify(Change::Style);
 }
 
-int DataGrid::RowHeight() const {
-  return GetFont().PixelHeight() + Scaled(kRowPadding) + ((options_ & dgRowLines) ? 1 : 0);
+int DataGrid::LineHeight(const Font& font) const {
+  return font.PixelHeight() + Scaled(kRowPadding) + ((options_ & dgRowLines) ? 1 : 0);
 }
 
-int DataGrid::TitleHeight() const {
-  return (options_ & dgTitles) ? titleFont_.PixelHeight() + Scaled(kRowPadding) + ((options_ & dgRowLines) ? 1 : 0) : 0;
-}
+int DataGrid::RowHeight() const { return LineHeight(GetFont()); }
+
+int DataGrid::TitleHeight() const { return (options_ & dgTitles) ? LineHeight(titleFont_) : 0; }
 
 int DataGrid::IndicatorWidth() const { return (options_ & dgIndicator) ? Scaled(kIndicatorWidth) + 1 : 0; }
 

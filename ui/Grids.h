@@ -192,6 +192,8 @@ class DataGrid : public WinControl, private DataSetObserver {
   void BoundsChanged(const Rect& old) override;
 
  private:
+  // A row of text in `font`: the font, its padding and the line below it.
+  int LineHeight(const Font& font) const;
   void DataSetChanged() override;
   void CurrentChanged() override;
   void DataSetDestroyed() override;

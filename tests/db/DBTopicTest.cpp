@@ -760,23 +760,16 @@ class PausingSession : public StubbornSession {
   using StubbornSession::StubbornSession;
   void Execute() override { Driver().Execute(); }
   tFetchEnd FetchInto(tDataSet& target, const tRowGate& gate, std::size_t rowLimit) override {
+    // The gate is asked before each row: the n-th time, n rows have come.
+    std::size_t rows = 0;
     return Driver().FetchInto(
         target,
         [&] {
-          PausedFetch::Instance().AtRow(target.FilledRows() + RowsBefore(target));
+          PausedFetch::Instance().AtRow(rows++);
           return gate();
         },
         rowLimit);
   }
-
- private:
-  // The rows handed over already: the gate is asked before each row, so it counts them.
-  std::size_t RowsBefore(const tDataSet& target) {
-    if (target.FilledRows() < last_) handed_ += last_;
-    last_ = target.FilledRows();
-    return handed_;
-  }
-  std::size_t handed_ = 0, last_ = 0;
 };
 
 const tModuleRules kPausingRules = {.RunningStage = 3,

@@ -10,13 +10,10 @@ tRowStream::tRowStream(tHandOver handOver, tPace pace)
 void tRowStream::AtRowBoundary(tDataSet& filling) {
   const std::size_t rows = filling.FilledRows();
   if (rows == 0) return;
-  if (handed_ == 0 && !counting_) {  // the pace counts from the first row, not the connect
-    counting_ = true;
-    last_ = std::chrono::steady_clock::now();
-  }
+  if (!last_) last_ = std::chrono::steady_clock::now();  // the pace counts from the first row, not the connect
   if (handed_ == 0 && rows >= pace_.FirstRows) return HandOver(filling);
   // A clock read costs a small part of a row's fetch; a slow result still shows as it comes.
-  if (std::chrono::steady_clock::now() - last_ >= pace_.Interval) HandOver(filling);
+  if (std::chrono::steady_clock::now() - *last_ >= pace_.Interval) HandOver(filling);
 }
 
 void tRowStream::HandOver(tDataSet& filling) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "dbaccess/DataSet.h"
 
@@ -37,8 +38,8 @@ class tRowStream {
   tHandOver handOver_;
   tPace pace_;
   std::size_t handed_ = 0;
-  bool counting_ = false;
-  std::chrono::steady_clock::time_point last_;
+  // The last hand-over, or the first row before any; none before the first row.
+  std::optional<std::chrono::steady_clock::time_point> last_;
 };
 
 }  // namespace vindra

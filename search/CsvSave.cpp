@@ -92,6 +92,6 @@ tCsvSave::~tCsvSave() {
 
 void tCsvSave::Stop() { state_->Stopping = true; }
 
-bool tCsvSave::Running() const { return !state_->Ended && !state_->Dropped; }
+bool tCsvSave::Running() const { return !state_->Ended; }
 
 }  // namespace vindra

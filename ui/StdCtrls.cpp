@@ -444,6 +444,8 @@ bool ScrollBox::VertScrollBarShown() const {
   return VertRange() > height;
 }
 
+int ScrollBarWidth() { return HasBackend() ? CurrentBackend().ScrollBarSize() : kScrollBarWidth; }
+
 Rect ScrollBox::ClientRect() const {
   Rect r = InsideFrame(Width(), Height(), FrameWidth());
   if (VertScrollBarShown()) r.right = std::max(0, r.right - ScrollBarWidth());
@@ -661,8 +663,6 @@ std::intptr_t ListBox::ItemTag(int index) {
   if (index >= 0 && index < Count() && OnDataObject) OnDataObject(*this, index, tag);
   return tag;
 }
-
-int ScrollBarWidth() { return HasBackend() ? CurrentBackend().ScrollBarSize() : kScrollBarWidth; }
 
 void ListBox::ChangeScale(int multiplier, int divisor) {
   WinControl::ChangeScale(multiplier, divisor);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,12 @@ void MakeDatabase() {
   made = true;
 }
 
+// A variable of the environment scripts/services/ set up (wine hands it on); empty without it.
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 // A row of 300 columns: a megabyte of Cyrillic ("Юг" again and again; the driver takes a
 // statement's Cyrillic only as char(code points)), a null text, a null, and the numbers 4 to 300.
 std::string WideSql() {
@@ -135,6 +142,14 @@ class SearchWindows : public vindra::test::PluginHarness {
                  // The driver waits this many milliseconds for a lock before it gives up.
                  "[Lock]\r\nDriver=SQLite3\r\nDatabase=" + LockDatabasePath() + "\r\nTimeout=600000\r\n"
                  "[Wide.dsc]\r\nBaseType=ADO\r\nConnect=Geo\r\nTitle=Wide\r\nAutorun=true\r\nSQL1=" + WideSql() + "\r\n"
+                 // A result that trickles in for minutes: the server makes a row a millisecond
+                 // and the driver fetches them through a cursor, 20 at a time.
+                 "[Trickle.dsc]\r\nBaseType=ADO\r\nConnect=Pg\r\nTitle=Trickle\r\nParam1.Title=Name\r\n"
+                 "SQL1=select X as N, 'Row ' || X as T from generate_series(1, 200000) as X "
+                 "where pg_sleep(0.001) is not null\r\n"
+                 "[Pg]\r\nDriver=PostgreSQL Unicode\r\nServer=" + Env("VINDRA_PG_HOST") + "\r\nPort=" +
+                 Env("VINDRA_PG_PORT") + "\r\nDatabase=" + Env("VINDRA_PG_DATABASE") + "\r\nUID=" +
+                 Env("VINDRA_PG_USER") + "\r\nPWD=" + Env("VINDRA_PG_PASSWORD") + "\r\nFetch=20\r\n"
                  "[Main]\r\nRegions=Regions.dsc\r\nPaid=Paid.dsc\r\n"
                  "[Form]\r\nTop=50\r\nLeft=50\r\nHeight=500\r\nWidth=700\r\n");
     Load();
@@ -152,17 +167,33 @@ class SearchWindows : public vindra::test::PluginHarness {
     }
     return dump;
   }
+  // Pumps until the save that Ctrl+S started beside the window has ended (its gauge gone,
+  // its failure's message answered); false when the time ran out.
+  bool WaitForSaveEnd(HWND main, int seconds = 30) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      Pump(4);
+      const json dump = Dump(main);  // kept: the gauge points into it
+      const json* gauge = OnLastPage(dump, "FGauge");
+      if (gauge && !(*gauge)["visible"].get<bool>()) return true;
+    }
+    return false;
+  }
   // The status label of the last page's form.
-  static const json* LastPageResult(const json& dump) {
+  static const json* LastPageResult(const json& dump) { return OnLastPage(dump, "lResult"); }
+  // A component of the last page's form; null while there is none (or no dump).
+  static const json* OnLastPage(const json& dump, const std::string& name) {
     const json* pages = Find(dump, "pcTopics");
     if (!pages || !pages->contains("children") || (*pages)["children"].empty()) return nullptr;
-    return Find((*pages)["children"].back(), "lResult");
+    return Find((*pages)["children"].back(), name);
   }
   static const json& LastPage(const json& dump) { return (*Find(dump, "pcTopics"))["children"].back(); }
-  static void HoldControl(bool down) {
+  static void HoldControl(bool down) { HoldKey(VK_CONTROL, down); }
+  static void HoldShift(bool down) { HoldKey(VK_SHIFT, down); }
+  static void HoldKey(int key, bool down) {
     BYTE keys[256];
     GetKeyboardState(keys);
-    keys[VK_CONTROL] = down ? 0x80 : 0;
+    keys[key] = down ? 0x80 : 0;
     SetKeyboardState(keys);
   }
   // A key press as the keyboard gives it: posted, so that the pump translates it into its
@@ -613,17 +644,13 @@ TEST_F(SearchWindows, TheApplicationsKeyAndShiftF10InTheGridDoNotOpenTheGridsMen
   ASSERT_EQ(modal.shown.size(), 1u) << "the topics' menu did not open";
   EXPECT_FALSE(modal.SawMenuWith(kGridMenu[1]));
 
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
+  HoldShift(true);
   const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(VK_F10, MAPVK_VK_TO_VSC)) << 16;
   PostMessageW(grid, WM_SYSKEYDOWN, VK_F10, scan | 1);
   Pump(4);
   PostMessageW(grid, WM_SYSKEYUP, VK_F10, scan | 1 | (3LL << 30));
   Pump(20);
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
+  HoldShift(false);
   EXPECT_EQ(modal.shown.size(), 1u) << "a menu opened";
   EXPECT_TRUE(IsWindowVisible(main));
   EXPECT_NE(Find(LastPage(Dump(main)), "grGrid"), nullptr) << "the last topic shows again";
@@ -716,7 +743,7 @@ TEST_F(SearchWindows, AFailedSaveShowsWhyAndLeavesNoFileAndTheOldOneUnchanged) {
     HoldControl(true);
     Key('S');
     HoldControl(false);
-    Pump(10);
+    EXPECT_TRUE(WaitForSaveEnd(main));
     suggested.insert(suggested.end(), modal.suggestedNames.begin(), modal.suggestedNames.end());
     return modal.Messages();
   };
@@ -775,13 +802,9 @@ TEST_F(SearchWindows, AWideResultWithAMegabyteCellLeavesWholeThroughTheClipboard
   Key(VK_F3);
 
   HoldControl(true);
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = 0x80;
-  SetKeyboardState(keys);
+  HoldShift(true);
   Key('C');
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
+  HoldShift(false);
   HoldControl(false);
   const std::wstring copied = ClipboardUnicodeText();
   EXPECT_EQ(copied.size(), titles.size() + big.size() + cells.size() + 4);
@@ -809,7 +832,7 @@ TEST_F(SearchWindows, AWideResultWithAMegabyteCellLeavesWholeThroughTheClipboard
     HoldControl(true);
     Key('S');
     HoldControl(false);
-    Pump(10);
+    ASSERT_TRUE(WaitForSaveEnd(main));
     EXPECT_EQ(modal.Messages(), std::vector<std::wstring>{});
   }
   std::string csvTitles = "BIG;NOTE;ABSENT", csvCells = ";;", bigUtf8;
@@ -899,14 +922,17 @@ TEST_F(SearchWindows, EscapeCancelsALongSearchWhileTheGaugeMoves) {
 
 // Rows show while the search goes on, counted on the status line, and the grid can be read
 // meanwhile: F3 leads into it and the arrow keys move through the rows that came while the
-// gauge still runs. The end shows every row.
-TEST_F(SearchWindows, RowsShowAsTheyComeAndTheGridIsReadMeanwhile) {
-  Call(0, "Big.dsc");
+// gauge still runs. Escape then keeps the rows that came, with their count. (The server's
+// result trickles in for minutes, so the search surely goes on while the keys are read.)
+TEST_F(SearchWindows, RowsShowAsTheyComeTheGridIsReadMeanwhileAndEscapeKeepsThem) {
+  ASSERT_EQ(Env("VINDRA_PG_PROBLEM"), "");
+  ASSERT_NE(Env("VINDRA_PG_PORT"), "") << "no PostgreSQL instance: run the suites through scripts/test";
+  Call(0, "Trickle.dsc");
   HWND main = MainWindow();
   ASSERT_NE(main, nullptr);
   Key(VK_RETURN);
-  auto searching = [](const json& dump) { return (*Find(LastPage(dump), "FGauge"))["visible"].get<bool>(); };
-  auto shownRows = [](const json& dump) { return (*Find(LastPage(dump), "grGrid"))["rows"].size(); };
+  auto searching = [](const json& dump) { return (*OnLastPage(dump, "FGauge"))["visible"].get<bool>(); };
+  auto shownRows = [](const json& dump) { return (*OnLastPage(dump, "grGrid"))["rows"].size(); };
   json dump;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   do {
@@ -916,18 +942,25 @@ TEST_F(SearchWindows, RowsShowAsTheyComeAndTheGridIsReadMeanwhile) {
   ASSERT_TRUE(searching(dump)) << "the search ended before its rows showed: " << LastPageResult(dump)->dump();
   ASSERT_GT(shownRows(dump), 0u);
   EXPECT_EQ(LastPageResult(dump)->at("text").get<std::string>().rfind("Поиск... ", 0), 0u) << LastPageResult(dump)->dump();
-  EXPECT_EQ((*Find(LastPage(dump), "grGrid"))["rows"][0][1], "Row 1");
+  EXPECT_EQ((*OnLastPage(dump, "grGrid"))["rows"][0][1], "Row 1");
 
   Key(VK_F3);
   Key(VK_DOWN);
   Key(VK_DOWN);
   dump = Dump(main);
-  ASSERT_TRUE(searching(dump)) << "the search ended before the grid was read";
-  EXPECT_EQ((*Find(LastPage(dump), "grGrid"))["currentRecord"], 2);
+  ASSERT_TRUE(searching(dump)) << LastPageResult(dump)->dump();
+  EXPECT_EQ((*OnLastPage(dump, "grGrid"))["currentRecord"], 2);
 
-  dump = WaitForResult(main, "Найдено записей: ", 120);
-  EXPECT_EQ(LastPageResult(dump)->at("text"), "Найдено записей: 1000000");
+  Key(VK_ESCAPE);
+  dump = WaitForResult(main, "Запрос прерван!");
   EXPECT_FALSE(searching(dump));
+  const std::string status = LastPageResult(dump)->at("text");
+  const std::string kept = "Запрос прерван! Найдено записей: ";
+  ASSERT_EQ(status.rfind(kept, 0), 0u) << status;
+  EXPECT_GE(std::stoi(status.substr(kept.size())), 100) << "at least the first block stays";
+  ASSERT_GT(shownRows(dump), 0u);
+  EXPECT_EQ((*OnLastPage(dump, "grGrid"))["rows"][0][1], "Row 1") << "the rows that came stay in the grid";
+  EXPECT_TRUE(IsWindowVisible(main)) << "the Escape stopped the search, not the topic";
 }
 
 // A search kept waiting by its database (a lock held here) outlives PluginDone, and its worker
